@@ -1,0 +1,106 @@
+/*
+ * win16test.h - the test interface of the Win16 stand-in.
+ *
+ * Not part of the Win16 API: tests use it to inject faults into the
+ * KERNEL services, count what is left allocated, drive the headless
+ * screen (input, pixels, size, colour mode) and step a program through
+ * its message loops.
+ */
+#ifndef WIN16TEST_H
+#define WIN16TEST_H
+
+#include "win16.h"
+
+/* ------------------------------------------------------ fault injection */
+
+/* Makes the nth GlobalAlloc from now (1 = the next one) return 0.
+ * 0 switches the fault off. One pending fault per kind. */
+void TestFailGlobalAlloc(int nth);
+/* Makes the nth _lread / _lwrite from now return `result` instead of
+ * doing its transfer (0xFFFF for an error, or a short count, which then
+ * is the number of bytes really transferred). 0 switches it off. */
+void TestFailRead(int nth, UINT result);
+void TestFailWrite(int nth, UINT result);
+void TestClearFaults(void);
+
+/* ----------------------------------------------------------- counting */
+
+typedef struct tagTESTCOUNTS {
+  int globalBlocks; /* live GlobalAlloc blocks */
+  int globalLocks;  /* sum of all lock counts */
+  int openFiles;    /* open HFILEs */
+  int gdiObjects;   /* live non-stock GDI objects of every kind */
+  int palettes;     /* live non-stock palettes */
+  int pens;
+  int brushes;
+  int fonts;
+  int bitmaps;
+  int dcs;     /* DCs handed out and not yet released or deleted */
+  int windows; /* live windows, children included */
+} TESTCOUNTS;
+
+void TestGetCounts(TESTCOUNTS *counts);
+
+/* Call trace: while on, the KERNEL file and memory calls and the palette
+ * calls append one line each ("_lopen", "_lread 14", "GlobalAlloc 0x42
+ * 1064", "GlobalLock", "GlobalUnlock", "GlobalFree", "CreatePalette",
+ * "DeleteObject", "GetStockObject 15", "_llseek", "_lclose", "_lcreat",
+ * "_lwrite 14", "MessageBox"). The text is NUL-separated lines in a
+ * buffer that the call returns and owns until the next TestTrace call. */
+void TestTrace(BOOL bOn);
+const char *TestTraceText(void); /* lines joined with '\n' */
+
+/* ------------------------------------------------------- headless screen */
+
+/* Colour modes of a screen. */
+#define TEST_TRUECOLOR 0
+#define TEST_PALETTE256 1
+
+/* Chooses the headless screen before the first window exists, or resizes
+ * it later (GetSystemMetrics follows at once). */
+void TestUseHeadlessScreen(int cx, int cy, int colorMode);
+void TestSetScreenSize(int cx, int cy);
+
+/* Reads pixels as 0x00RRGGBB (COLORREF order is reversed: use
+ * TestPixelToColorRef to compare with RGB()). */
+DWORD TestGetScreenPixel(int x, int y);
+DWORD TestGetClientPixel(HWND hwnd, int x, int y);
+COLORREF TestPixelToColorRef(DWORD pixel);
+/* Writes the whole screen as a 24-bit BMP file. */
+BOOL TestSaveScreen(LPCSTR lpPath);
+
+/* Input, as the user gives it: the messages then come through the queue.
+ * Mouse positions are screen pixels. */
+void TestMouseMove(int x, int y);
+void TestMouseDown(int button, int x, int y); /* 0 left, 1 right, 2 middle */
+void TestMouseUp(int button, int x, int y);
+void TestClick(int x, int y);       /* left down and up */
+void TestDoubleClick(int x, int y); /* two clicks within the double-click time */
+void TestMouseWheel(int x, int y, int delta);
+/* Keys: vk is a VK_ code; a key press is down then up. TestChar types
+ * UTF-8 text as character input (each character as its own key press). */
+void TestKeyDown(int vk);
+void TestKeyUp(int vk);
+void TestKeyPress(int vk);
+void TestKeyPressWith(int vk, BOOL bShift, BOOL bCtrl, BOOL bAlt);
+void TestTypeText(LPCSTR lpUtf8);
+
+/* Called whenever a message loop (also a nested modal one) would wait for
+ * input: the test drives the program step by step from it (inject input,
+ * read pixels, post WM_CLOSE ...). After the hook returns the loop looks
+ * at its queue again; on the headless screen an empty queue calls the
+ * hook again. NULL removes the hook. */
+typedef void (*TESTIDLEHOOK)(void *lpData);
+void TestSetIdleHook(TESTIDLEHOOK lpfnHook, void *lpData);
+
+/* Delivers every message that is pending (posted, paint, timers due)
+ * without waiting; for tests that drive windows without a loop. */
+void TestPumpMessages(void);
+
+/* Current cursor, for checks of the hourglass. */
+HCURSOR TestGetCurrentCursor(void);
+
+/* The window under the keyboard focus of the display. */
+HWND TestGetForegroundWindow(void);
+
+#endif /* WIN16TEST_H */

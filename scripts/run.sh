@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds Vestrola and starts it on the desktop.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/release -j"$(nproc)" --target vestrola vestrola-convert
+exec build/release/ui/vestrola "$@"
