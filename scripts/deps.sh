@@ -3,11 +3,13 @@
 # when any of them is missing. Needs root (or sudo) only when it installs.
 set -euo pipefail
 
+# Without recommended packages: Xvfb's keyboard data (xkb-data,
+# x11-xkb-utils) and fontconfig's configuration come in as dependencies.
 PACKAGES=(
   cmake make g++ pkg-config clang clang-format libclang-rt-14-dev
   libsdl2-dev libfreetype-dev libfontconfig1-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth python3 python3-pil
+  xvfb xauth xdotool python3 python3-pil
 )
 
 missing=()
@@ -19,8 +21,16 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}" >&2
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "$0: these packages are missing and installing them needs root:" \
+      "${missing[*]}" >&2
+    exit 1
+  fi
+  SUDO=(sudo)
+fi
+# Through env: sudo does not pass the caller's environment on.
+APT=("${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+"${APT[@]}" update -qq
+"${APT[@]}" install -y -qq --no-install-recommends "${missing[@]}"

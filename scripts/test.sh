@@ -1,38 +1,105 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the normal build, the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded
-# fuzzing run of the bitmap reader.
+# fuzzing run of the bitmap reader. A failing phase does not stop the later
+# ones; the closing line counts both test runs and the exit status is
+# non-zero when anything failed. Each phase's time is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
 
 JOBS=$(nproc)
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+failures=()
+timings=()
 
-echo "== build and test"
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j"$JOBS"
-ctest --test-dir build/release --output-on-failure -j"$JOBS" | tee build/release/ctest.log
+# phase NAME COMMAND... - runs one step, times it, and records a failure.
+phase() {
+  local name=$1 start status=0
+  shift
+  start=$(date +%s)
+  "$@" || status=$?
+  timings+=("$name $(($(date +%s) - start))s")
+  if [ "$status" -ne 0 ]; then
+    failures+=("$name (status $status)")
+    echo "== $name: FAILED (status $status)" >&2
+  fi
+  return "$status"
+}
+
+# build DIR - builds everything it can: one broken target fails the phase
+# but leaves the others built, so that their tests still run (a test
+# program that did not build is reported by ctest as failed).
+build() {
+  local keep_going=(-k)
+  grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja' "$1/CMakeCache.txt" && keep_going=(-k 0)
+  cmake --build "$1" -j"$JOBS" -- "${keep_going[@]}"
+}
+
+# tests DIR - ctest in DIR, its summary kept in DIR/ctest.log for the count.
+tests() {
+  local status=0
+  ctest --test-dir "$1" --output-on-failure -j"$JOBS" >"$1/ctest.out" 2>&1 ||
+    status=$?
+  cat "$1/ctest.out"
+  cp "$1/ctest.out" "$1/ctest.log"
+  return "$status"
+}
+
+configure_release() {
+  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+}
+configure_sanitize() {
+  cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVESTROLA_ASAN=ON \
+    -DVESTROLA_UBSAN=ON -DVESTROLA_BENCH=OFF >/dev/null
+}
+configure_fuzz() {
+  CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVESTROLA_FUZZ=ON -DVESTROLA_WINDOWS=OFF -DVESTROLA_TESTS=OFF \
+    -DVESTROLA_BENCH=OFF >/dev/null
+}
+sanitize_tests() {
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 tests build/sanitize
+}
+
+echo "== install missing packages"
+phase install scripts/deps.sh || {
+  echo "tests: 0 passed, 0 failed (packages could not be installed)"
+  exit 1
+}
+rm -f build/release/ctest.log build/sanitize/ctest.log
+
+echo "== build and test (${JOBS} jobs)"
+if phase configure configure_release; then
+  phase build build build/release || true
+  phase ctest tests build/release || true
+fi
 
 echo "== sanitizers (address, undefined)"
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVESTROLA_ASAN=ON \
-  -DVESTROLA_UBSAN=ON -DVESTROLA_BENCH=OFF >/dev/null
-cmake --build build/sanitize -j"$JOBS"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/sanitize --output-on-failure -j"$JOBS" | tee build/sanitize/ctest.log
+if phase sanitize-configure configure_sanitize; then
+  phase sanitize-build build build/sanitize || true
+  phase sanitize-ctest sanitize_tests || true
+fi
 
 echo "== fuzz (${FUZZ_SECONDS}s)"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVESTROLA_FUZZ=ON -DVESTROLA_WINDOWS=OFF -DVESTROLA_TESTS=OFF \
-  -DVESTROLA_BENCH=OFF >/dev/null
-cmake --build build/fuzz -j"$JOBS" --target fuzz_read_convert
-fuzz/run.sh build/fuzz/fuzz/fuzz_read_convert "$FUZZ_SECONDS"
+if phase fuzz-configure configure_fuzz &&
+  phase fuzz-build cmake --build build/fuzz -j"$JOBS" --target fuzz_read_convert; then
+  phase fuzz fuzz/run.sh build/fuzz/fuzz/fuzz_read_convert "$FUZZ_SECONDS" || true
+fi
 
-# One closing line for both test runs.
-count() { grep -Eo "$1" "$2" | grep -Eo '[0-9]+' | tail -n1 || echo 0; }
+echo "== timings: ${timings[*]}"
+if [ ${#failures[@]} -gt 0 ]; then
+  echo "== failed: ${failures[*]}"
+fi
+
+# One closing line for both test runs. A run whose build failed has no log
+# and counts nothing; the failure above still fails the script.
+# ctest's summary: "NN% tests passed, F tests failed out of T".
+summary() { grep -Eo 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -n1 || true; }
 total=0 failed=0
 for log in build/release/ctest.log build/sanitize/ctest.log; do
-  t=$(count 'out of [0-9]+' "$log"); f=$(count '[0-9]+ tests failed' "$log")
-  total=$((total + t)); failed=$((failed + f))
+  [ -f "$log" ] || continue
+  read -r f t < <(summary "$log" | grep -Eo '[0-9]+' | tr '\n' ' '; echo)
+  total=$((total + ${t:-0})); failed=$((failed + ${f:-0}))
 done
 echo "tests: $((total - failed)) passed, $failed failed"
+[ ${#failures[@]} -eq 0 ]

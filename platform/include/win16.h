@@ -84,12 +84,19 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT, DWORD);
 
 #define MAKEINTRESOURCE(i) ((LPCSTR)(uintptr_t)(WORD)(i))
 #define IS_INTRESOURCE(p) (((uintptr_t)(p) >> 16) == 0)
-#define MAKEPOINT(l) (*((POINT *)&(l)))
 
 typedef struct tagPOINT {
   int16_t x;
   int16_t y;
 } POINT, *LPPOINT;
+
+/* The point in the low 32 bits of an lParam: x low word, y high word. */
+static inline POINT MAKEPOINT(LPARAM l) {
+  POINT pt;
+  pt.x = (int16_t)LOWORD(l);
+  pt.y = (int16_t)HIWORD(l);
+  return pt;
+}
 
 typedef struct tagSIZE {
   int16_t cx;
@@ -1489,5 +1496,18 @@ DWORD CommDlgExtendedError(void);
  * process of its own), the command line and SW_SHOWNORMAL. */
 int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance,
                    LPSTR lpCmdLine, int nCmdShow);
+
+/* ------------------------------------------- added for the KERNEL calls */
+
+/* GlobalFlags of a handle that names no block. */
+#define GMEM_INVALID_HANDLE 0x8000
+/* GetNearestPaletteIndex of a handle that names no palette. */
+#define PALETTE_INDEX_INVALID 0xFFFF
+#define OEM_CHARSET 255
+
+/* ------------------------------------------ added for the list boxes */
+
+/* The client rectangle of item wParam, into the RECT at lParam. */
+#define LB_GETITEMRECT (WM_USER + 25)
 
 #endif /* WIN16_H */

@@ -103,4 +103,21 @@ HCURSOR TestGetCurrentCursor(void);
 /* The window under the keyboard focus of the display. */
 HWND TestGetForegroundWindow(void);
 
+/* ------------------------------------------ call trace: the exact lines */
+
+/* TestTrace(TRUE) empties the trace and starts it; TestTrace(FALSE) stops
+ * it and keeps what was collected. TestTraceText returns the lines joined
+ * with '\n' (no '\n' after the last one; "" when empty), valid until the
+ * next TestTrace or TestTraceText call. Each call is traced once, whether
+ * it succeeds or fails. Lines, in printf terms:
+ *   "_lopen"  "_lcreat"  "_llseek"  "_lclose"
+ *   "_lread %u"  "_lwrite %u"        the count asked for
+ *   "GlobalAlloc 0x%04X %lu"         flags, size: "GlobalAlloc 0x0042 1064"
+ *   "GlobalLock"  "GlobalUnlock"  "GlobalFree"
+ *   "CreatePalette"  "DeleteObject"  "MessageBox"
+ *   "GetStockObject %d"              "GetStockObject 15"
+ * Fault injection: a short count injected into _lread/_lwrite transfers
+ * that many bytes (fewer at the end of the file) and returns the count
+ * really transferred; 0xFFFF transfers nothing. A fault fires once. */
+
 #endif /* WIN16TEST_H */

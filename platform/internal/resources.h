@@ -62,4 +62,8 @@ void RegisterResources(const ResourceTable *table);
 const DialogTemplate *FindDialogTemplate(LPCSTR name);
 const ImageResource *FindImageResource(LPCSTR name, int kind);
 
+// A CURSOR resource of the program as a shared cursor handle (for
+// LoadCursor with a non-zero instance), or 0 when there is none.
+HCURSOR LoadCursorResource(LPCSTR name);
+
 } // namespace win16

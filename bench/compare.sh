@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# compare.sh VESTROLA_CONVERT [ROUNDS] - times vestrola-convert against
+# GraphicsMagick, ImageMagick, Pillow and the floor (a program that only
+# reads the input whole and writes a file of the output's size), in
+# alternating runs, and prints medians and ratios per case; then the peak
+# memory of each conversion beside what its blocks need.
+set -euo pipefail
+if [ $# -lt 1 ]; then
+  echo "usage: $0 VESTROLA_CONVERT [ROUNDS]" >&2
+  exit 64
+fi
+convert_tool=$(readlink -f "$1")
+rounds=${2:-15}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/vestrola-compare.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+cc -O2 -o "$work/floor" "$here/floor.c"
+
+/usr/bin/python3 - "$convert_tool" "$work" "$rounds" <<'PY'
+import os, statistics, struct, subprocess, sys, time
+
+tool, work, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
+
+def stride(w, bits):
+    return ((w * bits + 31) >> 3) & ~3
+
+def make(path, w, h, bits):
+    table = (4 << bits) if bits <= 8 else 0
+    image = stride(w, bits) * h
+    pal = bytes((i * 37 + k * 11) & 0xFF if k < 3 else 0
+                for i in range(table // 4) for k in range(4))
+    row = bytes((x * 29 + (x >> 3)) & 0xFF for x in range(stride(w, bits)))
+    with open(path, 'wb') as f:
+        f.write(struct.pack('<2sIHHI', b'BM', 54 + table + image, 0, 0,
+                            54 + table))
+        f.write(struct.pack('<IiiHHIIiiII', 40, w, h, 1, bits, 0, image,
+                            2835, 2835, 0, 0))
+        f.write(pal)
+        for y in range(h):
+            f.write(row[y % 7:] + row[:y % 7])
+
+cases = [(640, 480, 8, 1280, 1024), (1280, 1024, 24, 640, 480),
+         (800, 600, 4, 1024, 768), (1024, 768, 1, 800, 600),
+         (4000, 3000, 24, 1280, 1024)]
+
+def commands(src, out, W, H, bits):
+    size = 54 + ((4 << bits) if bits <= 8 else 0) + stride(W, bits) * H
+    pil = ('from PIL import Image; Image.open(%r).resize((%d, %d), '
+           'Image.NEAREST).save(%r)' % (src, W, H, out))
+    return {
+        'vestrola': [tool, src, out, '%dx%d' % (W, H)],
+        'floor': [os.path.join(work, 'floor'), src, out, str(size)],
+        'gm': ['gm', 'convert', src, '-sample', '%dx%d!' % (W, H),
+               '-compress', 'none', 'BMP3:' + out],
+        'imagemagick': ['/usr/bin/convert', src, '-sample', '%dx%d!' % (W, H),
+                        '-compress', 'none', 'BMP3:' + out],
+        'pillow': ['/usr/bin/python3', '-c', pil],
+    }
+
+def run(cmd):
+    t = time.perf_counter()
+    r = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    t = time.perf_counter() - t
+    if r.returncode != 0:
+        raise SystemExit('%s failed: %s' % (cmd[0], r.stderr.decode()))
+    return t
+
+def peak_kib(cmd):
+    r = subprocess.run(['/usr/bin/time', '-v'] + cmd, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE, text=True)
+    for line in r.stderr.splitlines():
+        if 'Maximum resident set size' in line:
+            return int(line.split(':')[1])
+    return -1
+
+peers = ['gm', 'imagemagick', 'pillow']
+print('%d alternating rounds per case; times are medians in ms' % rounds)
+print('%-28s %9s %9s %9s %9s %9s %8s %8s' % (
+    'case', 'vestrola', 'floor', 'gm', 'imagemag', 'pillow', 'v/floor',
+    'v/peer'))
+worst_floor = worst_peer = 0.0
+memory = []
+for w, h, bits, W, H in cases:
+    src = os.path.join(work, 'in-%dx%dx%d.bmp' % (w, h, bits))
+    out = os.path.join(work, 'out.bmp')
+    make(src, w, h, bits)
+    cmds = commands(src, out, W, H, bits)
+    times = {name: [] for name in cmds}
+    for name, cmd in cmds.items():  # warm the page cache and the loaders
+        run(cmd)
+    for _ in range(rounds):
+        for name, cmd in cmds.items():
+            times[name].append(run(cmd))
+    med = {name: statistics.median(t) * 1000 for name, t in times.items()}
+    fastest_peer = min(med[p] for p in peers)
+    r_floor, r_peer = med['vestrola'] / med['floor'], med['vestrola'] / fastest_peer
+    worst_floor, worst_peer = max(worst_floor, r_floor), max(worst_peer, r_peer)
+    label = '%dx%dx%d -> %dx%d' % (w, h, bits, W, H)
+    print('%-28s %9.2f %9.2f %9.2f %9.2f %9.2f %8.2f %8.3f' % (
+        label, med['vestrola'], med['floor'], med['gm'], med['imagemagick'],
+        med['pillow'], r_floor, r_peer))
+    blocks = (1064 + stride(w, bits) * h + stride(W, bits) * H) // 1024
+    memory.append((label, peak_kib(cmds['vestrola']), blocks,
+                   peak_kib(cmds['floor'])))
+print('worst ratio to the floor: %.2f (target at most 1.5)' % worst_floor)
+print('worst ratio to the fastest peer: %.3f (target at most 0.25)' % worst_peer)
+print()
+print('%-28s %12s %12s %12s' % ('peak memory (KiB)', 'vestrola', 'blocks',
+                                'floor'))
+for label, peak, blocks, floor_peak in memory:
+    print('%-28s %12d %12d %12d' % (label, peak, blocks, floor_peak))
+PY

@@ -1,0 +1,88 @@
+/*
+ * dib.h - the bitmap engine: the image record, its result codes and
+ * their texts, and the reader, resampler and writer of BMP files.
+ *
+ * A picture is held as a device-independent bitmap in three handles:
+ * the 1064-byte header block (BITMAPINFOHEADER and room for 256 RGBQUAD
+ * entries), the pixel block (bottom row first, rows padded to the row
+ * stride) and the palette to realise before drawing it.
+ */
+#ifndef DIB_H
+#define DIB_H
+
+#include "win16.h"
+
+typedef struct tagDIBIMAGE {
+  HGLOBAL hInfo;     /* header block: BITMAPINFO, always 1064 bytes */
+  HGLOBAL hBits;     /* pixel block: biSizeImage bytes */
+  HPALETTE hPalette; /* palette of the colour table, or DEFAULT_PALETTE */
+} DIBIMAGE;
+
+/* Result codes of ReadDIBFile and WriteScaledDIBFile. */
+#define DIB_OK 0
+#define DIB_ERR_OPEN 1
+#define DIB_ERR_READ 2
+#define DIB_ERR_EOF 3
+#define DIB_ERR_NOTDIB 4
+#define DIB_ERR_COMPRESSED 5
+#define DIB_ERR_MEMORY 6
+#define DIB_ERR_CREATE 7
+#define DIB_ERR_WRITE 8
+#define DIB_ERR_DISKFULL 9
+#define DIB_ERR_SIZE 10
+#define DIB_ERR_COUNT 11 /* entries of g_szErrorText */
+
+/* Size of the header block: the 40-byte header and 256 RGBQUAD entries. */
+#define DIB_INFO_SIZE 1064
+/* Pixel blocks go to and from files in pieces of at most this many bytes. */
+#define DIB_CHUNK_SIZE 32768u
+
+/* The largest picture the resampler works on: 1 to 32767 pixels across
+ * and down, and rows of at most 65532 bytes. */
+#define DIB_MAX_DIMENSION 32767
+#define DIB_MAX_STRIDE 65532
+
+/* Entry 0 is the caption "Error" of every error box; entry n the text of
+ * result code n. */
+extern const char *const g_szErrorText[DIB_ERR_COUNT];
+/* The box that ReadDIBFile shows itself when the pixel data ends early. */
+extern const char g_szWarningCaption[];
+extern const char g_szWarningText[];
+
+/* The main window's one picture; its handles are valid only while
+ * g_bImageLoaded is non-zero. */
+extern DIBIMAGE g_Image;
+extern WORD g_bImageLoaded;
+
+/* Releases g_Image if it is loaded and clears the flag. */
+void FreeDIB(void);
+
+/* Bytes per pixel row: a multiple of 4, on 32-bit signed integers. */
+LONG DIBRowStride(LONG lWidth, WORD wBitCount);
+
+/* Loads an uncompressed BMP file; lpImage is written only on DIB_OK.
+ * hwndOwner owns the warning box for pixel data that ends early. */
+WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage);
+
+/* Resamples pixel rows by nearest neighbour. lpDest must be zero-filled
+ * and hold destination stride x wDestHeight bytes. Sizes from 1 to 32767
+ * and rows of at most 65532 bytes only; the writer sees to that. */
+void ScaleDIBBits(LPBYTE lpDest, WORD wDestWidth, WORD wDestHeight,
+                  const BYTE *lpSrc, WORD wSrcWidth, WORD wSrcHeight,
+                  WORD wBitCount);
+void ScaleDIBRow(LPBYTE lpDestRow, WORD wDestWidth, const BYTE *lpSrcRow,
+                 WORD wSrcWidth, WORD wBitCount, WORD wWholeAcross,
+                 DWORD dwFractionAcross);
+void CopyDIBPixel(LPBYTE lpDestRow, DWORD dwDestBit, const BYTE *lpSrcRow,
+                  DWORD dwSrcBit, WORD wBitCount);
+
+/* The split of destination size / source size into a whole factor and a
+ * fraction in millionths, as ScaleDIBBits makes it. */
+void SplitScaleRatio(WORD wDestSize, WORD wSrcSize, WORD *lpwWhole,
+                     DWORD *lpdwFraction);
+
+/* Writes lpImage resampled to lWidth x lHeight as a new BMP file. */
+WORD WriteScaledDIBFile(LPCSTR lpszPath, const DIBIMAGE *lpImage, LONG lWidth,
+                        LONG lHeight);
+
+#endif /* DIB_H */

@@ -1,0 +1,56 @@
+// controls.h - private to the EDIT, LISTBOX and COMBOBOX controls and the
+// file dialogs: notification helpers, UTF-8 stepping and the private
+// styles and messages the controls use among themselves.
+#pragma once
+
+#include "win16.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace win16::controls {
+
+// A private list box style: each item's data is a folder's place in a
+// tree (depth and open/closed), drawn as a folder glyph indented by
+// depth. The file dialogs use it for their folder list.
+#define LBS_FOLDERTREE 0x8000L
+#define FOLDER_DEPTH(data) ((int)((data)&0xFF))
+#define FOLDER_OPEN 0x100L
+
+// The class of a combo box's drop-down list (a LISTBOX in a popup).
+#define WIN16_COMBOLBOX_CLASS "ComboLBox"
+
+// The drop-down list tells its combo box that the user ended it:
+// wParam 1 when an item was chosen (mouse up inside), 0 to cancel.
+#define CBM_LISTENDED (WM_USER + 0x0F00)
+// Creates the drop-down list as a combo box's own: lParam is the combo.
+#define LBM_SETCOMBO (WM_USER + 0x0F01)
+
+// Sends WM_COMMAND with a notification code to the control's parent, in
+// the 16-bit form: wParam the ID, lParam MAKELONG(hwnd, code).
+void NotifyParent(HWND hwnd, WORD code);
+
+// The font a control draws with, or the system font for 0.
+HFONT ControlFont(HFONT font);
+
+// Height of one text line of a font, in pixels.
+int LineHeight(HWND hwnd, HFONT font);
+
+// UTF-8 stepping: the start of the code point after / before byte pos.
+size_t NextCodePoint(const std::string &s, size_t pos);
+size_t PrevCodePoint(const std::string &s, size_t pos);
+// Rounds pos down to the start of a code point.
+size_t CodePointStart(const std::string &s, size_t pos);
+// The UTF-8 form of a code point (an invalid one becomes U+FFFD).
+std::string EncodeCodePoint(uint32_t cp);
+
+// The client point of a mouse message.
+inline POINT PointFromLParam(LPARAM lParam) {
+  return POINT{(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
+}
+
+bool ShiftDown();
+bool CtrlDown();
+
+} // namespace win16::controls

@@ -1,0 +1,708 @@
+// filedlg.cpp - COMMDLG's GetOpenFileName and GetSaveFileName.
+//
+// Not done: hook procedures and custom templates (OFN_ENABLEHOOK,
+// OFN_ENABLETEMPLATE are ignored), lpstrCustomFilter, multiple
+// selection, the read-only check box (as if OFN_HIDEREADONLY were always
+// given) and the Help button.
+//
+// The dialog has the Windows 3.1 layout: the name box over the matching
+// files, the folder tree beside it, the file types below, OK and Cancel
+// at the right. There are no drive letters; the "Places:" list in the
+// drives' place offers the home folder and the root. The name box starts
+// with what the caller put into lpstrFile (usually nothing). Folders the
+// user walks into become the current directory at once, as they did on
+// Windows 3.1; with OFN_NOCHANGEDIR the first one is put back at the end.
+#include "controls.h"
+#include "dialog.h"
+#include "filedlg.h"
+#include "win16.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <map>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace win16::filedlg;
+
+namespace {
+
+DWORD g_dwExtendedError = 0;
+
+struct FileDialog {
+  OPENFILENAME *ofn = nullptr;
+  bool save         = false;
+  std::string title;
+  std::vector<FilterEntry> filters;
+  std::string pattern; // what the file list shows
+  std::string cwd;
+  std::string home;
+  std::vector<std::string> dirPaths;   // per item of the folder tree
+  std::vector<std::string> placePaths; // per item of "Places:"
+  DWORD error   = 0;                   // set when the dialog ends in a failure
+  int listError = 0; // errno of the last folder that could not be listed
+};
+
+std::map<HWND, FileDialog *> g_dialogs;
+
+FileDialog *Dlg(HWND hDlg) {
+  auto it = g_dialogs.find(hDlg);
+  return it == g_dialogs.end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------- file system
+
+bool IsDir(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+std::string CurrentDir() {
+  std::vector<char> buf(WIN16_MAX_PATH);
+  if (getcwd(buf.data(), buf.size()))
+    return buf.data();
+  return {};
+}
+
+std::string HomeDir() {
+  const char *h = getenv("HOME");
+  if (h && *h == '/')
+    return ResolvePath(h, "/", "/");
+  return "/";
+}
+
+struct Listing {
+  std::vector<std::string> files, dirs;
+  bool ok = false;
+  int err = 0;
+};
+
+// Names in a folder: hidden (dot) names are left out; a link counts as
+// what it points to.
+Listing ReadFolder(const std::string &path, const std::string &pattern) {
+  Listing l;
+  DIR *d = opendir(path.c_str());
+  if (!d) {
+    l.err = errno;
+    return l;
+  }
+  l.ok = true;
+  while (struct dirent *de = readdir(d)) {
+    std::string name = de->d_name;
+    if (name.empty() || name[0] == '.')
+      continue;
+    std::string full = path == "/" ? "/" + name : path + "/" + name;
+    struct stat st;
+    if (stat(full.c_str(), &st) != 0)
+      continue; // a dangling link
+    if (S_ISDIR(st.st_mode))
+      l.dirs.push_back(name);
+    else if (MatchesPattern(pattern, name))
+      l.files.push_back(name);
+  }
+  closedir(d);
+  std::sort(l.files.begin(), l.files.end(), NaturalLess);
+  std::sort(l.dirs.begin(), l.dirs.end(), NaturalLess);
+  return l;
+}
+
+// ---------------------------------------------------------- the dialog
+
+std::string GetItemText(HWND hDlg, int id) {
+  HWND h  = GetDlgItem(hDlg, id);
+  int len = h ? GetWindowTextLength(h) : 0;
+  if (len <= 0)
+    return {};
+  std::string s((size_t)len + 1, '\0');
+  int got = GetWindowText(h, &s[0], len + 1);
+  s.resize(got > 0 ? (size_t)got : 0);
+  return s;
+}
+
+void Complain(HWND hDlg, const FileDialog &fd, const std::string &text) {
+  MessageBox(hDlg, text.c_str(), fd.title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The path as text that fits the static control: leading folders give
+// way to "..." as on Windows 3.1.
+void ShowPath(HWND hDlg, const std::string &path) {
+  HWND h = GetDlgItem(hDlg, FILEDLG_IDC_PATH);
+  if (!h)
+    return;
+  RECT rc;
+  GetClientRect(h, &rc);
+  std::string shown = path;
+  HDC hdc           = GetDC(h);
+  if (hdc) {
+    HFONT font       = (HFONT)SendMessage(h, WM_GETFONT, 0, 0);
+    HGDIOBJ old      = font ? SelectObject(hdc, font) : 0;
+    std::string rest = path;
+    while (LOWORD(GetTextExtent(hdc, shown.c_str(), (int)shown.size())) >
+           rc.right) {
+      size_t slash = rest.find('/', 1);
+      if (slash == std::string::npos)
+        break;
+      rest  = rest.substr(slash);
+      shown = "..." + rest;
+    }
+    if (old)
+      SelectObject(hdc, old);
+    ReleaseDC(h, hdc);
+  }
+  SetWindowText(h, shown.c_str());
+}
+
+void FillPlaces(HWND hDlg, FileDialog &fd) {
+  HWND h = GetDlgItem(hDlg, FILEDLG_IDC_PLACES);
+  if (!h)
+    return;
+  // The place the current folder lies in, the longest that holds it.
+  int best       = -1;
+  size_t bestLen = 0;
+  for (size_t i = 0; i < fd.placePaths.size(); ++i) {
+    const std::string &p = fd.placePaths[i];
+    bool inside =
+        p == "/" || fd.cwd == p ||
+        (fd.cwd.size() > p.size() && fd.cwd.compare(0, p.size(), p) == 0 &&
+         fd.cwd[p.size()] == '/');
+    if (inside && (best < 0 || p.size() > bestLen)) {
+      best    = (int)i;
+      bestLen = p.size();
+    }
+  }
+  SendMessage(h, CB_SETCURSEL, (WPARAM)best, 0);
+}
+
+void FillFiles(HWND hDlg, FileDialog &fd, const Listing &l) {
+  HWND files = GetDlgItem(hDlg, FILEDLG_IDC_FILES);
+  if (!files)
+    return;
+  SendMessage(files, WM_SETREDRAW, FALSE, 0);
+  SendMessage(files, LB_RESETCONTENT, 0, 0);
+  for (const std::string &f : l.files)
+    SendMessage(files, LB_ADDSTRING, 0, (LPARAM)f.c_str());
+  SendMessage(files, WM_SETREDRAW, TRUE, 0);
+  (void)fd;
+}
+
+void FillDirs(HWND hDlg, FileDialog &fd, const Listing &l) {
+  HWND dirs = GetDlgItem(hDlg, FILEDLG_IDC_DIRS);
+  if (!dirs)
+    return;
+  SendMessage(dirs, WM_SETREDRAW, FALSE, 0);
+  SendMessage(dirs, LB_RESETCONTENT, 0, 0);
+  fd.dirPaths.clear();
+  // The folders of the path, open, from the root down ...
+  std::vector<std::string> parts;
+  std::string walk;
+  size_t start = 1;
+  while (start < fd.cwd.size()) {
+    size_t end = fd.cwd.find('/', start);
+    if (end == std::string::npos)
+      end = fd.cwd.size();
+    parts.push_back(fd.cwd.substr(start, end - start));
+    start = end + 1;
+  }
+  int depth = 0;
+  SendMessage(dirs, LB_ADDSTRING, 0, (LPARAM) "/");
+  SendMessage(dirs, LB_SETITEMDATA, 0, (LPARAM)(FOLDER_OPEN | 0));
+  fd.dirPaths.push_back("/");
+  for (const std::string &p : parts) {
+    ++depth;
+    walk += "/" + p;
+    int i = (int)SendMessage(dirs, LB_ADDSTRING, 0, (LPARAM)p.c_str());
+    SendMessage(dirs, LB_SETITEMDATA, (WPARAM)i, (LPARAM)(FOLDER_OPEN | depth));
+    fd.dirPaths.push_back(walk);
+  }
+  int current = (int)fd.dirPaths.size() - 1;
+  // ... and the folders inside the current one, closed.
+  for (const std::string &d : l.dirs) {
+    int i = (int)SendMessage(dirs, LB_ADDSTRING, 0, (LPARAM)d.c_str());
+    SendMessage(dirs, LB_SETITEMDATA, (WPARAM)i, (LPARAM)(depth + 1));
+    fd.dirPaths.push_back(fd.cwd == "/" ? "/" + d : fd.cwd + "/" + d);
+  }
+  SendMessage(dirs, WM_SETREDRAW, TRUE, 0);
+  SendMessage(dirs, LB_SETCURSEL, (WPARAM)current, 0);
+  SendMessage(dirs, LB_SETTOPINDEX, (WPARAM)std::max(0, current - 2), 0);
+}
+
+// Lists the current folder again (after a change of folder or pattern).
+bool Refresh(HWND hDlg, FileDialog &fd) {
+  Listing l    = ReadFolder(fd.cwd, fd.pattern);
+  fd.listError = l.ok ? 0 : l.err;
+  FillFiles(hDlg, fd, l);
+  FillDirs(hDlg, fd, l);
+  ShowPath(hDlg, fd.cwd);
+  FillPlaces(hDlg, fd);
+  return l.ok;
+}
+
+// Walks into a folder; an unreadable one is refused with a message.
+bool ChangeFolder(HWND hDlg, FileDialog &fd, const std::string &path) {
+  DIR *d  = opendir(path.c_str());
+  int err = errno;
+  if (!d || chdir(path.c_str()) != 0) {
+    if (d) {
+      err = errno;
+      closedir(d);
+    }
+    Complain(hDlg, fd,
+             path + "\nThis folder cannot be opened.\n" + strerror(err));
+    return false;
+  }
+  closedir(d);
+  fd.cwd = path;
+  Refresh(hDlg, fd);
+  return true;
+}
+
+void SelectAllName(HWND hDlg) {
+  SendDlgItemMessage(hDlg, FILEDLG_IDC_FILENAME, EM_SETSEL, 0,
+                     MAKELPARAM(0, -1));
+}
+
+void FocusName(HWND hDlg) {
+  SetFocus(GetDlgItem(hDlg, FILEDLG_IDC_FILENAME));
+  SelectAllName(hDlg);
+}
+
+// Writes the answer into the caller's structure; false when it does not
+// fit (FNERR_BUFFERTOOSMALL).
+bool WriteResult(FileDialog &fd, const std::string &path) {
+  OPENFILENAME *ofn = fd.ofn;
+  if (path.size() + 1 > ofn->nMaxFile) {
+    fd.error = FNERR_BUFFERTOOSMALL;
+    return false;
+  }
+  memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
+  size_t nameAt    = path.rfind('/') + 1;
+  size_t dot       = path.rfind('.');
+  ofn->nFileOffset = (UINT)nameAt;
+  ofn->nFileExtension =
+      (UINT)(dot != std::string::npos && dot > nameAt ? dot + 1 : path.size());
+  if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {
+    std::string name = path.substr(nameAt);
+    size_t n         = std::min<size_t>(name.size(), ofn->nMaxFileTitle - 1);
+    memcpy(ofn->lpstrFileTitle, name.c_str(), n);
+    ofn->lpstrFileTitle[n] = '\0';
+  }
+  return true;
+}
+
+// OK, Enter or a double click on a file: decides what the name box asks
+// for (a file, a folder to walk into, a pattern) and acts on it.
+void Confirm(HWND hDlg, FileDialog &fd, bool fromFileList) {
+  HWND focus = GetFocus();
+  if (!fromFileList && focus == GetDlgItem(hDlg, FILEDLG_IDC_DIRS)) {
+    int i = (int)SendMessage(focus, LB_GETCURSEL, 0, 0);
+    if (i >= 0 && i < (int)fd.dirPaths.size() && fd.dirPaths[i] != fd.cwd)
+      ChangeFolder(hDlg, fd, fd.dirPaths[i]);
+    return;
+  }
+  std::string typed = GetItemText(hDlg, FILEDLG_IDC_FILENAME);
+  size_t a          = typed.find_first_not_of(' ');
+  typed             = a == std::string::npos ? "" : typed.substr(a);
+  while (!typed.empty() && typed.back() == ' ')
+    typed.pop_back();
+  if (typed.empty()) {
+    MessageBeep(0);
+    FocusName(hDlg);
+    return;
+  }
+  const OPENFILENAME *ofn = fd.ofn;
+  std::string full        = ResolvePath(typed, fd.cwd, fd.home);
+  bool endsInSlash        = typed.back() == '/';
+
+  // A pattern filters the list, in the folder it names.
+  if (HasWildcards(BaseName(full)) && !endsInSlash) {
+    std::string dir = DirName(full);
+    if (!IsDir(dir)) {
+      Complain(hDlg, fd,
+               typed + "\nPath not found.\nPlease verify the correct path "
+                       "was given.");
+      FocusName(hDlg);
+      return;
+    }
+    fd.pattern = BaseName(full);
+    if (dir != fd.cwd) {
+      if (!ChangeFolder(hDlg, fd, dir))
+        return;
+    } else {
+      Refresh(hDlg, fd);
+    }
+    SetDlgItemText(hDlg, FILEDLG_IDC_FILENAME, fd.pattern.c_str());
+    FocusName(hDlg);
+    return;
+  }
+
+  // A folder: walk into it.
+  if (IsDir(full)) {
+    if (ChangeFolder(hDlg, fd, full))
+      SetDlgItemText(hDlg, FILEDLG_IDC_FILENAME, "");
+    FocusName(hDlg);
+    return;
+  }
+  if (endsInSlash) {
+    Complain(hDlg, fd,
+             typed + "\nPath not found.\nPlease verify the correct path was "
+                     "given.");
+    FocusName(hDlg);
+    return;
+  }
+
+  std::string dir = DirName(full);
+  if (!IsDir(dir)) {
+    // Without OFN_PATHMUSTEXIST there is still nowhere to put the file.
+    Complain(hDlg, fd,
+             typed + "\nPath not found.\nPlease verify the correct path was "
+                     "given.");
+    FocusName(hDlg);
+    return;
+  }
+  bool exists = Exists(full);
+  if (!fd.save && (ofn->Flags & OFN_FILEMUSTEXIST) && !exists) {
+    Complain(hDlg, fd,
+             typed + "\nFile not found.\nPlease verify the correct filename "
+                     "was given.");
+    FocusName(hDlg);
+    return;
+  }
+  if (ofn->lpstrDefExt && *ofn->lpstrDefExt &&
+      BaseName(full).find('.') == std::string::npos) {
+    full += ".";
+    full += ofn->lpstrDefExt;
+    exists = Exists(full);
+  }
+  if (fd.save && exists && (ofn->Flags & OFN_OVERWRITEPROMPT)) {
+    std::string q = BaseName(full) +
+                    "\nThis file already exists.\n\nReplace existing file?";
+    if (MessageBox(hDlg, q.c_str(), fd.title.c_str(),
+                   MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+      FocusName(hDlg);
+      return;
+    }
+  }
+  // Windows creates and deletes a test file; asking the system whether
+  // the folder takes new files tells the same without touching it.
+  if (fd.save && !exists && !(ofn->Flags & OFN_NOTESTFILECREATE) &&
+      access(dir.c_str(), W_OK) != 0) {
+    Complain(hDlg, fd,
+             BaseName(full) + "\nCannot create the file.\nMake sure the path "
+                              "and filename are correct.");
+    FocusName(hDlg);
+    return;
+  }
+  // The folder of the chosen file becomes the current one, as if the
+  // user had walked there.
+  if (dir != fd.cwd && chdir(dir.c_str()) == 0)
+    fd.cwd = dir;
+
+  HWND types = GetDlgItem(hDlg, FILEDLG_IDC_TYPES);
+  int type   = types ? (int)SendMessage(types, CB_GETCURSEL, 0, 0) : -1;
+  if (!WriteResult(fd, full)) {
+    EndDialog(hDlg, IDABORT);
+    return;
+  }
+  if (!fd.filters.empty() && type >= 0)
+    fd.ofn->nFilterIndex = (DWORD)type + 1;
+  EndDialog(hDlg, IDOK);
+}
+
+void InitDialog(HWND hDlg, FileDialog &fd) {
+  g_dialogs[hDlg] = &fd;
+  SetWindowText(hDlg, fd.title.c_str());
+
+  // Centred on the screen.
+  RECT rc;
+  GetWindowRect(hDlg, &rc);
+  int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  SetWindowPos(hDlg, 0, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - h) / 2, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+  HWND types = GetDlgItem(hDlg, FILEDLG_IDC_TYPES);
+  for (const FilterEntry &f : fd.filters)
+    SendMessage(types, CB_ADDSTRING, 0, (LPARAM)f.description.c_str());
+  DWORD index = fd.ofn->nFilterIndex;
+  if (index < 1 || index > fd.filters.size())
+    index = 1;
+  if (!fd.filters.empty()) {
+    SendMessage(types, CB_SETCURSEL, (WPARAM)(index - 1), 0);
+    fd.pattern = fd.filters[index - 1].pattern;
+  }
+  if (fd.pattern.empty())
+    fd.pattern = "*";
+
+  HWND places = GetDlgItem(hDlg, FILEDLG_IDC_PLACES);
+  fd.placePaths.clear();
+  if (fd.home != "/") {
+    SendMessage(places, CB_ADDSTRING, 0, (LPARAM)fd.home.c_str());
+    fd.placePaths.push_back(fd.home);
+  }
+  SendMessage(places, CB_ADDSTRING, 0, (LPARAM) "/");
+  fd.placePaths.push_back("/");
+
+  // The caller's name, bounded by its buffer; a pattern there filters.
+  OPENFILENAME *ofn = fd.ofn;
+  std::string initial(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
+  if (HasWildcards(initial) && initial.find('/') == std::string::npos)
+    fd.pattern = initial;
+  SetDlgItemText(hDlg, FILEDLG_IDC_FILENAME, initial.c_str());
+  SendDlgItemMessage(hDlg, FILEDLG_IDC_FILENAME, EM_LIMITTEXT,
+                     (WPARAM)(WIN16_MAX_PATH - 1), 0);
+
+  if (!Refresh(hDlg, fd))
+    PostMessage(hDlg, WM_COMMAND, 0, 0);
+  FocusName(hDlg);
+}
+
+BOOL FileDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+  try {
+    if (msg == WM_INITDIALOG) {
+      InitDialog(hDlg, *(FileDialog *)lParam);
+      return FALSE; // the focus is set
+    }
+    FileDialog *pfd = Dlg(hDlg);
+    if (!pfd)
+      return FALSE;
+    FileDialog &fd = *pfd;
+    switch (msg) {
+    case WM_COMMAND: {
+      WORD code = HIWORD(lParam);
+      switch (wParam) {
+      case 0:
+        // Posted by the start in a folder that cannot be read.
+        if (!lParam)
+          Complain(hDlg, fd,
+                   fd.cwd + "\nThis folder cannot be read.\n" +
+                       strerror(fd.listError));
+        return TRUE;
+      case IDOK:
+        Confirm(hDlg, fd, false);
+        return TRUE;
+      case IDCANCEL:
+        EndDialog(hDlg, IDCANCEL);
+        return TRUE;
+      case FILEDLG_IDC_FILES: {
+        HWND files = (HWND)LOWORD(lParam);
+        int i      = (int)SendMessage(files, LB_GETCURSEL, 0, 0);
+        if (i < 0)
+          return TRUE;
+        if (code == LBN_SELCHANGE || code == LBN_DBLCLK) {
+          int len = (int)SendMessage(files, LB_GETTEXTLEN, (WPARAM)i, 0);
+          std::string name((size_t)std::max(len, 0) + 1, '\0');
+          SendMessage(files, LB_GETTEXT, (WPARAM)i, (LPARAM)&name[0]);
+          name.resize(strlen(name.c_str()));
+          SetDlgItemText(hDlg, FILEDLG_IDC_FILENAME, name.c_str());
+          if (code == LBN_DBLCLK)
+            Confirm(hDlg, fd, true);
+        }
+        return TRUE;
+      }
+      case FILEDLG_IDC_DIRS:
+        if (code == LBN_DBLCLK) {
+          int i = (int)SendMessage((HWND)LOWORD(lParam), LB_GETCURSEL, 0, 0);
+          if (i >= 0 && i < (int)fd.dirPaths.size() && fd.dirPaths[i] != fd.cwd)
+            ChangeFolder(hDlg, fd, fd.dirPaths[i]);
+        }
+        return TRUE;
+      case FILEDLG_IDC_TYPES:
+        if (code == CBN_SELCHANGE) {
+          int i = (int)SendMessage((HWND)LOWORD(lParam), CB_GETCURSEL, 0, 0);
+          if (i >= 0 && i < (int)fd.filters.size()) {
+            fd.pattern = fd.filters[i].pattern;
+            if (fd.pattern.empty())
+              fd.pattern = "*";
+            if (HasWildcards(GetItemText(hDlg, FILEDLG_IDC_FILENAME)))
+              SetDlgItemText(hDlg, FILEDLG_IDC_FILENAME, fd.pattern.c_str());
+            Refresh(hDlg, fd);
+          }
+        }
+        return TRUE;
+      case FILEDLG_IDC_PLACES: {
+        HWND places = (HWND)LOWORD(lParam);
+        // While the list is open each move would walk; wait for its end.
+        if (code == CBN_CLOSEUP ||
+            (code == CBN_SELCHANGE &&
+             !SendMessage(places, CB_GETDROPPEDSTATE, 0, 0))) {
+          int i = (int)SendMessage(places, CB_GETCURSEL, 0, 0);
+          if (i >= 0 && i < (int)fd.placePaths.size() &&
+              fd.placePaths[i] != fd.cwd &&
+              !ChangeFolder(hDlg, fd, fd.placePaths[i]))
+            FillPlaces(hDlg, fd);
+        }
+        return TRUE;
+      }
+      default:
+        break;
+      }
+      break;
+    }
+    case WM_MOUSEWHEEL: {
+      // The wheel reaches the control with the focus; the lists scroll
+      // when the mouse is over them, wherever the focus is.
+      POINT pt{(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
+      for (int id : {FILEDLG_IDC_FILES, FILEDLG_IDC_DIRS}) {
+        HWND list = GetDlgItem(hDlg, id);
+        RECT rc;
+        if (!list) continue;
+        GetWindowRect(list, &rc);
+        if (PtInRect(&rc, pt)) {
+          SendMessage(list, WM_MOUSEWHEEL, wParam, lParam);
+          return TRUE;
+        }
+      }
+      break;
+    }
+    case WM_DESTROY:
+      g_dialogs.erase(hDlg);
+      break;
+    default:
+      break;
+    }
+  } catch (const std::bad_alloc &) {
+    FileDialog *fd = Dlg(hDlg);
+    if (fd)
+      fd->error = CDERR_MEMALLOCFAILURE;
+    EndDialog(hDlg, IDABORT);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// The Windows 3.1 layout, in dialog units of the 8-point "Helv" font.
+const win16::ControlTemplate kOpenControls[] = {
+    {"File &Name:", FILEDLG_IDC_FILENAME_LABEL, "STATIC",
+     WS_CHILD | WS_VISIBLE | SS_LEFT, 6, 6, 90, 9},
+    {"", FILEDLG_IDC_FILENAME, "EDIT",
+     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL,
+     6, 16, 90, 12},
+    {"", FILEDLG_IDC_FILES, "LISTBOX",
+     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY |
+         LBS_NOINTEGRALHEIGHT,
+     6, 32, 90, 68},
+    {"&Directories:", FILEDLG_IDC_DIRS_LABEL, "STATIC",
+     WS_CHILD | WS_VISIBLE | SS_LEFT, 110, 6, 92, 9},
+    {"", FILEDLG_IDC_PATH, "STATIC",
+     WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 110, 18, 92, 9},
+    {"", FILEDLG_IDC_DIRS, "LISTBOX",
+     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY |
+         LBS_NOINTEGRALHEIGHT | LBS_FOLDERTREE,
+     110, 32, 92, 68},
+    {"List Files of &Type:", FILEDLG_IDC_TYPES_LABEL, "STATIC",
+     WS_CHILD | WS_VISIBLE | SS_LEFT, 6, 104, 90, 9},
+    {"", FILEDLG_IDC_TYPES, "COMBOBOX",
+     WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 6, 114,
+     90, 36},
+    {"&Places:", FILEDLG_IDC_PLACES_LABEL, "STATIC",
+     WS_CHILD | WS_VISIBLE | SS_LEFT, 110, 104, 92, 9},
+    {"", FILEDLG_IDC_PLACES, "COMBOBOX",
+     WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 110,
+     114, 92, 68},
+    {"OK", IDOK, "BUTTON",
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 208, 6,
+     50, 14},
+    {"Cancel", IDCANCEL, "BUTTON",
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, 208, 24, 50,
+     14},
+};
+const int kControlCount = sizeof(kOpenControls) / sizeof(kOpenControls[0]);
+
+BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
+  g_dwExtendedError = 0;
+  if (!ofn) {
+    g_dwExtendedError = CDERR_INITIALIZATION;
+    return FALSE;
+  }
+  if (ofn->lStructSize != sizeof(OPENFILENAME)) {
+    g_dwExtendedError = CDERR_STRUCTSIZE;
+    return FALSE;
+  }
+  if (!ofn->lpstrFile) {
+    g_dwExtendedError = CDERR_INITIALIZATION;
+    return FALSE;
+  }
+  try {
+    FileDialog fd;
+    fd.ofn   = ofn;
+    fd.save  = save;
+    fd.title = ofn->lpstrTitle ? ofn->lpstrTitle : (save ? "Save As" : "Open");
+    fd.filters        = ParseFilter(ofn->lpstrFilter);
+    fd.home           = HomeDir();
+    std::string start = CurrentDir();
+    if (start.empty())
+      start = fd.home;
+    fd.cwd = start;
+    if (ofn->lpstrInitialDir && *ofn->lpstrInitialDir) {
+      std::string dir = ResolvePath(ofn->lpstrInitialDir, fd.cwd, fd.home);
+      if (IsDir(dir) && chdir(dir.c_str()) == 0)
+        fd.cwd = dir;
+    }
+
+    std::vector<win16::ControlTemplate> controls(kOpenControls,
+                                                 kOpenControls + kControlCount);
+    for (win16::ControlTemplate &c : controls)
+      if (c.id == FILEDLG_IDC_TYPES_LABEL && save)
+        c.text = "Save File as &Type:";
+
+    win16::DialogTemplate tmpl{};
+    tmpl.name = "";
+    tmpl.style =
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    tmpl.x            = 36;
+    tmpl.y            = 24;
+    tmpl.cx           = 264;
+    tmpl.cy           = 134;
+    tmpl.menu         = "";
+    tmpl.className    = "";
+    tmpl.caption      = fd.title.c_str();
+    tmpl.pointSize    = 8;
+    tmpl.faceName     = "Helv";
+    tmpl.controlCount = (int)controls.size();
+    tmpl.controls     = controls.data();
+
+    HINSTANCE inst =
+        ofn->hwndOwner ? GetWindowWord(ofn->hwndOwner, GWW_HINSTANCE) : 0;
+    int r = win16::DialogBoxIndirectParam(inst, &tmpl, ofn->hwndOwner,
+                                          FileDialogProc, (LPARAM)&fd);
+    if ((ofn->Flags & OFN_NOCHANGEDIR) && !start.empty())
+      (void)chdir(start.c_str());
+    if (r == -1) {
+      g_dwExtendedError = CDERR_DIALOGFAILURE;
+      return FALSE;
+    }
+    if (fd.error) {
+      g_dwExtendedError = fd.error;
+      return FALSE;
+    }
+    return r == IDOK ? TRUE : FALSE;
+  } catch (const std::bad_alloc &) {
+    g_dwExtendedError = CDERR_MEMALLOCFAILURE;
+    return FALSE;
+  }
+}
+
+} // namespace
+
+BOOL GetOpenFileName(LPOPENFILENAME lpofn) {
+  return RunFileDialog(lpofn, false);
+}
+
+BOOL GetSaveFileName(LPOPENFILENAME lpofn) {
+  return RunFileDialog(lpofn, true);
+}
+
+DWORD CommDlgExtendedError(void) {
+  return g_dwExtendedError;
+}

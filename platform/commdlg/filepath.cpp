@@ -1,0 +1,142 @@
+// filepath.cpp - the path and name helpers of the file dialogs: filter
+// lists, case-blind patterns, the order of names and typed paths.
+#include "filedlg.h"
+
+#include <cctype>
+#include <fnmatch.h>
+
+namespace win16::filedlg {
+
+std::vector<FilterEntry> ParseFilter(const char *filter) {
+  std::vector<FilterEntry> out;
+  if (!filter)
+    return out;
+  const char *p = filter;
+  while (*p) {
+    FilterEntry e;
+    e.description = p;
+    p += e.description.size() + 1;
+    if (!*p) { // no pattern: this NUL ends the list
+      out.push_back(e);
+      break;
+    }
+    e.pattern = p;
+    p += e.pattern.size() + 1;
+    out.push_back(e);
+  }
+  return out;
+}
+
+static std::string Trim(const std::string &s) {
+  size_t a = s.find_first_not_of(" \t");
+  if (a == std::string::npos)
+    return {};
+  size_t b = s.find_last_not_of(" \t");
+  return s.substr(a, b - a + 1);
+}
+
+bool MatchesPattern(const std::string &patterns, const std::string &name) {
+  size_t start = 0;
+  while (start <= patterns.size()) {
+    size_t end = patterns.find(';', start);
+    if (end == std::string::npos)
+      end = patterns.size();
+    std::string pat = Trim(patterns.substr(start, end - start));
+    if (!pat.empty()) {
+      if (pat == "*.*" || pat == "*")
+        return true;
+      if (fnmatch(pat.c_str(), name.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0)
+        return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+bool HasWildcards(const std::string &s) {
+  return s.find_first_of("*?") != std::string::npos;
+}
+
+bool NaturalLess(const std::string &a, const std::string &b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    unsigned char ca = (unsigned char)a[i], cb = (unsigned char)b[j];
+    if (isdigit(ca) && isdigit(cb)) {
+      // Compare the runs of digits by value: skip leading zeros, then
+      // the longer run is the bigger number.
+      size_t si = i, sj = j;
+      while (si < a.size() && a[si] == '0')
+        ++si;
+      while (sj < b.size() && b[sj] == '0')
+        ++sj;
+      size_t ei = si, ej = sj;
+      while (ei < a.size() && isdigit((unsigned char)a[ei]))
+        ++ei;
+      while (ej < b.size() && isdigit((unsigned char)b[ej]))
+        ++ej;
+      if (ei - si != ej - sj)
+        return ei - si < ej - sj;
+      int c = a.compare(si, ei - si, b, sj, ej - sj);
+      if (c != 0)
+        return c < 0;
+      i = ei;
+      j = ej;
+      continue;
+    }
+    int fa = tolower(ca), fb = tolower(cb);
+    if (fa != fb)
+      return fa < fb;
+    ++i;
+    ++j;
+  }
+  if ((a.size() - i) != (b.size() - j))
+    return a.size() - i < b.size() - j;
+  return a < b;
+}
+
+std::string ResolvePath(const std::string &typed, const std::string &cwd,
+                        const std::string &home) {
+  std::string path;
+  if (typed == "~" || typed.compare(0, 2, "~/") == 0)
+    path = home + "/" + typed.substr(1);
+  else if (!typed.empty() && typed[0] == '/')
+    path = typed;
+  else
+    path = cwd + "/" + typed;
+
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos)
+      end = path.size();
+    std::string part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty())
+        parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string out;
+  for (const std::string &p : parts)
+    out += "/" + p;
+  return out.empty() ? "/" : out;
+}
+
+std::string DirName(const std::string &path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos)
+    return ".";
+  if (slash == 0)
+    return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseName(const std::string &path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace win16::filedlg

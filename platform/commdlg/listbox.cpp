@@ -1,0 +1,756 @@
+// listbox.cpp - the LISTBOX control and the drop-down list of a combo box.
+//
+// Not done: LBS_MULTIPLESEL, owner-drawn items, LBS_USETABSTOPS, LB_DIR.
+//
+// Single selection; items are UTF-8 strings with a 32-bit data word. The
+// private style LBS_FOLDERTREE draws each item behind a folder glyph,
+// indented by the depth its data gives (the file dialogs' folder list).
+// A "ComboLBox" is the same list in a popup: it tracks the mouse while
+// its combo box holds it open and reports the end to the combo box.
+#include "controls.h"
+#include "win16.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+using namespace win16::controls;
+
+namespace {
+
+struct Item {
+  std::string text;
+  DWORD data = 0;
+};
+
+struct ListBox {
+  std::vector<Item> items;
+  int sel         = -1; // selected item
+  int caretItem   = 0;  // the item with the focus rectangle
+  int top         = 0;  // first visible item
+  HFONT font      = 0;
+  int itemHeight  = 16;
+  DWORD style     = 0;
+  bool focus      = false;
+  bool tracking   = false; // mouse button held down in the list
+  bool noRedraw   = false;
+  HWND combo      = 0;     // a drop-down list: its combo box
+  bool comboMoved = false; // the mouse entered the drop-down list
+};
+
+std::map<HWND, std::unique_ptr<ListBox>> g_lists;
+
+ListBox *GetList(HWND hwnd) {
+  auto it = g_lists.find(hwnd);
+  return it == g_lists.end() ? nullptr : it->second.get();
+}
+
+int Count(const ListBox &lb) {
+  return (int)lb.items.size();
+}
+
+int VisibleRows(HWND hwnd, const ListBox &lb) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  int rows = (rc.bottom - rc.top) / std::max(1, lb.itemHeight);
+  return std::max(1, rows);
+}
+
+// Notifications need LBS_NOTIFY; a drop-down list reports to its combo.
+void Notify(HWND hwnd, const ListBox &lb, WORD code) {
+  if (lb.combo) {
+    SendMessage(lb.combo, WM_COMMAND, (WPARAM)GetDlgCtrlID(hwnd),
+                MAKELPARAM(hwnd, code));
+    return;
+  }
+  if (lb.style & LBS_NOTIFY)
+    NotifyParent(hwnd, code);
+}
+
+void Redraw(HWND hwnd, const ListBox &lb) {
+  if (!lb.noRedraw)
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void UpdateScrollBar(HWND hwnd, ListBox &lb) {
+  int rows   = VisibleRows(hwnd, lb);
+  int maxTop = std::max(0, Count(lb) - rows);
+  if (lb.top > maxTop)
+    lb.top = maxTop;
+  if (lb.top < 0)
+    lb.top = 0;
+  // ShowScrollBar takes WS_VSCROLL away while the bar is hidden: the
+  // style the list was made with says whether it has one.
+  if (!(lb.style & WS_VSCROLL)) return;
+  if (maxTop > 0) {
+    ShowScrollBar(hwnd, SB_VERT, TRUE);
+    SetScrollRange(hwnd, SB_VERT, 0, maxTop, FALSE);
+    SetScrollPos(hwnd, SB_VERT, lb.top, TRUE);
+  } else if (lb.style & LBS_DISABLENOSCROLL) {
+    SetScrollRange(hwnd, SB_VERT, 0, 0, TRUE);
+  } else {
+    SetScrollRange(hwnd, SB_VERT, 0, 0, FALSE);
+    ShowScrollBar(hwnd, SB_VERT, FALSE);
+  }
+}
+
+void SetTop(HWND hwnd, ListBox &lb, int top) {
+  int maxTop = std::max(0, Count(lb) - VisibleRows(hwnd, lb));
+  top        = std::max(0, std::min(top, maxTop));
+  if (top == lb.top)
+    return;
+  lb.top = top;
+  UpdateScrollBar(hwnd, lb);
+  Redraw(hwnd, lb);
+}
+
+void EnsureVisible(HWND hwnd, ListBox &lb, int index) {
+  if (index < 0)
+    return;
+  int rows = VisibleRows(hwnd, lb);
+  if (index < lb.top)
+    SetTop(hwnd, lb, index);
+  else if (index >= lb.top + rows)
+    SetTop(hwnd, lb, index - rows + 1);
+}
+
+void Select(HWND hwnd, ListBox &lb, int index) {
+  if (index >= Count(lb))
+    index = Count(lb) - 1;
+  if (index < -1)
+    index = -1;
+  lb.sel = index;
+  if (index >= 0)
+    lb.caretItem = index;
+  EnsureVisible(hwnd, lb, index);
+  Redraw(hwnd, lb);
+}
+
+// A user's choice: selects and tells the parent when the selection moved.
+void UserSelect(HWND hwnd, ListBox &lb, int index) {
+  if (Count(lb) == 0)
+    return;
+  index   = std::max(0, std::min(index, Count(lb) - 1));
+  int old = lb.sel;
+  Select(hwnd, lb, index);
+  if (old != lb.sel)
+    Notify(hwnd, lb, LBN_SELCHANGE);
+}
+
+int ItemAt(HWND hwnd, const ListBox &lb, int y) {
+  (void)hwnd;
+  if (y < 0)
+    return -1;
+  int i = lb.top + y / std::max(1, lb.itemHeight);
+  return i < Count(lb) ? i : -1;
+}
+
+// Case-folded comparison for LBS_SORT and the searches, as lstrcmpi.
+int CompareFolded(const std::string &a, const std::string &b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    int ca = tolower((unsigned char)a[i]), cb = tolower((unsigned char)b[i]);
+    if (ca != cb)
+      return ca - cb;
+  }
+  return (int)a.size() - (int)b.size();
+}
+
+bool StartsWithFolded(const std::string &s, const std::string &prefix) {
+  if (prefix.size() > s.size())
+    return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (tolower((unsigned char)s[i]) != tolower((unsigned char)prefix[i]))
+      return false;
+  return true;
+}
+
+// LB_FINDSTRING: the first item after `start` (wrapping) that begins with
+// the text; start -1 searches from the top.
+int FindPrefix(const ListBox &lb, int start, const std::string &prefix) {
+  int n = Count(lb);
+  if (n == 0)
+    return LB_ERR;
+  if (start < -1 || start >= n)
+    start = -1;
+  for (int k = 1; k <= n; ++k) {
+    int i = (start + k) % n;
+    if (StartsWithFolded(lb.items[i].text, prefix))
+      return i;
+  }
+  return LB_ERR;
+}
+
+LRESULT Insert(HWND hwnd, ListBox &lb, int index, const char *text) {
+  Item item;
+  // Without LBS_HASSTRINGS an owner-drawn list keeps the value: we only
+  // know lists of strings.
+  item.text = text ? text : "";
+  if (index < 0 || index > Count(lb))
+    index = Count(lb);
+  lb.items.insert(lb.items.begin() + index, std::move(item));
+  if (lb.sel >= index)
+    lb.sel++;
+  if (lb.caretItem >= index && Count(lb) > 1)
+    lb.caretItem++;
+  UpdateScrollBar(hwnd, lb);
+  Redraw(hwnd, lb);
+  return index;
+}
+
+LRESULT Add(HWND hwnd, ListBox &lb, const char *text) {
+  int index = Count(lb);
+  if (lb.style & LBS_SORT) {
+    std::string t = text ? text : "";
+    auto it       = std::upper_bound(lb.items.begin(), lb.items.end(), t,
+                                     [](const std::string &v, const Item &i) {
+                                 return CompareFolded(v, i.text) < 0;
+                               });
+    index         = (int)(it - lb.items.begin());
+  }
+  return Insert(hwnd, lb, index, text);
+}
+
+// ------------------------------------------------------------- painting
+
+// A 16 x 12 folder: a tab on the upper left, an open one shows its
+// front flap tilted.
+void DrawFolder(HDC hdc, int x, int y, bool open, bool selected) {
+  HPEN pen =
+      CreatePen(PS_SOLID, 1, selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
+  HBRUSH fill = CreateSolidBrush(open ? RGB(255, 255, 255) : RGB(255, 255, 0));
+  HGDIOBJ op  = pen ? SelectObject(hdc, pen) : 0;
+  HGDIOBJ ob  = fill ? SelectObject(hdc, fill) : 0;
+  // tab
+  Rectangle(hdc, x, y, x + 6, y + 3);
+  // body
+  Rectangle(hdc, x, y + 2, x + 15, y + 12);
+  if (open) {
+    // the front flap, tilted open
+    MoveTo(hdc, x + 3, y + 5);
+    LineTo(hdc, x + 16, y + 5);
+    LineTo(hdc, x + 14, y + 11);
+    MoveTo(hdc, x + 3, y + 5);
+    LineTo(hdc, x + 1, y + 11);
+  }
+  if (op)
+    SelectObject(hdc, op);
+  if (ob)
+    SelectObject(hdc, ob);
+  if (pen)
+    DeleteObject(pen);
+  if (fill)
+    DeleteObject(fill);
+}
+
+void Paint(HWND hwnd, ListBox &lb) {
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(hwnd, &ps);
+  if (!hdc)
+    return;
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  HGDIOBJ oldFont = SelectObject(hdc, ControlFont(lb.font));
+  SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
+  SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+  HBRUSH br   = 0;
+  HWND parent = lb.combo ? 0 : GetParent(hwnd);
+  if (parent)
+    br = (HBRUSH)SendMessage(parent, WM_CTLCOLOR, (WPARAM)hdc,
+                             MAKELPARAM(hwnd, CTLCOLOR_LISTBOX));
+  if (!br)
+    br = (HBRUSH)GetStockObject(WHITE_BRUSH);
+  FillRect(hdc, &rc, br);
+  COLORREF textColor =
+      IsWindowEnabled(hwnd) ? GetTextColor(hdc) : GetSysColor(COLOR_GRAYTEXT);
+  SetBkMode(hdc, TRANSPARENT);
+  bool tree  = (lb.style & LBS_FOLDERTREE) != 0;
+  int rows   = VisibleRows(hwnd, lb) + 1;
+  HBRUSH hil = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
+  for (int r = 0; r < rows; ++r) {
+    int i = lb.top + r;
+    if (i >= Count(lb))
+      break;
+    RECT ir;
+    SetRect(&ir, rc.left, r * lb.itemHeight, rc.right, (r + 1) * lb.itemHeight);
+    const Item &it = lb.items[i];
+    int x          = 2;
+    int textLeft   = 0;
+    if (tree) {
+      x += FOLDER_DEPTH(it.data) * 8;
+      textLeft = x + 18;
+    } else {
+      textLeft = x;
+    }
+    bool selected = i == lb.sel;
+    RECT textRect = ir;
+    if (tree) {
+      // Only the name is highlighted, as in Windows 3.1's folder list.
+      SIZE sz;
+      DWORD ext      = GetTextExtent(hdc, it.text.data(), (int)it.text.size());
+      sz.cx          = (int16_t)LOWORD(ext);
+      textRect.left  = textLeft - 1;
+      textRect.right = std::min<int>(rc.right, textLeft + sz.cx + 2);
+    }
+    if (selected && hil)
+      FillRect(hdc, &textRect, hil);
+    SetTextColor(hdc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : textColor);
+    if (tree)
+      DrawFolder(hdc, x, ir.top + (lb.itemHeight - 12) / 2,
+                 (it.data & FOLDER_OPEN) != 0, false);
+    TextOut(hdc, textLeft, ir.top, it.text.data(), (int)it.text.size());
+    if (lb.focus && i == lb.caretItem)
+      DrawFocusRect(hdc, &textRect);
+  }
+  // An empty list with the focus still shows where the focus is.
+  if (lb.focus && Count(lb) == 0) {
+    RECT fr;
+    SetRect(&fr, rc.left, rc.top, rc.right, rc.top + lb.itemHeight);
+    DrawFocusRect(hdc, &fr);
+  }
+  if (hil)
+    DeleteObject(hil);
+  SelectObject(hdc, oldFont);
+  EndPaint(hwnd, &ps);
+}
+
+// --------------------------------------------------------------- input
+
+void KeyDown(HWND hwnd, ListBox &lb, WPARAM vk) {
+  int n = Count(lb);
+  if (n == 0)
+    return;
+  int cur  = lb.sel >= 0 ? lb.sel : lb.caretItem;
+  int rows = VisibleRows(hwnd, lb);
+  int to   = cur;
+  switch (vk) {
+  case VK_UP:
+    to = lb.sel < 0 ? 0 : cur - 1;
+    break;
+  case VK_DOWN:
+    to = lb.sel < 0 ? 0 : cur + 1;
+    break;
+  case VK_PRIOR:
+    to = cur - (rows - 1);
+    break;
+  case VK_NEXT:
+    to = cur + (rows - 1);
+    break;
+  case VK_HOME:
+    to = 0;
+    break;
+  case VK_END:
+    to = n - 1;
+    break;
+  default:
+    return;
+  }
+  UserSelect(hwnd, lb, to);
+}
+
+void CharKey(HWND hwnd, ListBox &lb, WPARAM ch) {
+  if (ch <= 0x20 || ch >= 0x80)
+    return;
+  std::string prefix(1, (char)ch);
+  int i = FindPrefix(lb, lb.sel >= 0 ? lb.sel : -1, prefix);
+  if (i != LB_ERR)
+    UserSelect(hwnd, lb, i);
+}
+
+void Scroll(HWND hwnd, ListBox &lb, WPARAM code, int pos) {
+  int rows = VisibleRows(hwnd, lb);
+  switch (code) {
+  case SB_LINEUP:
+    SetTop(hwnd, lb, lb.top - 1);
+    break;
+  case SB_LINEDOWN:
+    SetTop(hwnd, lb, lb.top + 1);
+    break;
+  case SB_PAGEUP:
+    SetTop(hwnd, lb, lb.top - std::max(1, rows - 1));
+    break;
+  case SB_PAGEDOWN:
+    SetTop(hwnd, lb, lb.top + std::max(1, rows - 1));
+    break;
+  case SB_TOP:
+    SetTop(hwnd, lb, 0);
+    break;
+  case SB_BOTTOM:
+    SetTop(hwnd, lb, Count(lb));
+    break;
+  case SB_THUMBTRACK:
+  case SB_THUMBPOSITION:
+    SetTop(hwnd, lb, pos);
+    break;
+  default:
+    break;
+  }
+}
+
+bool InClient(HWND hwnd, POINT pt) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  return PtInRect(&rc, pt) != 0;
+}
+
+// The drop-down list holds the capture while it is open: a press outside
+// it closes it, a release inside (after the mouse came in) chooses.
+LRESULT ComboMouse(HWND hwnd, ListBox &lb, UINT msg, POINT pt) {
+  switch (msg) {
+  case WM_MOUSEMOVE:
+    if (InClient(hwnd, pt)) {
+      lb.comboMoved = true;
+      int i         = ItemAt(hwnd, lb, pt.y);
+      if (i >= 0 && i != lb.sel)
+        UserSelect(hwnd, lb, i);
+    }
+    return 0;
+  case WM_LBUTTONDOWN:
+  case WM_LBUTTONDBLCLK:
+    if (!InClient(hwnd, pt)) {
+      SendMessage(lb.combo, CBM_LISTENDED, 0, 0);
+      return 0;
+    }
+    lb.comboMoved = true;
+    {
+      int i = ItemAt(hwnd, lb, pt.y);
+      if (i >= 0 && i != lb.sel)
+        UserSelect(hwnd, lb, i);
+    }
+    return 0;
+  case WM_LBUTTONUP:
+    if (InClient(hwnd, pt) && lb.comboMoved) {
+      int i = ItemAt(hwnd, lb, pt.y);
+      if (i >= 0 && i != lb.sel)
+        UserSelect(hwnd, lb, i);
+      SendMessage(lb.combo, CBM_LISTENDED, 1, 0);
+    }
+    return 0;
+  default:
+    return 0;
+  }
+}
+
+LRESULT HandleList(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto lb  = std::make_unique<ListBox>();
+    auto *cs = (const CREATESTRUCT *)lParam;
+    if (cs)
+      lb->style = (DWORD)cs->style;
+    g_lists[hwnd] = std::move(lb);
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+  ListBox *plb = GetList(hwnd);
+  if (!plb)
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+  ListBox &lb = *plb;
+
+  switch (msg) {
+  case WM_CREATE:
+    lb.itemHeight = LineHeight(hwnd, lb.font);
+    if (lb.style & LBS_FOLDERTREE)
+      lb.itemHeight = std::max(lb.itemHeight, 14);
+    UpdateScrollBar(hwnd, lb);
+    return 0;
+
+  case WM_NCDESTROY:
+    g_lists.erase(hwnd);
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+
+  case WM_PAINT:
+    Paint(hwnd, lb);
+    return 0;
+
+  case WM_ERASEBKGND:
+    return 1;
+
+  case WM_SIZE:
+    UpdateScrollBar(hwnd, lb);
+    EnsureVisible(hwnd, lb, lb.sel);
+    return 0;
+
+  case WM_SETFONT:
+    lb.font       = (HFONT)wParam;
+    lb.itemHeight = LineHeight(hwnd, lb.font);
+    if (lb.style & LBS_FOLDERTREE)
+      lb.itemHeight = std::max(lb.itemHeight, 14);
+    UpdateScrollBar(hwnd, lb);
+    if (LOWORD(lParam))
+      Redraw(hwnd, lb);
+    return 0;
+
+  case WM_GETFONT:
+    return lb.font;
+
+  case WM_SETREDRAW:
+    lb.noRedraw = wParam == 0;
+    if (wParam) {
+      UpdateScrollBar(hwnd, lb);
+      InvalidateRect(hwnd, nullptr, TRUE);
+    }
+    return 0;
+
+  case WM_GETDLGCODE:
+    return DLGC_WANTARROWS | DLGC_WANTCHARS;
+
+  case WM_SETFOCUS:
+    lb.focus = true;
+    Redraw(hwnd, lb);
+    Notify(hwnd, lb, LBN_SETFOCUS);
+    return 0;
+
+  case WM_KILLFOCUS:
+    lb.focus = false;
+    if (lb.tracking && GetCapture() == hwnd)
+      ReleaseCapture();
+    lb.tracking = false;
+    Redraw(hwnd, lb);
+    Notify(hwnd, lb, LBN_KILLFOCUS);
+    return 0;
+
+  case WM_ENABLE:
+    Redraw(hwnd, lb);
+    return 0;
+
+  case WM_MOUSEACTIVATE:
+    if (lb.combo)
+      return MA_NOACTIVATE;
+    break;
+
+  case WM_KEYDOWN:
+    KeyDown(hwnd, lb, wParam);
+    return 0;
+
+  case WM_CHAR:
+    CharKey(hwnd, lb, wParam);
+    return 0;
+
+  case WM_VSCROLL:
+    Scroll(hwnd, lb, wParam, (int16_t)LOWORD(lParam));
+    return 0;
+
+  case WM_MOUSEWHEEL: {
+    int delta = (int16_t)wParam;
+    int lines = -delta * 3 / WHEEL_DELTA;
+    if (lines == 0)
+      lines = delta > 0 ? -1 : 1;
+    SetTop(hwnd, lb, lb.top + lines);
+    return 0;
+  }
+
+  case WM_LBUTTONDOWN:
+  case WM_LBUTTONDBLCLK:
+  case WM_MOUSEMOVE:
+  case WM_LBUTTONUP: {
+    POINT pt = PointFromLParam(lParam);
+    if (lb.combo)
+      return ComboMouse(hwnd, lb, msg, pt);
+    if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) {
+      if (!lb.focus)
+        SetFocus(hwnd);
+      int i = ItemAt(hwnd, lb, pt.y);
+      if (i >= 0)
+        UserSelect(hwnd, lb, i);
+      if (msg == WM_LBUTTONDBLCLK) {
+        if (i >= 0)
+          Notify(hwnd, lb, LBN_DBLCLK);
+      } else {
+        lb.tracking = true;
+        SetCapture(hwnd);
+      }
+      return 0;
+    }
+    if (msg == WM_MOUSEMOVE) {
+      if (!lb.tracking)
+        return 0;
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      // Dragging past an edge scrolls and selects the next item.
+      int i;
+      if (pt.y < 0)
+        i = std::max(0, lb.top - 1);
+      else if (pt.y >= rc.bottom)
+        i = std::min(Count(lb) - 1, lb.top + VisibleRows(hwnd, lb));
+      else
+        i = ItemAt(hwnd, lb, pt.y);
+      if (i >= 0)
+        UserSelect(hwnd, lb, i);
+      return 0;
+    }
+    if (lb.tracking) {
+      lb.tracking = false;
+      if (GetCapture() == hwnd)
+        ReleaseCapture();
+    }
+    return 0;
+  }
+
+  case WM_CANCELMODE:
+    if (lb.combo)
+      SendMessage(lb.combo, CBM_LISTENDED, 0, 0);
+    else if (lb.tracking && GetCapture() == hwnd)
+      ReleaseCapture();
+    lb.tracking = false;
+    return 0;
+
+  case LBM_SETCOMBO:
+    lb.combo      = (HWND)lParam;
+    lb.comboMoved = wParam != 0;
+    return 0;
+
+  case LB_ADDSTRING:
+    return Add(hwnd, lb, (const char *)lParam);
+
+  case LB_INSERTSTRING:
+    return Insert(hwnd, lb, (int16_t)wParam, (const char *)lParam);
+
+  case LB_DELETESTRING: {
+    int i = (int16_t)wParam;
+    if (i < 0 || i >= Count(lb))
+      return LB_ERR;
+    lb.items.erase(lb.items.begin() + i);
+    if (lb.sel == i)
+      lb.sel = -1;
+    else if (lb.sel > i)
+      lb.sel--;
+    if (lb.caretItem >= Count(lb))
+      lb.caretItem = std::max(0, Count(lb) - 1);
+    else if (lb.caretItem > i)
+      lb.caretItem--;
+    UpdateScrollBar(hwnd, lb);
+    Redraw(hwnd, lb);
+    return Count(lb);
+  }
+
+  case LB_RESETCONTENT:
+    lb.items.clear();
+    lb.sel       = -1;
+    lb.caretItem = 0;
+    lb.top       = 0;
+    UpdateScrollBar(hwnd, lb);
+    Redraw(hwnd, lb);
+    return 0;
+
+  case LB_GETCOUNT:
+    return Count(lb);
+
+  case LB_GETCURSEL:
+    return lb.sel;
+
+  case LB_SETCURSEL: {
+    int i = (int16_t)wParam;
+    if (i < -1 || i >= Count(lb)) {
+      Select(hwnd, lb, -1);
+      return LB_ERR;
+    }
+    Select(hwnd, lb, i);
+    return i < 0 ? LB_ERR : i;
+  }
+
+  case LB_GETSEL: {
+    int i = (int16_t)wParam;
+    if (i < 0 || i >= Count(lb))
+      return LB_ERR;
+    return i == lb.sel;
+  }
+
+  case LB_GETTEXT: {
+    int i = (int16_t)wParam;
+    if (i < 0 || i >= Count(lb) || !lParam)
+      return LB_ERR;
+    const std::string &t = lb.items[i].text;
+    memcpy((char *)lParam, t.c_str(), t.size() + 1);
+    return (LRESULT)t.size();
+  }
+
+  case LB_GETTEXTLEN: {
+    int i = (int16_t)wParam;
+    if (i < 0 || i >= Count(lb))
+      return LB_ERR;
+    return (LRESULT)lb.items[i].text.size();
+  }
+
+  case LB_GETITEMDATA: {
+    int i = (int16_t)wParam;
+    if (i < 0 || i >= Count(lb))
+      return LB_ERR;
+    return (LRESULT)lb.items[i].data;
+  }
+
+  case LB_SETITEMDATA: {
+    int i = (int16_t)wParam;
+    if (i < 0 || i >= Count(lb))
+      return LB_ERR;
+    lb.items[i].data = (DWORD)lParam;
+    Redraw(hwnd, lb);
+    return 0;
+  }
+
+  case LB_FINDSTRING:
+    return FindPrefix(lb, (int16_t)wParam, lParam ? (const char *)lParam : "");
+
+  case LB_SELECTSTRING: {
+    int i = FindPrefix(lb, (int16_t)wParam, lParam ? (const char *)lParam : "");
+    if (i == LB_ERR)
+      return LB_ERR;
+    Select(hwnd, lb, i);
+    return i;
+  }
+
+  case LB_GETTOPINDEX:
+    return lb.top;
+
+  case LB_GETITEMRECT: {
+    int i = (int16_t)wParam;
+    if (i < 0 || i >= std::max(1, Count(lb)) || !lParam) return LB_ERR;
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    int y = (i - lb.top) * lb.itemHeight;
+    SetRect((RECT *)lParam, rc.left, y, rc.right, y + lb.itemHeight);
+    return 0;
+  }
+
+  case LB_SETTOPINDEX: {
+    int i = (int16_t)wParam;
+    if (i < 0 || i >= std::max(1, Count(lb)))
+      return LB_ERR;
+    SetTop(hwnd, lb, i);
+    return 0;
+  }
+
+  default:
+    break;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  try {
+    return HandleList(hwnd, msg, wParam, lParam);
+  } catch (const std::bad_alloc &) {
+    ListBox *lb = GetList(hwnd);
+    if (lb)
+      Notify(hwnd, *lb, (WORD)LBN_ERRSPACE);
+    return msg == WM_NCCREATE ? FALSE : LB_ERRSPACE;
+  }
+}
+
+struct ListClasses {
+  ListClasses() {
+    WNDCLASS wc{};
+    wc.style         = CS_DBLCLKS | CS_GLOBALCLASS;
+    wc.lpfnWndProc   = ListProc;
+    wc.lpszClassName = "LISTBOX";
+    RegisterClass(&wc);
+    wc.style         = CS_DBLCLKS | CS_GLOBALCLASS | CS_SAVEBITS;
+    wc.lpszClassName = WIN16_COMBOLBOX_CLASS;
+    RegisterClass(&wc);
+  }
+} g_listClasses;
+
+} // namespace

@@ -1,0 +1,546 @@
+// dialog.cpp - the dialog manager: templates become windows, modal and
+// modeless boxes, and the calls that address the controls of a dialog.
+//
+// Not implemented: dialog menus (a template's MENU is ignored), DS_SYSMODAL
+// (treated as application modal), WS_CHILD dialogs inside other dialogs.
+#include "dlgpriv.h"
+#include "resources.h"
+#include "user.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <new>
+#include <string>
+
+namespace win16::dlg {
+namespace {
+
+std::map<HWND, DialogInfo> &Dialogs() {
+  static std::map<HWND, DialogInfo> dialogs;
+  return dialogs;
+}
+
+// The state prepared for the window being created now; the window's
+// first message (WM_NCCREATE) binds it to the new handle.
+DialogInfo *g_pending = nullptr;
+
+LRESULT StandardDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefDlgProc(hwnd, msg, wParam, lParam);
+}
+
+struct RegisterDialogClass {
+  RegisterDialogClass() {
+    WNDCLASS wc{};
+    wc.style         = CS_SAVEBITS;
+    wc.lpfnWndProc   = StandardDialogProc;
+    wc.cbWndExtra    = DLGWINDOWEXTRA;
+    wc.hInstance     = 0;
+    wc.hCursor       = 0;
+    wc.lpszClassName = WIN16_DIALOG_CLASS;
+    RegisterClass(&wc);
+  }
+} g_registerDialogClass;
+
+// Measures a font the way Windows 3.1 takes dialog base units: the average
+// width is the extent of the 52 letters A-Z a-z divided by 52, rounded to
+// the nearest pixel; the height is tmHeight.
+void MeasureFont(HFONT font, int *baseX, int *baseY) {
+  static const char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  *baseX  = 8;
+  *baseY  = 16;
+  HDC hdc = CreateCompatibleDC(0);
+  if (!hdc)
+    return;
+  HGDIOBJ old  = font ? SelectObject(hdc, font) : 0;
+  DWORD extent = GetTextExtent(hdc, kLetters, 52);
+  TEXTMETRIC tm{};
+  if (GetTextMetrics(hdc, &tm) && tm.tmHeight > 0)
+    *baseY = tm.tmHeight;
+  if (LOWORD(extent) > 0)
+    *baseX = (LOWORD(extent) + 26) / 52;
+  if (*baseX < 1)
+    *baseX = 1;
+  if (old)
+    SelectObject(hdc, old);
+  DeleteDC(hdc);
+}
+
+// The one place where dialog units become pixels: position and size are
+// each converted on their own, x * baseX / 4 and y * baseY / 8, truncated.
+RECT DialogUnitsToPixels(const DialogInfo &info, int x, int y, int cx, int cy) {
+  RECT rc;
+  rc.left   = (int16_t)(x * info.baseX / 4);
+  rc.top    = (int16_t)(y * info.baseY / 8);
+  rc.right  = (int16_t)(rc.left + cx * info.baseX / 4);
+  rc.bottom = (int16_t)(rc.top + cy * info.baseY / 8);
+  return rc;
+}
+
+// The frame that a top-level window of this style puts around its client
+// area, as the window manager draws it. Checked after creation.
+void FrameSize(DWORD style, int *cx, int *cyTop, int *cyBottom) {
+  int border = 0;
+  if (style & WS_THICKFRAME)
+    border = GetSystemMetrics(SM_CXFRAME);
+  else if ((style & DS_MODALFRAME) || (style & WS_CAPTION) == WS_DLGFRAME)
+    border = GetSystemMetrics(SM_CXDLGFRAME);
+  else if (style & WS_BORDER)
+    border = GetSystemMetrics(SM_CXBORDER);
+  *cx       = border;
+  *cyBottom = border;
+  *cyTop    = border;
+  if ((style & WS_CAPTION) == WS_CAPTION)
+    *cyTop += GetSystemMetrics(SM_CYCAPTION);
+}
+
+// Makes the client area exactly cx x cy, whatever the frame really is.
+void FitClientArea(HWND hwnd, int cx, int cy) {
+  RECT rcClient, rcWindow;
+  GetClientRect(hwnd, &rcClient);
+  if (rcClient.right == cx && rcClient.bottom == cy)
+    return;
+  GetWindowRect(hwnd, &rcWindow);
+  int w = (rcWindow.right - rcWindow.left) + (cx - rcClient.right);
+  int h = (rcWindow.bottom - rcWindow.top) + (cy - rcClient.bottom);
+  SetWindowPos(hwnd, 0, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HFONT CreateTemplateFont(const DialogTemplate *tmpl) {
+  LOGFONT lf{};
+  // Points at 96 pixels per inch, rounded: 8 points are 11 pixels.
+  lf.lfHeight = (int16_t) - ((tmpl->pointSize * 96 + 36) / 72);
+  lf.lfWeight = FW_NORMAL;
+  snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", tmpl->faceName);
+  return CreateFontIndirect(&lf);
+}
+
+void SweepDeadDialogs() {
+  auto &dialogs = Dialogs();
+  for (auto it = dialogs.begin(); it != dialogs.end();) {
+    if (!IsWindow(it->first)) {
+      if (it->second.ownFont && it->second.font)
+        DeleteObject(it->second.font);
+      it = dialogs.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+// Creates the dialog window and its controls and sends WM_INITDIALOG.
+// *infoOut stays valid while the window lives.
+HWND CreateFromTemplate(HINSTANCE hInstance, const DialogTemplate *tmpl,
+                        HWND owner, DLGPROC dlgProc, LPARAM lParamInit,
+                        bool modal) {
+  if (!tmpl)
+    return 0;
+  SweepDeadDialogs();
+
+  DialogInfo info;
+  info.proc  = dlgProc;
+  info.modal = modal;
+  if ((tmpl->style & DS_SETFONT) && tmpl->pointSize > 0 && tmpl->faceName &&
+      tmpl->faceName[0]) {
+    info.font    = CreateTemplateFont(tmpl);
+    info.ownFont = info.font != 0;
+  }
+  MeasureFont(info.font, &info.baseX, &info.baseY);
+
+  // The template's size is the client area's; its position is the
+  // window's, from the owner's client area (or the screen).
+  RECT rc     = DialogUnitsToPixels(info, tmpl->x, tmpl->y, tmpl->cx, tmpl->cy);
+  int clientW = rc.right - rc.left, clientH = rc.bottom - rc.top;
+  POINT origin{0, 0};
+  if (owner && !(tmpl->style & DS_ABSALIGN))
+    ClientToScreen(owner, &origin);
+  int frameX, frameTop, frameBottom;
+  FrameSize(tmpl->style, &frameX, &frameTop, &frameBottom);
+
+  const char *className = tmpl->className && tmpl->className[0]
+                              ? tmpl->className
+                              : WIN16_DIALOG_CLASS;
+  DWORD style           = tmpl->style & ~(DWORD)WS_VISIBLE;
+  DWORD exStyle = (tmpl->style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0;
+  HWND parent   = owner ? user::GetTopLevel(owner) : 0;
+  if (owner && !parent)
+    parent = owner;
+
+  DialogInfo *previous = g_pending;
+  g_pending            = &info;
+  HWND hDlg =
+      CreateWindowEx(exStyle, className, tmpl->caption ? tmpl->caption : "",
+                     style, origin.x + rc.left, origin.y + rc.top,
+                     clientW + 2 * frameX, clientH + frameTop + frameBottom,
+                     parent, 0, hInstance, (void *)lParamInit);
+  bool bound = g_pending == nullptr;
+  g_pending  = previous;
+  if (!hDlg) {
+    if (!bound && info.ownFont)
+      DeleteObject(info.font);
+    return 0;
+  }
+  if (!bound)
+    Dialogs()[hDlg] = info; // its procedure never saw a message
+  DialogInfo *dlg = FindDialog(hDlg);
+  if (!dlg)
+    return 0;
+  FitClientArea(hDlg, clientW, clientH);
+  if (dlg->font)
+    SendMessage(hDlg, WM_SETFONT, dlg->font, FALSE);
+
+  for (int i = 0; i < tmpl->controlCount; ++i) {
+    const ControlTemplate &ct = tmpl->controls[i];
+    RECT rcCtl = DialogUnitsToPixels(*dlg, ct.x, ct.y, ct.cx, ct.cy);
+    HWND hCtl =
+        CreateWindowEx(0, ct.className, ct.text ? ct.text : "",
+                       ct.style | WS_CHILD, rcCtl.left, rcCtl.top,
+                       rcCtl.right - rcCtl.left, rcCtl.bottom - rcCtl.top, hDlg,
+                       (HMENU)(uint16_t)ct.id, hInstance, nullptr);
+    if (!hCtl) {
+      // As on Windows: a control that cannot be made fails the dialog.
+      fprintf(stderr, "dialog: cannot create a control of class \"%s\"\n",
+              ct.className ? ct.className : "");
+      DestroyWindow(hDlg);
+      return 0;
+    }
+    dlg = FindDialog(hDlg);
+    if (!dlg)
+      return 0;
+    if (dlg->font)
+      SendMessage(hCtl, WM_SETFONT, dlg->font, FALSE);
+    if (!dlg->defId &&
+        (SendMessage(hCtl, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
+      dlg->defId = (uint16_t)ct.id;
+  }
+
+  HWND focus = GetNextDlgTabItem(hDlg, 0, FALSE);
+  if (!focus)
+    focus = GetWindow(hDlg, GW_CHILD);
+  if (DialogInfo *d = FindDialog(hDlg))
+    d->focusSaved = focus;
+  LRESULT setFocus = SendMessage(hDlg, WM_INITDIALOG, focus, lParamInit);
+  if (!IsWindow(hDlg))
+    return 0;
+  // TRUE: the dialog manager sets the focus; FALSE: the procedure did.
+  if (setFocus) {
+    focus = GetNextDlgTabItem(hDlg, 0, FALSE);
+    if (focus) {
+      if (DialogInfo *d = FindDialog(hDlg))
+        d->focusSaved = focus;
+      SetDialogFocus(hDlg, focus);
+    }
+  } else if (HWND f = GetFocus()) {
+    if (DialogInfo *d = FindDialog(hDlg))
+      if (IsChild(hDlg, f))
+        d->focusSaved = f;
+  }
+  return hDlg;
+}
+
+} // namespace
+
+DialogInfo *FindDialog(HWND hDlg) {
+  if (!hDlg)
+    return nullptr;
+  auto &dialogs = Dialogs();
+  auto it       = dialogs.find(hDlg);
+  if (it != dialogs.end())
+    return &it->second;
+  if (g_pending) {
+    DialogInfo *info = &(dialogs[hDlg] = *g_pending);
+    g_pending        = nullptr;
+    return info;
+  }
+  return nullptr;
+}
+
+void ForgetDialog(HWND hDlg) {
+  auto &dialogs = Dialogs();
+  auto it       = dialogs.find(hDlg);
+  if (it == dialogs.end())
+    return;
+  if (it->second.ownFont && it->second.font)
+    DeleteObject(it->second.font);
+  dialogs.erase(it);
+}
+
+HWND DialogOfControl(HWND hwndCtl) {
+  if (!hwndCtl || !(GetWindowLong(hwndCtl, GWL_STYLE) & WS_CHILD))
+    return 0;
+  HWND parent = GetParent(hwndCtl);
+  return Dialogs().count(parent) ? parent : 0;
+}
+
+std::string WindowText(HWND hwnd) {
+  int len = GetWindowTextLength(hwnd);
+  if (len <= 0)
+    return std::string();
+  std::string s((size_t)len + 1, '\0');
+  int got = GetWindowText(hwnd, &s[0], len + 1);
+  s.resize(got > 0 ? (size_t)got : 0);
+  return s;
+}
+
+// Runs the modal loop of a box made by CreateFromTemplate.
+int RunModal(HWND hDlg, HWND owner) {
+  HWND ownerTop = owner ? user::GetTopLevel(owner) : 0;
+  if (ownerTop == 0)
+    ownerTop = owner;
+  DialogInfo *info = FindDialog(hDlg);
+  if (info && !info->ended) {
+    ShowWindow(hDlg, SW_SHOWNORMAL);
+    UpdateWindow(hDlg);
+  }
+  bool ownerWasEnabled = ownerTop && IsWindowEnabled(ownerTop);
+  if (ownerWasEnabled)
+    EnableWindow(ownerTop, FALSE);
+
+  int result = -1;
+  MSG msg;
+  for (;;) {
+    info = FindDialog(hDlg);
+    if (!info || !IsWindow(hDlg))
+      break;
+    if (info->ended) {
+      result = info->result;
+      break;
+    }
+    if (!GetMessage(&msg, 0, 0, 0)) {
+      // WM_QUIT ends the box; the outer loop must see it too.
+      PostQuitMessage((int)msg.wParam);
+      if ((info = FindDialog(hDlg)) && info->ended)
+        result = info->result;
+      break;
+    }
+    if (!IsDialogMessage(hDlg, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  }
+
+  // The owner comes back before the box goes, so it takes the activation.
+  if (ownerWasEnabled && IsWindow(ownerTop))
+    EnableWindow(ownerTop, TRUE);
+  if (IsWindow(hDlg))
+    DestroyWindow(hDlg);
+  if (ownerTop && IsWindow(ownerTop))
+    SetActiveWindow(ownerTop);
+  return result;
+}
+
+} // namespace win16::dlg
+
+using namespace win16;
+using namespace win16::dlg;
+
+namespace win16 {
+
+int DialogBoxIndirectParam(HINSTANCE hInstance, const DialogTemplate *tmpl,
+                           HWND owner, DLGPROC dlgProc, LPARAM lParamInit) {
+  try {
+    HWND hDlg =
+        CreateFromTemplate(hInstance, tmpl, owner, dlgProc, lParamInit, true);
+    if (!hDlg)
+      return -1;
+    return RunModal(hDlg, owner);
+  } catch (const std::bad_alloc &) {
+    return -1;
+  }
+}
+
+HWND CreateDialogIndirectParam(HINSTANCE hInstance, const DialogTemplate *tmpl,
+                               HWND owner, DLGPROC dlgProc, LPARAM lParamInit) {
+  try {
+    HWND hDlg =
+        CreateFromTemplate(hInstance, tmpl, owner, dlgProc, lParamInit, false);
+    if (hDlg && (tmpl->style & WS_VISIBLE)) {
+      ShowWindow(hDlg, SW_SHOWNORMAL);
+      UpdateWindow(hDlg);
+    }
+    return hDlg;
+  } catch (const std::bad_alloc &) {
+    return 0;
+  }
+}
+
+HFONT GetDialogFont(HWND hDlg) {
+  DialogInfo *info = FindDialog(hDlg);
+  return info ? info->font : 0;
+}
+
+bool IsDialogWindow(HWND hwnd) {
+  return Dialogs().count(hwnd) != 0;
+}
+
+} // namespace win16
+
+// ---------------------------------------------------------- public calls
+
+HWND CreateDialog(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hwndParent,
+                  DLGPROC lpDialogFunc) {
+  return CreateDialogParam(hInstance, lpTemplateName, hwndParent, lpDialogFunc,
+                           0);
+}
+
+HWND CreateDialogParam(HINSTANCE hInstance, LPCSTR lpTemplateName,
+                       HWND hwndParent, DLGPROC lpDialogFunc,
+                       LPARAM lParamInit) {
+  const DialogTemplate *tmpl = FindDialogTemplate(lpTemplateName);
+  if (!tmpl)
+    return 0;
+  return CreateDialogIndirectParam(hInstance, tmpl, hwndParent, lpDialogFunc,
+                                   lParamInit);
+}
+
+int DialogBox(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hwndParent,
+              DLGPROC lpDialogFunc) {
+  return DialogBoxParam(hInstance, lpTemplateName, hwndParent, lpDialogFunc, 0);
+}
+
+int DialogBoxParam(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hwndParent,
+                   DLGPROC lpDialogFunc, LPARAM lParamInit) {
+  const DialogTemplate *tmpl = FindDialogTemplate(lpTemplateName);
+  if (!tmpl)
+    return -1;
+  return DialogBoxIndirectParam(hInstance, tmpl, hwndParent, lpDialogFunc,
+                                lParamInit);
+}
+
+void EndDialog(HWND hDlg, int nResult) {
+  DialogInfo *info = FindDialog(hDlg);
+  if (!info)
+    return;
+  info->ended  = true;
+  info->result = nResult;
+  // Wakes the modal loop, which may be waiting for input.
+  PostMessage(hDlg, WM_NULL, 0, 0);
+}
+
+HWND GetDlgItem(HWND hDlg, int nIDDlgItem) {
+  if (!hDlg)
+    return 0;
+  for (HWND h = GetWindow(hDlg, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+    if (GetWindowWord(h, GWW_ID) == (WORD)nIDDlgItem)
+      return h;
+  return 0;
+}
+
+int GetDlgCtrlID(HWND hwnd) {
+  if (!IsWindow(hwnd))
+    return 0;
+  return (int16_t)GetWindowWord(hwnd, GWW_ID);
+}
+
+void SetDlgItemText(HWND hDlg, int nIDDlgItem, LPCSTR lpString) {
+  if (HWND h = GetDlgItem(hDlg, nIDDlgItem))
+    SendMessage(h, WM_SETTEXT, 0, (LPARAM)(lpString ? lpString : ""));
+}
+
+int GetDlgItemText(HWND hDlg, int nIDDlgItem, LPSTR lpString, int nMaxCount) {
+  if (!lpString || nMaxCount <= 0)
+    return 0;
+  lpString[0] = '\0';
+  HWND h      = GetDlgItem(hDlg, nIDDlgItem);
+  if (!h)
+    return 0;
+  return (int)SendMessage(h, WM_GETTEXT, (WPARAM)nMaxCount, (LPARAM)lpString);
+}
+
+void SetDlgItemInt(HWND hDlg, int nIDDlgItem, UINT uValue, BOOL bSigned) {
+  char text[16];
+  if (bSigned)
+    snprintf(text, sizeof text, "%d", (int)(int16_t)uValue);
+  else
+    snprintf(text, sizeof text, "%u", (unsigned)uValue);
+  SetDlgItemText(hDlg, nIDDlgItem, text);
+}
+
+// Leading and trailing blanks are allowed; anything else that is not a
+// digit, or a value outside 16 bits, fails.
+UINT GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL *lpTranslated,
+                   BOOL bSigned) {
+  if (lpTranslated)
+    *lpTranslated = FALSE;
+  char text[64];
+  if (!GetDlgItem(hDlg, nIDDlgItem))
+    return 0;
+  GetDlgItemText(hDlg, nIDDlgItem, text, sizeof text);
+  const char *p = text;
+  while (*p == ' ' || *p == '\t')
+    ++p;
+  bool negative = false;
+  if (bSigned && *p == '-') {
+    negative = true;
+    ++p;
+  }
+  if (*p < '0' || *p > '9')
+    return 0;
+  long value = 0;
+  while (*p >= '0' && *p <= '9') {
+    value = value * 10 + (*p++ - '0');
+    if (value > 65535)
+      return 0;
+  }
+  while (*p == ' ' || *p == '\t')
+    ++p;
+  if (*p)
+    return 0;
+  if (negative)
+    value = -value;
+  if (bSigned ? (value < -32768 || value > 32767) : value > 65535)
+    return 0;
+  if (lpTranslated)
+    *lpTranslated = TRUE;
+  return (UINT)(uint16_t)value;
+}
+
+LRESULT SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT msg, WPARAM wParam,
+                           LPARAM lParam) {
+  HWND h = GetDlgItem(hDlg, nIDDlgItem);
+  return h ? SendMessage(h, msg, wParam, lParam) : 0;
+}
+
+void CheckRadioButton(HWND hDlg, int nIDFirst, int nIDLast, int nIDCheck) {
+  if (!hDlg)
+    return;
+  for (HWND h = GetWindow(hDlg, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    int id = (int16_t)GetWindowWord(h, GWW_ID);
+    if (id >= nIDFirst && id <= nIDLast)
+      SendMessage(h, BM_SETCHECK, id == nIDCheck ? 1 : 0, 0);
+  }
+}
+
+void CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck) {
+  SendDlgItemMessage(hDlg, nIDButton, BM_SETCHECK, uCheck, 0);
+}
+
+UINT IsDlgButtonChecked(HWND hDlg, int nIDButton) {
+  return (UINT)SendDlgItemMessage(hDlg, nIDButton, BM_GETCHECK, 0, 0);
+}
+
+void MapDialogRect(HWND hDlg, LPRECT lpRect) {
+  if (!lpRect)
+    return;
+  DialogInfo info;
+  if (DialogInfo *d = FindDialog(hDlg))
+    info = *d;
+  else {
+    LONG units = GetDialogBaseUnits();
+    info.baseX = LOWORD(units);
+    info.baseY = HIWORD(units);
+  }
+  RECT topLeft = DialogUnitsToPixels(info, lpRect->left, lpRect->top, 0, 0);
+  RECT bottomRight =
+      DialogUnitsToPixels(info, lpRect->right, lpRect->bottom, 0, 0);
+  SetRect(lpRect, topLeft.left, topLeft.top, bottomRight.left, bottomRight.top);
+}
+
+LONG GetDialogBaseUnits(void) {
+  static int baseX = 0, baseY = 0;
+  if (!baseX)
+    MeasureFont(0, &baseX, &baseY);
+  return MAKELONG(baseX, baseY);
+}

@@ -1,0 +1,59 @@
+// dlgpriv.h - what the files of the dialog manager share among themselves:
+// the per-dialog state, the internal button messages and small helpers.
+#pragma once
+
+#include "dialog.h"
+#include "win16.h"
+
+#include <string>
+
+namespace win16::dlg {
+
+// State of one dialog, from its WM_NCCREATE to its WM_NCDESTROY.
+struct DialogInfo {
+  DLGPROC proc    = nullptr; // none for a private class (WNDPROC does all)
+  HFONT font      = 0;       // the template's font; 0: the system font
+  bool ownFont    = false;   // created here, deleted at WM_NCDESTROY
+  int baseX       = 8;       // average character width, pixels
+  int baseY       = 16;      // character height, pixels
+  HWND focusSaved = 0;       // the control to give the focus back to
+  int defId       = 0;       // DM_GETDEFID; 0 for none
+  bool ended      = false;   // EndDialog was called
+  int result      = 0;       // EndDialog's result
+  bool modal      = false;
+};
+
+// The state of a dialog; nullptr for a window that is not one. A window
+// being created by the dialog manager is bound on its first message.
+DialogInfo *FindDialog(HWND hDlg);
+// Forgets a dialog (WM_NCDESTROY); deletes its font when it made it.
+void ForgetDialog(HWND hDlg);
+
+// Sets the focus to a control the way the dialog manager does it: an edit
+// box that takes EM_SETSEL gets all its text selected.
+void SetDialogFocus(HWND hDlg, HWND hwndCtl);
+
+// The default push button follows the focus between push buttons; when
+// the focus goes elsewhere the dialog's default (DM_GETDEFID) gets the
+// default look back. Called by buttons as they gain and lose the focus.
+void CheckDefPushButton(HWND hDlg, HWND hwndOldFocus, HWND hwndNewFocus);
+
+// The dialog a control belongs to: its parent, when that is a dialog.
+HWND DialogOfControl(HWND hwndCtl);
+
+// Internal button message: a click as the user makes it (press look,
+// automatic check, BN_CLICKED), sent by mnemonics and message boxes.
+#define WIN16_BM_CLICK (WM_USER + 0x60)
+
+// Drops the system menu copy of a window that goes away.
+void ForgetSystemMenu(HWND hwnd);
+
+// A window's text as a string.
+std::string WindowText(HWND hwnd);
+
+// The button type in the low bits of a style.
+inline UINT ButtonType(DWORD style) {
+  return (UINT)(style & 0x0F);
+}
+
+} // namespace win16::dlg

@@ -1,0 +1,207 @@
+// static.cpp - the STATIC control: text, icons, rectangles and frames.
+//
+// Not implemented: SS_USERITEM, SS_NOTIFY-style notifications (Windows 3.1
+// statics send none).
+#include "dlgpriv.h"
+
+#include <string>
+
+namespace {
+
+// Per-window state, in the window's extra bytes.
+constexpr int kFontWord   = 0; // HFONT from WM_SETFONT, 0 for the system font
+constexpr int kIconWord   = 2; // SS_ICON: the icon shown
+constexpr int kExtraBytes = 4;
+
+UINT StaticType(HWND hwnd) {
+  return (UINT)(GetWindowLong(hwnd, GWL_STYLE) & 0x0F);
+}
+
+void PaintText(HWND hwnd, HDC hdc, DWORD style);
+void PaintIcon(HWND hwnd, HDC hdc, DWORD style);
+void PaintRect(HWND hwnd, HDC hdc, DWORD style);
+void PaintFrame(HWND hwnd, HDC hdc, DWORD style);
+
+using PaintFunc = void (*)(HWND, HDC, DWORD);
+
+// From the type in the style's low four bits to the paint function.
+const PaintFunc kPaint[16] = {
+    PaintText,  // SS_LEFT
+    PaintText,  // SS_CENTER
+    PaintText,  // SS_RIGHT
+    PaintIcon,  // SS_ICON
+    PaintRect,  // SS_BLACKRECT
+    PaintRect,  // SS_GRAYRECT
+    PaintRect,  // SS_WHITERECT
+    PaintFrame, // SS_BLACKFRAME
+    PaintFrame, // SS_GRAYFRAME
+    PaintFrame, // SS_WHITEFRAME
+    nullptr,    // 0x0A: SS_USERITEM, not implemented
+    PaintText,  // SS_SIMPLE
+    PaintText,  // SS_LEFTNOWORDWRAP
+    nullptr,    nullptr, nullptr,
+};
+
+void LoadStaticIcon(HWND hwnd, LPCSTR name) {
+  HICON icon = 0;
+  if (name && name[0]) {
+    HINSTANCE inst = (HINSTANCE)GetWindowWord(hwnd, GWW_HINSTANCE);
+    icon           = LoadIcon(inst, name);
+    if (!icon)
+      icon = LoadIcon(0, name);
+  }
+  SetWindowWord(hwnd, kIconWord, icon);
+  if (icon)
+    SetWindowPos(hwnd, 0, 0, 0, GetSystemMetrics(SM_CXICON),
+                 GetSystemMetrics(SM_CYICON),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+  case WM_CREATE: {
+    const CREATESTRUCT *cs = (const CREATESTRUCT *)lParam;
+    if (StaticType(hwnd) == SS_ICON)
+      LoadStaticIcon(hwnd, cs->lpszName);
+    return 0;
+  }
+  case WM_ERASEBKGND:
+    return 1; // painted with the parent's WM_CTLCOLOR brush at WM_PAINT
+  case WM_PAINT: {
+    PAINTSTRUCT ps;
+    HDC hdc     = BeginPaint(hwnd, &ps);
+    DWORD style = (DWORD)GetWindowLong(hwnd, GWL_STYLE);
+    if (PaintFunc paint = kPaint[style & 0x0F])
+      paint(hwnd, hdc, style);
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  case WM_SETTEXT: {
+    LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
+    if (StaticType(hwnd) == SS_ICON)
+      LoadStaticIcon(hwnd, (LPCSTR)lParam);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return r;
+  }
+  case WM_SETFONT:
+    SetWindowWord(hwnd, kFontWord, (WORD)wParam);
+    if (LOWORD(lParam))
+      InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+  case WM_GETFONT:
+    return GetWindowWord(hwnd, kFontWord);
+  case WM_ENABLE:
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+  case WM_GETDLGCODE:
+    return DLGC_STATIC;
+  case WM_NCHITTEST:
+    // As in Windows 3.1 a static lets the mouse through to what lies
+    // below it, so a frame drawn over controls does not swallow clicks.
+    return HTTRANSPARENT;
+  default:
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+struct RegisterStaticClass {
+  RegisterStaticClass() {
+    WNDCLASS wc{};
+    wc.style         = 0;
+    wc.lpfnWndProc   = StaticWndProc;
+    wc.cbWndExtra    = kExtraBytes;
+    wc.hInstance     = 0;
+    wc.hCursor       = 0; // no stock objects from static initializers
+    wc.lpszClassName = "STATIC";
+    RegisterClass(&wc);
+  }
+} g_registerStaticClass;
+
+// The brush and colours the parent chooses for this control.
+HBRUSH ParentBrush(HWND hwnd, HDC hdc) {
+  HWND parent  = GetParent(hwnd);
+  HBRUSH brush = parent ? (HBRUSH)SendMessage(parent, WM_CTLCOLOR, hdc,
+                                              MAKELPARAM(hwnd, CTLCOLOR_STATIC))
+                        : 0;
+  return brush ? brush : (HBRUSH)GetStockObject(WHITE_BRUSH);
+}
+
+void PaintText(HWND hwnd, HDC hdc, DWORD style) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  HFONT font      = GetWindowWord(hwnd, kFontWord);
+  HGDIOBJ oldFont = font ? SelectObject(hdc, font) : 0;
+  // As in Windows 3.1 the text is drawn opaque, on the background colour
+  // that the parent set in WM_CTLCOLOR.
+  HBRUSH brush = ParentBrush(hwnd, hdc);
+  FillRect(hdc, &rc, brush);
+  if (!IsWindowEnabled(hwnd))
+    SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
+
+  UINT format = DT_EXPANDTABS;
+  switch (style & 0x0F) {
+  case SS_CENTER:
+    format |= DT_CENTER | DT_WORDBREAK;
+    break;
+  case SS_RIGHT:
+    format |= DT_RIGHT | DT_WORDBREAK;
+    break;
+  case SS_SIMPLE:
+    format = DT_LEFT | DT_SINGLELINE;
+    break;
+  case SS_LEFTNOWORDWRAP:
+    format |= DT_LEFT;
+    break;
+  default:
+    format |= DT_LEFT | DT_WORDBREAK;
+    break;
+  }
+  if (style & SS_NOPREFIX)
+    format |= DT_NOPREFIX;
+  std::string text = win16::dlg::WindowText(hwnd);
+  if (!text.empty())
+    DrawText(hdc, text.c_str(), (int)text.size(), &rc, format);
+  if (oldFont)
+    SelectObject(hdc, oldFont);
+}
+
+void PaintIcon(HWND hwnd, HDC hdc, DWORD) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  FillRect(hdc, &rc, ParentBrush(hwnd, hdc));
+  if (HICON icon = GetWindowWord(hwnd, kIconWord))
+    DrawIcon(hdc, 0, 0, icon);
+}
+
+// Windows 3.1 colours of the rectangles and frames: black is the window
+// frame colour, grey the desktop's, white the window background.
+int RectColorIndex(DWORD style) {
+  switch (style & 0x0F) {
+  case SS_BLACKRECT:
+  case SS_BLACKFRAME:
+    return COLOR_WINDOWFRAME;
+  case SS_GRAYRECT:
+  case SS_GRAYFRAME:
+    return COLOR_BACKGROUND;
+  default:
+    return COLOR_WINDOW;
+  }
+}
+
+void PaintRect(HWND hwnd, HDC hdc, DWORD style) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  HBRUSH brush = CreateSolidBrush(GetSysColor(RectColorIndex(style)));
+  FillRect(hdc, &rc, brush);
+  DeleteObject(brush);
+}
+
+void PaintFrame(HWND hwnd, HDC hdc, DWORD style) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  HBRUSH brush = CreateSolidBrush(GetSysColor(RectColorIndex(style)));
+  FrameRect(hdc, &rc, brush);
+  DeleteObject(brush);
+}
+
+} // namespace

@@ -1,0 +1,466 @@
+// sdl.cpp - the SDL2 display: a real, borderless SDL window for every
+// top-level window, whose frame and caption USER draws itself.
+//
+// All SDL calls stay on the one thread. Mouse positions are taken from
+// the global mouse state, so that dragging a window by its caption sees
+// screen coordinates that do not move with the window.
+#include "display.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <poll.h>
+
+namespace win16::display {
+namespace {
+
+bool g_started    = false;
+bool g_noWM       = false; // minimizing does nothing without a window manager
+int g_buttonsDown = 0;
+
+HWND HwndOf(Uint32 windowID) {
+  SDL_Window *w = SDL_GetWindowFromID(windowID);
+  if (!w)
+    return 0;
+  return HWND(uintptr_t(SDL_GetWindowData(w, "hwnd")));
+}
+
+bool Start(int, int, std::string *error) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (error)
+      *error = SDL_GetError();
+    return false;
+  }
+  SDL_StartTextInput();
+  g_started = true;
+  return true;
+}
+
+void Stop() {
+  if (g_started)
+    SDL_Quit();
+  g_started = false;
+}
+
+void ScreenSize(int *cx, int *cy) {
+  SDL_DisplayMode m;
+  if (SDL_GetDesktopDisplayMode(0, &m) == 0) {
+    *cx = m.w;
+    *cy = m.h;
+  } else {
+    *cx = 640;
+    *cy = 480;
+  }
+}
+
+void *CreateWin(HWND hwnd, const char *title, int x, int y, int cx, int cy,
+                bool popup) {
+  Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+  if (popup)
+    flags |= SDL_WINDOW_SKIP_TASKBAR;
+  SDL_Window *w =
+      SDL_CreateWindow(title, x, y, std::max(cx, 1), std::max(cy, 1), flags);
+  if (!w)
+    return nullptr;
+  SDL_SetWindowData(w, "hwnd", reinterpret_cast<void *>(uintptr_t(hwnd)));
+  return w;
+}
+
+void DestroyWin(void *native) {
+  SDL_DestroyWindow(static_cast<SDL_Window *>(native));
+}
+
+void SetRect(void *native, int x, int y, int cx, int cy) {
+  SDL_Window *w = static_cast<SDL_Window *>(native);
+  SDL_SetWindowPosition(w, x, y);
+  int ow, oh;
+  SDL_GetWindowSize(w, &ow, &oh);
+  if (ow != std::max(cx, 1) || oh != std::max(cy, 1))
+    SDL_SetWindowSize(w, std::max(cx, 1), std::max(cy, 1));
+}
+
+void ShowWin(void *native, bool show) {
+  SDL_Window *w = static_cast<SDL_Window *>(native);
+  if (show) {
+    if (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED)
+      SDL_RestoreWindow(w);
+    SDL_ShowWindow(w);
+  } else
+    SDL_HideWindow(w);
+}
+
+bool MinimizeWin(void *native) {
+  SDL_Window *w = static_cast<SDL_Window *>(native);
+  if (g_noWM)
+    return false;
+  SDL_MinimizeWindow(w);
+  // Without a window manager (as under a bare X server) nothing happens:
+  // then the caller hides the window and keeps it as an icon.
+  for (int i = 0; i < 20; ++i) {
+    SDL_PumpEvents();
+    if (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED)
+      return true;
+    SDL_Delay(10);
+  }
+  g_noWM = true;
+  return false;
+}
+
+void ActivateWin(void *native) {
+  SDL_Window *w = static_cast<SDL_Window *>(native);
+  if (!(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN))
+    return;
+  SDL_RaiseWindow(w);
+  SDL_SetWindowInputFocus(w);
+}
+
+void SetTitle(void *native, const char *utf8) {
+  SDL_SetWindowTitle(static_cast<SDL_Window *>(native), utf8);
+}
+
+void SetIcon(void *native, const IconObject *icon) {
+  if (!icon || icon->width <= 0 || icon->height <= 0)
+    return;
+  SDL_Surface *s = SDL_CreateRGBSurfaceWithFormat(0, icon->width, icon->height,
+                                                  32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s)
+    return;
+  for (int y = 0; y < icon->height; ++y) {
+    uint32_t *row = reinterpret_cast<uint32_t *>(
+        static_cast<uint8_t *>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < icon->width; ++x) {
+      size_t i = size_t(y) * icon->width + x;
+      bool t   = i < icon->transparent.size() && icon->transparent[i];
+      row[x]   = t ? 0 : (0xFF000000u | icon->pixels[i]);
+    }
+  }
+  SDL_SetWindowIcon(static_cast<SDL_Window *>(native), s);
+  SDL_FreeSurface(s);
+}
+
+void Present(void *native, const Surface &surface, const IRect &dirty) {
+  SDL_Window *w   = static_cast<SDL_Window *>(native);
+  SDL_Surface *ws = SDL_GetWindowSurface(w);
+  if (!ws || !surface.pixels)
+    return;
+  SDL_Surface *src = SDL_CreateRGBSurfaceWithFormatFrom(
+      surface.pixels, surface.width, surface.height, 32, surface.pitch * 4,
+      SDL_PIXELFORMAT_RGB888);
+  if (!src)
+    return;
+  SDL_Rect r{dirty.left, dirty.top, dirty.right - dirty.left,
+             dirty.bottom - dirty.top};
+  SDL_Rect d = r;
+  SDL_BlitSurface(src, &r, ws, &d);
+  SDL_FreeSurface(src);
+  SDL_UpdateWindowSurfaceRects(w, &r, 1);
+}
+
+int VkFromKey(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z)
+    return int('A' + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9)
+    return int('0' + (k - SDLK_0));
+  if (k >= SDLK_F1 && k <= SDLK_F12)
+    return VK_F1 + int(k - SDLK_F1);
+  switch (k) {
+  case SDLK_RETURN:
+  case SDLK_KP_ENTER:
+    return VK_RETURN;
+  case SDLK_ESCAPE:
+    return VK_ESCAPE;
+  case SDLK_BACKSPACE:
+    return VK_BACK;
+  case SDLK_TAB:
+    return VK_TAB;
+  case SDLK_SPACE:
+    return VK_SPACE;
+  case SDLK_LEFT:
+    return VK_LEFT;
+  case SDLK_RIGHT:
+    return VK_RIGHT;
+  case SDLK_UP:
+    return VK_UP;
+  case SDLK_DOWN:
+    return VK_DOWN;
+  case SDLK_HOME:
+    return VK_HOME;
+  case SDLK_END:
+    return VK_END;
+  case SDLK_PAGEUP:
+    return VK_PRIOR;
+  case SDLK_PAGEDOWN:
+    return VK_NEXT;
+  case SDLK_INSERT:
+    return VK_INSERT;
+  case SDLK_DELETE:
+    return VK_DELETE;
+  case SDLK_LSHIFT:
+  case SDLK_RSHIFT:
+    return VK_SHIFT;
+  case SDLK_LCTRL:
+  case SDLK_RCTRL:
+    return VK_CONTROL;
+  case SDLK_LALT:
+  case SDLK_RALT:
+    return VK_MENU;
+  case SDLK_CAPSLOCK:
+    return VK_CAPITAL;
+  case SDLK_PAUSE:
+    return VK_PAUSE;
+  }
+  return 0;
+}
+
+std::deque<Event> g_pending; // one SDL event can make two of ours
+
+void Queue(Event e) {
+  e.time = SDL_GetTicks();
+  g_pending.push_back(e);
+}
+
+void Translate(const SDL_Event &e) {
+  Event ev;
+  int gx, gy;
+  switch (e.type) {
+  case SDL_MOUSEMOTION:
+    SDL_GetGlobalMouseState(&gx, &gy);
+    ev.type = EventType::MouseMove;
+    ev.x = gx, ev.y = gy;
+    Queue(ev);
+    break;
+  case SDL_MOUSEBUTTONDOWN:
+  case SDL_MOUSEBUTTONUP: {
+    int b = e.button.button == SDL_BUTTON_LEFT     ? 0
+            : e.button.button == SDL_BUTTON_RIGHT  ? 1
+            : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                   : -1;
+    if (b < 0)
+      break;
+    bool down = e.type == SDL_MOUSEBUTTONDOWN;
+    g_buttonsDown += down ? 1 : -1;
+    if (g_buttonsDown < 0)
+      g_buttonsDown = 0;
+    // Keep reporting the mouse while a button is held outside the window.
+    SDL_CaptureMouse(g_buttonsDown > 0 ? SDL_TRUE : SDL_FALSE);
+    SDL_GetGlobalMouseState(&gx, &gy);
+    ev.type   = down ? EventType::MouseDown : EventType::MouseUp;
+    ev.button = b;
+    ev.x = gx, ev.y = gy;
+    Queue(ev);
+    break;
+  }
+  case SDL_MOUSEWHEEL:
+    SDL_GetGlobalMouseState(&gx, &gy);
+    ev.type  = EventType::Wheel;
+    ev.delta = e.wheel.y * 120 *
+               (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1);
+    ev.x = gx, ev.y = gy;
+    if (ev.delta)
+      Queue(ev);
+    break;
+  case SDL_KEYDOWN:
+  case SDL_KEYUP: {
+    int vk = VkFromKey(e.key.keysym.sym);
+    if (!vk)
+      break;
+    bool down = e.type == SDL_KEYDOWN;
+    ev.type   = down ? EventType::KeyDown : EventType::KeyUp;
+    ev.vk     = vk;
+    Queue(ev);
+    if (!down)
+      break;
+    // Text input brings the printable characters; the others (Enter,
+    // Esc, Backspace, Tab, Ctrl and Alt combinations) are made here.
+    Uint16 mod = e.key.keysym.mod;
+    bool ctrl = mod & KMOD_CTRL, alt = mod & KMOD_ALT, shift = mod & KMOD_SHIFT;
+    bool printable =
+        (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_SPACE;
+    if (!printable || ctrl || alt)
+      if (uint32_t ch = CharForKey(vk, shift, ctrl, alt)) {
+        Event c;
+        c.type = EventType::Char;
+        c.vk   = vk;
+        c.ch   = ch;
+        Queue(c);
+      }
+    break;
+  }
+  case SDL_TEXTINPUT: {
+    if (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT))
+      break;
+    const unsigned char *p =
+        reinterpret_cast<const unsigned char *>(e.text.text);
+    while (*p) {
+      uint32_t cp;
+      int extra;
+      if (*p < 0x80)
+        cp = *p, extra = 0;
+      else if ((*p & 0xE0) == 0xC0)
+        cp = *p & 0x1F, extra = 1;
+      else if ((*p & 0xF0) == 0xE0)
+        cp = *p & 0x0F, extra = 2;
+      else if ((*p & 0xF8) == 0xF0)
+        cp = *p & 0x07, extra = 3;
+      else {
+        ++p;
+        continue;
+      }
+      ++p;
+      for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p)
+        cp = (cp << 6) | (*p & 0x3F);
+      if (cp < 0x10000 && cp >= 0x20) {
+        Event c;
+        c.type = EventType::Char;
+        c.ch   = cp;
+        Queue(c);
+      }
+    }
+    break;
+  }
+  case SDL_WINDOWEVENT: {
+    ev.hwnd = HwndOf(e.window.windowID);
+    if (!ev.hwnd)
+      break;
+    switch (e.window.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      ev.type = EventType::Close;
+      Queue(ev);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      ev.type = EventType::Activate;
+      Queue(ev);
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      ev.type = EventType::Minimized;
+      Queue(ev);
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      ev.type = EventType::Restored;
+      Queue(ev);
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_SHOWN:
+      ev.type = EventType::Expose;
+      Queue(ev);
+      break;
+    }
+    break;
+  }
+  }
+}
+
+bool NextEvent(Event *event, int timeoutMs, int wakeFd) {
+  Uint32 start = SDL_GetTicks();
+  for (;;) {
+    SDL_Event e;
+    while (g_pending.empty() && SDL_PollEvent(&e))
+      Translate(e);
+    if (!g_pending.empty()) {
+      *event = g_pending.front();
+      g_pending.pop_front();
+      return true;
+    }
+    if (timeoutMs == 0)
+      return false;
+    if (timeoutMs > 0 && int(SDL_GetTicks() - start) >= timeoutMs)
+      return false;
+    // Wait in short slices so that a signal (wakeFd) is seen soon.
+    pollfd p{wakeFd, POLLIN, 0};
+    if (wakeFd >= 0 && poll(&p, 1, 0) > 0)
+      return false;
+    int slice = 10;
+    if (timeoutMs > 0)
+      slice = std::min<int>(slice, timeoutMs - int(SDL_GetTicks() - start));
+    if (SDL_WaitEventTimeout(&e, std::max(slice, 1)))
+      Translate(e);
+  }
+}
+
+void SetCursorShape(const IconObject *c) {
+  static std::map<std::string, SDL_Cursor *> system;
+  static std::map<const IconObject *, SDL_Cursor *> custom;
+  if (!c) {
+    SDL_ShowCursor(SDL_DISABLE);
+    return;
+  }
+  SDL_ShowCursor(SDL_ENABLE);
+  static const std::map<std::string, SDL_SystemCursor> names = {
+      {"arrow", SDL_SYSTEM_CURSOR_ARROW},
+      {"ibeam", SDL_SYSTEM_CURSOR_IBEAM},
+      {"wait", SDL_SYSTEM_CURSOR_WAIT},
+      {"cross", SDL_SYSTEM_CURSOR_CROSSHAIR},
+      {"uparrow", SDL_SYSTEM_CURSOR_ARROW},
+      {"size", SDL_SYSTEM_CURSOR_SIZEALL},
+      {"icon", SDL_SYSTEM_CURSOR_ARROW},
+      {"sizenwse", SDL_SYSTEM_CURSOR_SIZENWSE},
+      {"sizenesw", SDL_SYSTEM_CURSOR_SIZENESW},
+      {"sizewe", SDL_SYSTEM_CURSOR_SIZEWE},
+      {"sizens", SDL_SYSTEM_CURSOR_SIZENS},
+  };
+  SDL_Cursor *cur = nullptr;
+  auto n          = names.find(c->name);
+  if (c->stock && n != names.end()) {
+    SDL_Cursor *&slot = system[c->name];
+    if (!slot)
+      slot = SDL_CreateSystemCursor(n->second);
+    cur = slot;
+  } else {
+    SDL_Cursor *&slot = custom[c];
+    if (!slot && c->width > 0 && c->height > 0) {
+      SDL_Surface *s = SDL_CreateRGBSurfaceWithFormat(
+          0, c->width, c->height, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (s) {
+        for (int y = 0; y < c->height; ++y) {
+          uint32_t *row = reinterpret_cast<uint32_t *>(
+              static_cast<uint8_t *>(s->pixels) + y * s->pitch);
+          for (int x = 0; x < c->width; ++x) {
+            size_t i = size_t(y) * c->width + x;
+            bool t   = i < c->transparent.size() && c->transparent[i];
+            row[x]   = t ? 0 : (0xFF000000u | c->pixels[i]);
+          }
+        }
+        slot = SDL_CreateColorCursor(s, c->hotX, c->hotY);
+        SDL_FreeSurface(s);
+      }
+    }
+    cur = slot;
+  }
+  if (cur)
+    SDL_SetCursor(cur);
+  SDL_PumpEvents(); // shows it now, also while the program is busy
+}
+
+void SetClipboard(const char *utf8) {
+  SDL_SetClipboardText(utf8 ? utf8 : "");
+}
+
+bool GetClipboard(char **utf8) {
+  if (!SDL_HasClipboardText())
+    return false;
+  char *t = SDL_GetClipboardText();
+  if (!t)
+    return false;
+  size_t n = strlen(t);
+  *utf8    = static_cast<char *>(malloc(n + 1));
+  if (*utf8)
+    memcpy(*utf8, t, n + 1);
+  SDL_free(t);
+  return *utf8 != nullptr;
+}
+
+} // namespace
+
+const Backend kSdlBackend = {
+    "sdl",      Start,   Stop,      ScreenSize,     nullptr,      CreateWin,
+    DestroyWin, SetRect, ShowWin,   MinimizeWin,    ActivateWin,  SetTitle,
+    SetIcon,    Present, NextEvent, SetCursorShape, SetClipboard, GetClipboard,
+};
+
+} // namespace win16::display

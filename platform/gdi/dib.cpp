@@ -1,0 +1,212 @@
+// dib.cpp - device-independent bitmaps onto a DC: StretchDIBits and
+// SetDIBitsToDevice for uncompressed 1, 4, 8 and 24-bit DIBs.
+//
+// Nearest neighbour only (every stretch mode behaves as COLORONCOLOR).
+// The work is bounded by the visible destination area: a column map for
+// the visible destination columns, then one source row per destination
+// row. The header is checked and every source index is kept inside the
+// picture, whatever the source rectangle says; that the buffer really
+// holds the rows the header describes is the caller's promise, as on
+// Windows. Negative destination or source sizes mirror the picture; the
+// rectangle then runs from x + width to x (and likewise for y).
+#include "gdi.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+using namespace win16;
+using namespace win16::gdi;
+
+namespace {
+
+struct DibInfo {
+  int64_t width = 0, height = 0; // height: absolute
+  bool topDown         = false;
+  int bits             = 0;
+  int64_t stride       = 0;
+  uint32_t colors[256] = {}; // device colours of the table
+};
+
+bool ReadHeader(DCObject *dc, const BITMAPINFO *info, UINT usage, DibInfo &d) {
+  if (!info)
+    return false;
+  BITMAPINFOHEADER h;
+  memcpy(&h, &info->bmiHeader, sizeof h);
+  if (h.biSize < 40 || h.biCompression != BI_RGB || h.biWidth <= 0 ||
+      h.biHeight == 0)
+    return false;
+  if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8 &&
+      h.biBitCount != 24)
+    return false;
+  d.width   = h.biWidth;
+  d.height  = h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight);
+  d.topDown = h.biHeight < 0;
+  d.bits    = h.biBitCount;
+  d.stride  = ((d.width * d.bits + 31) / 32) * 4;
+  if (d.bits > 8)
+    return true;
+  uint32_t maxColors = 1u << d.bits;
+  uint32_t n =
+      h.biClrUsed != 0 && h.biClrUsed < maxColors ? h.biClrUsed : maxColors;
+  const uint8_t *table = reinterpret_cast<const uint8_t *>(info) + h.biSize;
+  if (usage == DIB_PAL_COLORS) {
+    auto *pal = FindGdiObjectAs<PaletteObject>(dc->s.palette, OBJ_PAL);
+    for (uint32_t i = 0; i < n; ++i) {
+      uint16_t idx;
+      memcpy(&idx, table + 2 * i, 2);
+      uint32_t rgb = 0;
+      if (pal && idx < pal->entries.size()) {
+        const PALETTEENTRY &e = pal->entries[idx];
+        rgb = (uint32_t(e.peRed) << 16) | (uint32_t(e.peGreen) << 8) | e.peBlue;
+      }
+      d.colors[i] = DeviceRGB(rgb);
+    }
+  } else {
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint8_t *q = table + 4 * i; // blue, green, red, reserved
+      d.colors[i] =
+          DeviceRGB((uint32_t(q[2]) << 16) | (uint32_t(q[1]) << 8) | q[0]);
+    }
+  }
+  return true;
+}
+
+inline uint32_t FetchPixel(const DibInfo &d, const uint8_t *row, int64_t x) {
+  switch (d.bits) {
+  case 24: {
+    const uint8_t *p = row + x * 3;
+    return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+  }
+  case 8:
+    return d.colors[row[x]];
+  case 4:
+    return d.colors[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
+  default:
+    return d.colors[(row[x >> 3] >> (7 - (x & 7))) & 1];
+  }
+}
+
+// Draws the DIB rows firstRow .. firstRow + rowCount - 1 (bottom-up
+// numbering) that the buffer holds. Source y counts from the bottom row.
+bool DrawDib(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws,
+             int hs, const void *lpBits, int64_t firstRow, int64_t rowCount,
+             const BITMAPINFO *info, UINT usage, DWORD dwRop,
+             int64_t *rowsInPicture) {
+  DCObject *dc = FindDC(hdc);
+  DibInfo d;
+  if (!dc || !lpBits || !ReadHeader(dc, info, usage, d))
+    return false;
+  if (wd == 0 || hd == 0 || ws == 0 || hs == 0) {
+    *rowsInPicture = 0;
+    return true;
+  }
+  bool flipX = false, flipY = false;
+  int64_t dx0 = xd, dy0 = yd, dw = wd, dh = hd;
+  int64_t sx0 = xs, sy0 = ys, sw = ws, sh = hs;
+  if (dw < 0)
+    dx0 += dw, dw = -dw, flipX = !flipX;
+  if (dh < 0)
+    dy0 += dh, dh = -dh, flipY = !flipY;
+  if (sw < 0)
+    sx0 += sw, sw = -sw, flipX = !flipX;
+  if (sh < 0)
+    sy0 += sh, sh = -sh, flipY = !flipY;
+  *rowsInPicture = std::max<int64_t>(0, std::min(sy0 + sh, d.height) -
+                                            std::max<int64_t>(sy0, 0));
+
+  DrawContext ctx;
+  if (!BeginDraw(hdc, ctx))
+    return true;
+  IRect dest{int(std::clamp<int64_t>(dx0 + ctx.ox, -(1 << 30), 1 << 30)),
+             int(std::clamp<int64_t>(dy0 + ctx.oy, -(1 << 30), 1 << 30)),
+             int(std::clamp<int64_t>(dx0 + dw + ctx.ox, -(1 << 30), 1 << 30)),
+             int(std::clamp<int64_t>(dy0 + dh + ctx.oy, -(1 << 30), 1 << 30))};
+  Region vis = ctx.clip;
+  vis.Intersect(dest);
+  if (vis.Empty())
+    return true;
+  IRect box = vis.Bounds();
+
+  // Source column of each visible destination column, or -1 outside the
+  // picture.
+  std::vector<int64_t> colMap;
+  try {
+    colMap.resize(size_t(box.right - box.left));
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  int64_t left = dx0 + ctx.ox, top = dy0 + ctx.oy;
+  for (int x = box.left; x < box.right; ++x) {
+    int64_t t = x - left;
+    if (flipX)
+      t = dw - 1 - t;
+    int64_t sc                   = sx0 + t * sw / dw;
+    colMap[size_t(x - box.left)] = sc >= 0 && sc < d.width ? sc : -1;
+  }
+  const uint8_t *bits = static_cast<const uint8_t *>(lpBits);
+  uint8_t rop         = static_cast<uint8_t>(dwRop >> 16);
+  bool usesPattern    = (((rop >> 4) ^ rop) & 0x0F) != 0;
+  BrushPainter brush;
+  if (usesPattern)
+    brush = MakeBrushPainter(ctx, dc->s.brush);
+  bool mapDirect = d.bits == 24 && PaletteDeviceActive();
+
+  for (const IRect &c : vis.Rects()) {
+    for (int y = c.top; y < c.bottom; ++y) {
+      int64_t t = y - top;
+      if (flipY)
+        t = dh - 1 - t;
+      // Destination rows run top-down; source rows count from the bottom.
+      int64_t row = sy0 + sh - 1 - t * sh / dh;
+      if (row < 0 || row >= d.height)
+        continue;
+      if (row < firstRow || row >= firstRow + rowCount)
+        continue;
+      int64_t memRow     = d.topDown ? d.height - 1 - row : row - firstRow;
+      const uint8_t *src = bits + memRow * d.stride;
+      uint32_t *out      = &ctx.At(0, y);
+      for (int x = c.left; x < c.right; ++x) {
+        int64_t sc = colMap[size_t(x - box.left)];
+        if (sc < 0)
+          continue;
+        uint32_t p = FetchPixel(d, src, sc);
+        if (mapDirect)
+          p = DeviceRGB(p);
+        out[x] =
+            rop == 0xCC
+                ? p
+                : Rop3(rop, usesPattern && !brush.null ? brush.At(x, y) : 0, p,
+                       out[x]);
+      }
+    }
+  }
+  return true;
+}
+
+} // namespace
+
+int StretchDIBits(HDC hdc, int XDest, int YDest, int nDestWidth,
+                  int nDestHeight, int XSrc, int YSrc, int nSrcWidth,
+                  int nSrcHeight, const void *lpBits,
+                  const BITMAPINFO *lpBitsInfo, UINT iUsage, DWORD dwRop) {
+  int64_t rows = 0;
+  if (!DrawDib(hdc, XDest, YDest, nDestWidth, nDestHeight, XSrc, YSrc,
+               nSrcWidth, nSrcHeight, lpBits, 0, INT64_MAX / 2, lpBitsInfo,
+               iUsage, dwRop, &rows))
+    return 0;
+  return static_cast<int>(std::min<int64_t>(rows, 0x7FFF));
+}
+
+int SetDIBitsToDevice(HDC hdc, int XDest, int YDest, int cx, int cy, int XSrc,
+                      int YSrc, UINT uStartScan, UINT cScanLines,
+                      const void *lpvBits, const BITMAPINFO *lpbmi,
+                      UINT fuColorUse) {
+  if (cx < 0 || cy < 0)
+    return 0;
+  int64_t rows = 0;
+  if (!DrawDib(hdc, XDest, YDest, cx, cy, XSrc, YSrc, cx, cy, lpvBits,
+               uStartScan, cScanLines, lpbmi, fuColorUse, SRCCOPY, &rows))
+    return 0;
+  return cScanLines;
+}

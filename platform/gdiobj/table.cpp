@@ -1,0 +1,202 @@
+// table.cpp - the one table of GDI objects behind 16-bit handles, and the
+// stock objects, made on first use and never deleted.
+#include "../kernel/kstate.h"
+#include "gdiobj.h"
+#include "win16test.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace win16 {
+namespace {
+
+constexpr size_t kMaxHandles = 0x10000;
+constexpr int kStockCount    = SYSTEM_FIXED_FONT + 1;
+
+struct Table {
+  std::vector<std::unique_ptr<GdiObject>> slots; // index = handle; 0 unused
+  size_t next                = 1;
+  HGDIOBJ stock[kStockCount] = {};
+};
+
+Table &T() {
+  static Table t;
+  return t;
+}
+
+std::unique_ptr<GdiObject> MakeBrush(int style, COLORREF c) {
+  auto b   = std::make_unique<BrushObject>();
+  b->style = style;
+  b->color = c;
+  return b;
+}
+
+std::unique_ptr<GdiObject> MakePen(int style, COLORREF c) {
+  auto p   = std::make_unique<PenObject>();
+  p->style = style;
+  p->width = 1;
+  p->color = c;
+  return p;
+}
+
+std::unique_ptr<GdiObject> MakeFont(int height, int width, int weight,
+                                    int charset, int pitchFamily,
+                                    const char *face) {
+  auto f                 = std::make_unique<FontObject>();
+  f->lf.lfHeight         = static_cast<int16_t>(height);
+  f->lf.lfWidth          = static_cast<int16_t>(width);
+  f->lf.lfWeight         = static_cast<int16_t>(weight);
+  f->lf.lfCharSet        = static_cast<BYTE>(charset);
+  f->lf.lfPitchAndFamily = static_cast<BYTE>(pitchFamily);
+  strncpy(f->lf.lfFaceName, face, LF_FACESIZE - 1);
+  return f;
+}
+
+// The 20 static colours of the system palette: ten at the bottom, ten at
+// the top.
+const BYTE kDefaultPalette[20][3] = {
+    {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},
+    {0, 0, 128},     {128, 0, 128},   {0, 128, 128},   {192, 192, 192},
+    {192, 220, 192}, {166, 202, 240}, {255, 251, 240}, {160, 160, 164},
+    {128, 128, 128}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
+    {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+
+// The stock fonts. Heights follow the usual sign rule: positive is the
+// cell height, negative the character height (8 pt at 96 dpi = -11).
+std::unique_ptr<GdiObject> MakeStock(int index) {
+  switch (index) {
+  case WHITE_BRUSH:
+    return MakeBrush(BS_SOLID, RGB(255, 255, 255));
+  case LTGRAY_BRUSH:
+    return MakeBrush(BS_SOLID, RGB(192, 192, 192));
+  case GRAY_BRUSH:
+    return MakeBrush(BS_SOLID, RGB(128, 128, 128));
+  case DKGRAY_BRUSH:
+    return MakeBrush(BS_SOLID, RGB(64, 64, 64));
+  case BLACK_BRUSH:
+    return MakeBrush(BS_SOLID, RGB(0, 0, 0));
+  case NULL_BRUSH:
+    return MakeBrush(BS_NULL, 0);
+  case WHITE_PEN:
+    return MakePen(PS_SOLID, RGB(255, 255, 255));
+  case BLACK_PEN:
+    return MakePen(PS_SOLID, RGB(0, 0, 0));
+  case NULL_PEN:
+    return MakePen(PS_NULL, 0);
+  case OEM_FIXED_FONT:
+    return MakeFont(12, 8, FW_NORMAL, OEM_CHARSET, FIXED_PITCH | FF_MODERN,
+                    "Terminal");
+  case ANSI_FIXED_FONT:
+    return MakeFont(13, 8, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN,
+                    "Courier");
+  case ANSI_VAR_FONT:
+    return MakeFont(-11, 0, FW_NORMAL, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS,
+                    "MS Sans Serif");
+  case SYSTEM_FONT:
+  case DEVICE_DEFAULT_FONT:
+    return MakeFont(16, 7, FW_BOLD, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS,
+                    "System");
+  case SYSTEM_FIXED_FONT:
+    return MakeFont(15, 8, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN,
+                    "Fixedsys");
+  case DEFAULT_PALETTE: {
+    auto p = std::make_unique<PaletteObject>();
+    for (const auto &c : kDefaultPalette)
+      p->entries.push_back(PALETTEENTRY{c[0], c[1], c[2], 0});
+    return p;
+  }
+  default:
+    return nullptr;
+  }
+}
+
+} // namespace
+
+HGDIOBJ AddGdiObject(std::unique_ptr<GdiObject> obj) {
+  if (!obj)
+    return 0;
+  Table &t = T();
+  try {
+    if (t.slots.empty())
+      t.slots.resize(kMaxHandles);
+  } catch (const std::bad_alloc &) {
+    return 0;
+  }
+  // Handles go round the table so that a stale one is not soon valid again.
+  for (size_t n = 1; n < kMaxHandles; ++n) {
+    size_t h = t.next;
+    t.next   = t.next + 1 < kMaxHandles ? t.next + 1 : 1;
+    if (!t.slots[h]) {
+      t.slots[h] = std::move(obj);
+      return static_cast<HGDIOBJ>(h);
+    }
+  }
+  return 0;
+}
+
+GdiObject *FindGdiObject(HGDIOBJ h) {
+  Table &t = T();
+  if (h == 0 || h >= t.slots.size())
+    return nullptr;
+  return t.slots[h].get();
+}
+
+bool RemoveGdiObject(HGDIOBJ h) {
+  GdiObject *o = FindGdiObject(h);
+  if (!o || o->stock)
+    return false;
+  T().slots[h].reset();
+  return true;
+}
+
+HGDIOBJ StockObject(int index) {
+  if (index < 0 || index >= kStockCount)
+    return 0;
+  Table &t = T();
+  if (t.stock[index] == 0) {
+    std::unique_ptr<GdiObject> o;
+    try {
+      o = MakeStock(index);
+    } catch (const std::bad_alloc &) {
+      return 0;
+    }
+    if (!o)
+      return 0;
+    o->stock       = true;
+    t.stock[index] = AddGdiObject(std::move(o));
+  }
+  return t.stock[index];
+}
+
+} // namespace win16
+
+void win16::kernel::CountGdiObjects(TESTCOUNTS *c) {
+  for (const auto &slot : win16::T().slots) {
+    if (!slot || slot->stock)
+      continue;
+    switch (slot->type) {
+    case OBJ_DC:
+      ++c->dcs;
+      continue; // DCs are not counted as objects
+    case OBJ_PAL:
+      ++c->palettes;
+      break;
+    case OBJ_PEN:
+      ++c->pens;
+      break;
+    case OBJ_BRUSH:
+      ++c->brushes;
+      break;
+    case OBJ_FONT:
+      ++c->fonts;
+      break;
+    case OBJ_BITMAP:
+      ++c->bitmaps;
+      break;
+    default:
+      break;
+    }
+    ++c->gdiObjects;
+  }
+}

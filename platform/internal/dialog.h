@@ -1,0 +1,38 @@
+// dialog.h - what the dialog manager offers the other parts of the stand-in.
+//
+// The file dialogs build their templates in C++ (the structures of
+// resources.h) and run them through these calls; everything else uses the
+// public CreateDialog / DialogBox of win16.h, which end up here too.
+#pragma once
+
+#include "resources.h"
+#include "win16.h"
+
+namespace win16 {
+
+// The class name of the standard dialog class (a template with no CLASS).
+#define WIN16_DIALOG_CLASS "#32770"
+// The class name of menu popups (TrackPopupMenu, the system menu).
+#define WIN16_MENU_CLASS "#32768"
+
+// Modal: creates the box hidden from the template, sends WM_INITDIALOG
+// with lParamInit, shows it, disables the owner and runs the box's own
+// loop until EndDialog; returns EndDialog's result, or -1 when the box
+// could not be created.
+int DialogBoxIndirectParam(HINSTANCE hInstance, const DialogTemplate *tmpl,
+                           HWND owner, DLGPROC dlgProc, LPARAM lParamInit);
+
+// Modeless: creates the box (hidden unless the template has WS_VISIBLE)
+// and its controls, sends WM_INITDIALOG; 0 when creation failed.
+HWND CreateDialogIndirectParam(HINSTANCE hInstance, const DialogTemplate *tmpl,
+                               HWND owner, DLGPROC dlgProc, LPARAM lParamInit);
+
+// The font a dialog was created with (WM_SETFONT of its controls), 0 for
+// the system font or a window that is not a dialog.
+HFONT GetDialogFont(HWND hDlg);
+
+// True for a window that the dialog manager created as a dialog (modal or
+// modeless, of the standard or a private class).
+bool IsDialogWindow(HWND hwnd);
+
+} // namespace win16

@@ -1,0 +1,41 @@
+// user.h - what USER offers the other parts of the stand-in.
+//
+// The window manager (platform/user) keeps every window, the message
+// queue and the display. The dialog manager, the controls, the menus and
+// the message boxes build on the public Win16 calls; these few extras
+// are for what the public API cannot say.
+#pragma once
+
+#include "region.h"
+#include "win16.h"
+
+#include <string>
+
+namespace win16::user {
+
+// True once a display (SDL or the headless screen) runs, i.e. windows
+// can be shown. Message boxes fall back to the console form before that.
+bool DisplayStarted();
+
+// Starts the display that WIN16_DISPLAY names (or the one a test chose
+// with TestUseHeadlessScreen). On failure returns false and puts the
+// reason, one line, into *error. Starting twice is harmless.
+bool StartDisplay(std::string *error);
+
+// The top-level window a window belongs to (itself when top-level);
+// 0 for a handle that names no window.
+HWND GetTopLevel(HWND hwnd);
+
+// Screen rectangles of a window and of its client area.
+IRect WindowRectOnScreen(HWND hwnd);
+IRect ClientRectOnScreen(HWND hwnd);
+
+// Marks the non-client area (frame, caption, scroll bars) for redrawing;
+// it is redrawn before the next paint or wait.
+void RedrawFrame(HWND hwnd);
+
+// Hands every changed part of the windows to the display now (done
+// anyway before the loop waits and after EndPaint).
+void PresentNow();
+
+} // namespace win16::user

@@ -1,0 +1,216 @@
+// files.cpp - DOS-style file handles over POSIX descriptors.
+//
+// An HFILE is the descriptor itself; only descriptors opened here are
+// accepted. Transfers loop over partial counts and EINTR, so a count below
+// the one asked for means end of file (read) or a full disk (write), and
+// 0xFFFF means an error; the two never overlap.
+#include "kstate.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr UINT kError = 0xFFFF;
+
+std::set<int> &OpenSet() {
+  static std::set<int> s;
+  return s;
+}
+
+bool Known(HFILE h) {
+  return h >= 0 && OpenSet().count(h) != 0;
+}
+
+bool PathOk(LPCSTR p) {
+  return p && *p && strnlen(p, WIN16_MAX_PATH) < WIN16_MAX_PATH;
+}
+
+HFILE Register(int fd) {
+  if (fd < 0)
+    return HFILE_ERROR;
+  struct stat st;
+  // Folders and other non-files are not files to this API.
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return HFILE_ERROR;
+  }
+  try {
+    OpenSet().insert(fd);
+  } catch (const std::bad_alloc &) {
+    close(fd);
+    return HFILE_ERROR;
+  }
+  return fd;
+}
+
+// Reads up to n bytes; the count read, or -1 on an error before any byte.
+long ReadFull(int fd, uint8_t *p, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = read(fd, p + done, n - done);
+    if (r > 0) {
+      done += static_cast<size_t>(r);
+    } else if (r == 0) {
+      break;
+    } else if (errno != EINTR) {
+      return -1;
+    }
+  }
+  return static_cast<long>(done);
+}
+
+// Writes n bytes; the count written when the disk fills, -1 on any other
+// error.
+long WriteFull(int fd, const uint8_t *p, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = write(fd, p + done, n - done);
+    if (r > 0) {
+      done += static_cast<size_t>(r);
+    } else if (r == 0) {
+      break; // nothing stored and no error: treat as full
+    } else if (errno == ENOSPC || errno == EDQUOT) {
+      break;
+    } else if (errno != EINTR) {
+      return -1;
+    }
+  }
+  return static_cast<long>(done);
+}
+
+void TraceCount(const char *name, UINT n) {
+  if (!win16::kernel::Tracing())
+    return;
+  char line[32];
+  snprintf(line, sizeof line, "%s %u", name, (unsigned)n);
+  win16::kernel::Trace(line);
+}
+
+} // namespace
+
+namespace win16::kernel {
+int OpenFileCount() {
+  return static_cast<int>(OpenSet().size());
+}
+} // namespace win16::kernel
+
+HFILE _lopen(LPCSTR lpPathName, int iReadWrite) {
+  win16::kernel::Trace("_lopen");
+  if (!PathOk(lpPathName))
+    return HFILE_ERROR;
+  int access;
+  switch (iReadWrite & 0x3) { // the share bits above do not apply here
+  case OF_READ:
+    access = O_RDONLY;
+    break;
+  case OF_WRITE:
+    access = O_WRONLY;
+    break;
+  case OF_READWRITE:
+    access = O_RDWR;
+    break;
+  default:
+    return HFILE_ERROR;
+  }
+  // Opened without blocking, so that a named pipe with no writer cannot
+  // hang the caller; the transfers then block as usual.
+  int fd;
+  do {
+    fd = open(lpPathName, access | O_CLOEXEC | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) {
+    int fl = fcntl(fd, F_GETFL);
+    if (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0) {
+      close(fd);
+      return HFILE_ERROR;
+    }
+  }
+  return Register(fd);
+}
+
+HFILE _lcreat(LPCSTR lpPathName, int iAttribute) {
+  win16::kernel::Trace("_lcreat");
+  (void)iAttribute; // DOS attributes have no meaning here
+  if (!PathOk(lpPathName))
+    return HFILE_ERROR;
+  int fd;
+  do {
+    fd = open(lpPathName, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return Register(fd);
+}
+
+UINT _lread(HFILE hFile, void *lpBuffer, UINT uBytes) {
+  TraceCount("_lread", uBytes);
+  UINT injected;
+  bool fault = win16::kernel::TakeReadFault(&injected);
+  if (!Known(hFile) || (!lpBuffer && uBytes))
+    return kError;
+  size_t want = uBytes;
+  if (fault) {
+    if (injected == kError)
+      return kError;
+    if (injected < want)
+      want = injected;
+  }
+  long got = ReadFull(hFile, static_cast<uint8_t *>(lpBuffer), want);
+  return got < 0 ? kError : static_cast<UINT>(got);
+}
+
+UINT _lwrite(HFILE hFile, const void *lpBuffer, UINT uBytes) {
+  TraceCount("_lwrite", uBytes);
+  UINT injected;
+  bool fault = win16::kernel::TakeWriteFault(&injected);
+  if (!Known(hFile) || (!lpBuffer && uBytes))
+    return kError;
+  size_t want = uBytes;
+  if (fault) {
+    if (injected == kError)
+      return kError;
+    if (injected < want)
+      want = injected;
+  }
+  long put = WriteFull(hFile, static_cast<const uint8_t *>(lpBuffer), want);
+  return put < 0 ? kError : static_cast<UINT>(put);
+}
+
+LONG _llseek(HFILE hFile, LONG lOffset, int iOrigin) {
+  win16::kernel::Trace("_llseek");
+  if (!Known(hFile))
+    return -1;
+  int whence;
+  switch (iOrigin) {
+  case 0:
+    whence = SEEK_SET;
+    break;
+  case 1:
+    whence = SEEK_CUR;
+    break;
+  case 2:
+    whence = SEEK_END;
+    break;
+  default:
+    return -1;
+  }
+  off_t r = lseek(hFile, static_cast<off_t>(lOffset), whence);
+  if (r < 0 || r > INT32_MAX)
+    return -1;
+  return static_cast<LONG>(r);
+}
+
+HFILE _lclose(HFILE hFile) {
+  win16::kernel::Trace("_lclose");
+  if (!Known(hFile))
+    return HFILE_ERROR;
+  OpenSet().erase(hFile);
+  // After close() the descriptor is gone even on EINTR; do not retry.
+  return close(hFile) == 0 ? 0 : HFILE_ERROR;
+}

@@ -1,0 +1,133 @@
+// caret.cpp - the one caret of the process.
+//
+// As on Windows there is a single caret, owned by one window at a time
+// (the one with the focus, by convention). It is drawn by inverting its
+// rectangle on the owner's client area, so drawing it twice takes it
+// away again; a timer on the owner flips it every half second. A new
+// caret starts hidden: its owner calls ShowCaret once, and each
+// HideCaret needs its own ShowCaret.
+#include "win16.h"
+
+namespace {
+
+// Outside the range controls and applications use for their own timers.
+const UINT kBlinkTimer = 0xCA7E;
+const UINT kBlinkMs    = 530;
+
+struct Caret {
+  HWND owner = 0;
+  int width = 1, height = 1;
+  int x = 0, y = 0;
+  int hidden = 1;     // ShowCaret calls still needed before it shows
+  bool drawn = false; // inverted on the screen right now
+};
+
+Caret &K() {
+  static Caret c;
+  return c;
+}
+
+void Invert() {
+  Caret &c = K();
+  if (!c.owner || !IsWindow(c.owner))
+    return;
+  HDC hdc = GetDC(c.owner);
+  if (!hdc)
+    return;
+  PatBlt(hdc, c.x, c.y, c.width, c.height, DSTINVERT);
+  ReleaseDC(c.owner, hdc);
+  c.drawn = !c.drawn;
+}
+
+void Erase() {
+  if (K().drawn)
+    Invert();
+}
+
+void Blink(HWND, UINT, UINT, DWORD) {
+  Caret &c = K();
+  if (!c.owner || !IsWindow(c.owner))
+    return;
+  if (c.hidden > 0 && !c.drawn)
+    return;
+  Invert();
+}
+
+void Restart() {
+  Caret &c = K();
+  if (!c.owner)
+    return;
+  SetTimer(c.owner, kBlinkTimer, kBlinkMs, Blink);
+}
+
+} // namespace
+
+void CreateCaret(HWND hwnd, HBITMAP, int nWidth, int nHeight) {
+  if (!IsWindow(hwnd))
+    return;
+  DestroyCaret();
+  Caret &c = K();
+  c.owner  = hwnd;
+  c.width  = nWidth > 0 ? nWidth : GetSystemMetrics(SM_CXBORDER);
+  c.height = nHeight > 0 ? nHeight : GetSystemMetrics(SM_CYBORDER);
+  if (c.width <= 0)
+    c.width = 1;
+  if (c.height <= 0)
+    c.height = 1;
+  c.x = c.y = 0;
+  c.hidden  = 1;
+  c.drawn   = false;
+}
+
+void DestroyCaret(void) {
+  Caret &c = K();
+  if (!c.owner)
+    return;
+  Erase();
+  if (IsWindow(c.owner))
+    KillTimer(c.owner, kBlinkTimer);
+  c.owner  = 0;
+  c.hidden = 1;
+  c.drawn  = false;
+}
+
+void HideCaret(HWND hwnd) {
+  Caret &c = K();
+  if (!c.owner || (hwnd && hwnd != c.owner))
+    return;
+  Erase();
+  c.hidden++;
+}
+
+void ShowCaret(HWND hwnd) {
+  Caret &c = K();
+  if (!c.owner || (hwnd && hwnd != c.owner) || c.hidden == 0)
+    return;
+  if (--c.hidden == 0) {
+    if (!c.drawn)
+      Invert();
+    Restart(); // a fresh full "on" phase, so typing never shows a gap
+  }
+}
+
+void SetCaretPos(int x, int y) {
+  Caret &c = K();
+  if (!c.owner)
+    return;
+  if (c.x == x && c.y == y)
+    return;
+  Erase();
+  c.x = x;
+  c.y = y;
+  if (c.hidden == 0) {
+    Invert();
+    Restart();
+  }
+}
+
+void GetCaretPos(LPPOINT lpPoint) {
+  if (!lpPoint)
+    return;
+  lpPoint->x = (int16_t)K().x;
+  lpPoint->y = (int16_t)K().y;
+}

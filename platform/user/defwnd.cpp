@@ -1,0 +1,286 @@
+// defwnd.cpp - DefWindowProc: what a window does with the messages its
+// own procedure passes on.
+#include "hooks.h"
+#include "user.h"
+#include "win16test.h"
+#include "wnd.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace win16::user {
+namespace {
+
+// The icon of a minimized window: a click opens its system menu, a
+// double click restores it.
+void IconClick(HWND hwnd, int sx, int sy) {
+  WaitButtonUp(hwnd);
+  if (!W(hwnd))
+    return;
+  if (PeekInputDown(0, sx, sy)) {
+    Send(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+    return;
+  }
+  if (hooks::trackSystemMenu) {
+    IRect ic = IconRect(W(hwnd));
+    hooks::trackSystemMenu(hwnd, ic.left, ic.top, false);
+  }
+}
+
+void SysMenuAtBox(HWND hwnd, bool byKeyboard) {
+  Window *w = W(hwnd);
+  if (!w || !hooks::trackSystemMenu)
+    return;
+  Window *top = TopOf(w);
+  if (top->iconic && Headless()) {
+    IRect ic = IconRect(top);
+    hooks::trackSystemMenu(top->hwnd, ic.left, ic.top, byKeyboard);
+    return;
+  }
+  IRect wr = WindowOnScreen(top);
+  int f    = FrameWidth(top);
+  hooks::trackSystemMenu(top->hwnd, wr.left + f,
+                         wr.top + f + (HasCaption(top) ? 19 : 0), byKeyboard);
+}
+
+LRESULT SysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  switch (wParam & 0xFFF0) {
+  case SC_CLOSE:
+    Send(hwnd, WM_CLOSE, 0, 0);
+    return 0;
+  case SC_MINIMIZE:
+    ShowWindow(hwnd, SW_MINIMIZE);
+    return 0;
+  case SC_MAXIMIZE:
+    ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+    return 0;
+  case SC_RESTORE:
+    if (IsIconic(hwnd) && !Send(hwnd, WM_QUERYOPEN, 0, 0))
+      return 0;
+    ShowWindow(hwnd, SW_RESTORE);
+    return 0;
+  case SC_MOVE: {
+    POINT pt;
+    GetCursorPos(&pt);
+    MoveLoop(hwnd, pt.x, pt.y, true);
+    return 0;
+  }
+  case SC_KEYMENU:
+    SysMenuAtBox(hwnd, true);
+    return 0;
+  case SC_MOUSEMENU:
+    SysMenuAtBox(hwnd, false);
+    return 0;
+  }
+  (void)lParam;
+  return 0;
+}
+
+LRESULT NcButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam) {
+  int sx = int16_t(LOWORD(lParam)), sy = int16_t(HIWORD(lParam));
+  Window *w = W(hwnd);
+  if (!w)
+    return 0;
+  switch (int16_t(hit)) {
+  case HTCAPTION:
+    if (w->iconic) {
+      IconClick(hwnd, sx, sy);
+      return 0;
+    }
+    if (IsTop(w))
+      MoveLoop(hwnd, sx, sy, false);
+    return 0;
+  case HTSYSMENU: {
+    // A double click on the box closes; a single one opens the menu.
+    WaitButtonUp(hwnd);
+    if (!W(hwnd))
+      return 0;
+    if (PeekInputDown(0, sx, sy)) {
+      Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    }
+    Send(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + HTSYSMENU, lParam);
+    return 0;
+  }
+  case HTMINBUTTON:
+  case HTMAXBUTTON:
+    TrackCaptionButton(hwnd, int16_t(hit));
+    return 0;
+  case HTVSCROLL:
+    TrackScrollBar(hwnd, SB_VERT, sx, sy);
+    return 0;
+  case HTHSCROLL:
+    TrackScrollBar(hwnd, SB_HORZ, sx, sy);
+    return 0;
+  }
+  return 0;
+}
+
+HBRUSH ClassBrush(Window *w, bool *temporary) {
+  HBRUSH b   = w->cls->wc.hbrBackground;
+  *temporary = false;
+  // A COLOR_x + 1 value stands for that system colour.
+  if (b >= 1 && b <= COLOR_BTNHIGHLIGHT + 1) {
+    *temporary = true;
+    return CreateSolidBrush(SysColor(b - 1));
+  }
+  return b;
+}
+
+} // namespace
+} // namespace win16::user
+
+using namespace win16;
+using namespace win16::user;
+
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Window *w = W(hwnd);
+  if (!w)
+    return 0;
+  switch (msg) {
+  case WM_NCCREATE: {
+    auto *cs = reinterpret_cast<const CREATESTRUCT *>(lParam);
+    if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
+      w->text = cs->lpszName;
+    return TRUE;
+  }
+  case WM_NCCALCSIZE:
+    return 0;
+  case WM_NCPAINT:
+    DrawNonClient(hwnd);
+    return 0;
+  case WM_NCACTIVATE:
+    if (w->ncActive != bool(wParam)) {
+      w->ncActive = wParam != 0;
+      DrawNonClient(hwnd);
+      S().screenStale = true;
+    }
+    return TRUE;
+  case WM_NCHITTEST:
+    return HitTest(w, int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam)));
+  case WM_NCLBUTTONDOWN:
+    return NcButtonDown(hwnd, wParam, lParam);
+  case WM_NCLBUTTONDBLCLK:
+    if (wParam == HTSYSMENU)
+      Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    else if (wParam == HTCAPTION && w->iconic)
+      Send(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+    else if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
+      Send(hwnd, WM_SYSCOMMAND, w->zoomed ? SC_RESTORE : SC_MAXIMIZE, 0);
+    return 0;
+  case WM_ERASEBKGND: {
+    bool temporary;
+    HBRUSH b = ClassBrush(w, &temporary);
+    if (!b)
+      return 0;
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    FillRect(HDC(wParam), &rc, b);
+    if (temporary)
+      DeleteObject(b);
+    return 1;
+  }
+  case WM_ICONERASEBKGND:
+    return 0;
+  case WM_PAINT: {
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  case WM_SETTEXT: {
+    const char *t = reinterpret_cast<const char *>(lParam);
+    w->text       = t ? t : "";
+    if (HasCaption(w)) {
+      DrawNonClient(hwnd);
+      if (w->native && S().backend->setTitle)
+        S().backend->setTitle(w->native, w->text.c_str());
+    }
+    S().screenStale = true; // icon titles
+    return TRUE;
+  }
+  case WM_GETTEXT: {
+    char *buf = reinterpret_cast<char *>(lParam);
+    if (!buf || wParam == 0)
+      return 0;
+    size_t n = std::min(w->text.size(), size_t(wParam) - 1);
+    memcpy(buf, w->text.data(), n);
+    buf[n] = 0;
+    return LRESULT(n);
+  }
+  case WM_GETTEXTLENGTH:
+    return LRESULT(w->text.size());
+  case WM_CLOSE:
+    DestroyWindow(hwnd);
+    return 0;
+  case WM_SYSCOMMAND:
+    return SysCommand(hwnd, wParam, lParam);
+  case WM_SYSKEYDOWN:
+    if (wParam == VK_F4 && (lParam & KF_ALTDOWN_LPARAM))
+      Send(GetTopLevel(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+    return 0;
+  case WM_SYSCHAR:
+    if (wParam == ' ' && (lParam & KF_ALTDOWN_LPARAM))
+      Send(GetTopLevel(hwnd), WM_SYSCOMMAND, SC_KEYMENU, ' ');
+    return 0;
+  case WM_SYSKEYUP:
+  case WM_KEYDOWN:
+  case WM_KEYUP:
+  case WM_CHAR:
+    return 0;
+  case WM_CTLCOLOR: {
+    HDC hdc = HDC(wParam);
+    SetBkColor(hdc, SysColor(COLOR_WINDOW));
+    SetTextColor(hdc, SysColor(COLOR_WINDOWTEXT));
+    return LRESULT(GetStockObject(WHITE_BRUSH));
+  }
+  case WM_SETCURSOR: {
+    if (!IsTop(w) && w->parent && Send(w->parent, WM_SETCURSOR, wParam, lParam))
+      return TRUE;
+    int hit = int16_t(LOWORD(lParam));
+    if (hit == HTCLIENT) {
+      if (!(w = W(hwnd)))
+        return FALSE;
+      if (HCURSOR c = w->cls->wc.hCursor) {
+        SetCursor(c);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    if (IsTop(w) || hit != HTNOWHERE)
+      SetCursor(LoadCursor(0, IDC_ARROW));
+    return FALSE;
+  }
+  case WM_MOUSEACTIVATE:
+    if (!IsTop(w) && w->parent) {
+      LRESULT r = Send(w->parent, WM_MOUSEACTIVATE, wParam, lParam);
+      if (r)
+        return r;
+    }
+    return MA_ACTIVATE;
+  case WM_ACTIVATE:
+    if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(lParam))
+      SetFocus(hwnd);
+    return 0;
+  case WM_MOUSEWHEEL:
+    if (!IsTop(w) && w->parent)
+      return Send(w->parent, WM_MOUSEWHEEL, wParam, lParam);
+    return 0;
+  case WM_CANCELMODE:
+    if (GetCapture() == hwnd)
+      ReleaseCapture();
+    return 0;
+  case WM_QUERYOPEN:
+  case WM_QUERYENDSESSION:
+    return TRUE;
+  case WM_QUERYDRAGICON:
+    return LRESULT(w->cls->wc.hIcon);
+  case WM_SHOWWINDOW:
+  case WM_GETDLGCODE:
+  case WM_QUERYNEWPALETTE:
+  case WM_PALETTECHANGED:
+  case WM_PALETTEISCHANGING:
+  default:
+    return 0;
+  }
+}

@@ -1,0 +1,615 @@
+// nonclient.cpp - the frame, caption and scroll bars of a window in the
+// Windows 3.1 look, their hit testing, and the mouse tracking loops for
+// caption dragging, caption buttons and scroll bars.
+//
+// Layout (window pixels): a 1 px black outline; a dialog frame adds 3 px
+// of the caption colour and a black inner line (5 px a side); a caption
+// is an 18 px bar with a black line below it; the system-menu box sits at
+// its left, the minimize and maximize buttons at its right, each 18 px
+// wide behind a black separator; scroll bars are 17 px.
+#include "hooks.h"
+#include "user.h"
+#include "win16test.h"
+#include "wnd.h"
+
+#include <algorithm>
+
+namespace win16::user {
+
+namespace {
+
+constexpr int kBar    = 18; // caption bar and its buttons
+constexpr int kScroll = 17;
+
+void Fill(HDC hdc, const IRect &r, COLORREF c) {
+  if (r.Empty())
+    return;
+  RECT rc{int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom)};
+  HBRUSH b = CreateSolidBrush(c);
+  FillRect(hdc, &rc, b);
+  DeleteObject(b);
+}
+
+void Frame(HDC hdc, const IRect &r, COLORREF c) {
+  Fill(hdc, {r.left, r.top, r.right, r.top + 1}, c);
+  Fill(hdc, {r.left, r.bottom - 1, r.right, r.bottom}, c);
+  Fill(hdc, {r.left, r.top, r.left + 1, r.bottom}, c);
+  Fill(hdc, {r.right - 1, r.top, r.right, r.bottom}, c);
+}
+
+// A raised light-grey button face inside r.
+void RaisedFace(HDC hdc, const IRect &r, bool pressed) {
+  Fill(hdc, r, SysColor(COLOR_BTNFACE));
+  if (pressed) {
+    Fill(hdc, {r.left, r.top, r.right, r.top + 1}, SysColor(COLOR_BTNSHADOW));
+    Fill(hdc, {r.left, r.top, r.left + 1, r.bottom}, SysColor(COLOR_BTNSHADOW));
+    return;
+  }
+  COLORREF hi = SysColor(COLOR_BTNHIGHLIGHT), sh = SysColor(COLOR_BTNSHADOW);
+  Fill(hdc, {r.left, r.top, r.right - 1, r.top + 1}, hi);
+  Fill(hdc, {r.left, r.top, r.left + 1, r.bottom - 1}, hi);
+  Fill(hdc, {r.left, r.bottom - 1, r.right, r.bottom}, sh);
+  Fill(hdc, {r.right - 1, r.top, r.right, r.bottom}, sh);
+  Fill(hdc, {r.left + 1, r.bottom - 2, r.right - 1, r.bottom - 1}, sh);
+  Fill(hdc, {r.right - 2, r.top + 1, r.right - 1, r.bottom - 1}, sh);
+}
+
+// A black triangle of `rows` rows centred in r: 0 up, 1 down, 2 left,
+// 3 right.
+void Arrow(HDC hdc, const IRect &r, int dir, int rows, bool gray) {
+  COLORREF c = gray ? SysColor(COLOR_GRAYTEXT) : RGB(0, 0, 0);
+  int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  for (int i = 0; i < rows; ++i) {
+    int half = (dir == 0 || dir == 2) ? i : rows - 1 - i;
+    int off  = i - rows / 2;
+    if (dir <= 1)
+      Fill(hdc, {cx - half, cy + off, cx + half + 1, cy + off + 1}, c);
+    else
+      Fill(hdc, {cx + off, cy - half, cx + off + 1, cy + half + 1}, c);
+  }
+}
+
+struct CaptionParts {
+  IRect bar, sysBox, minBox, maxBox, text;
+};
+
+CaptionParts Caption(const Window *w) {
+  CaptionParts p;
+  int f    = FrameWidth(w);
+  int cx   = w->rect.right - w->rect.left;
+  p.bar    = {f, f, cx - f, f + kBar};
+  int left = p.bar.left, right = p.bar.right;
+  if (w->style & WS_SYSMENU) {
+    p.sysBox = {left, p.bar.top, left + kBar, p.bar.bottom};
+    left += kBar + 1;
+  }
+  if (w->style & WS_MAXIMIZEBOX) {
+    p.maxBox = {right - kBar, p.bar.top, right, p.bar.bottom};
+    right -= kBar + 1;
+  }
+  if (w->style & WS_MINIMIZEBOX) {
+    p.minBox = {right - kBar, p.bar.top, right, p.bar.bottom};
+    right -= kBar + 1;
+  }
+  p.text = {left, p.bar.top, std::max(left, right), p.bar.bottom};
+  return p;
+}
+
+ScrollBar &Bar(Window *w, int bar) {
+  return bar == SB_VERT ? w->vscroll : w->hscroll;
+}
+
+// The scroll bar's rectangle in window pixels.
+IRect BarRect(const Window *w, int bar) {
+  IRect c = ClientInWindow(w);
+  if (bar == SB_VERT)
+    return {c.right, c.top, c.right + kScroll, c.bottom};
+  return {c.left, c.bottom, c.right, c.bottom + kScroll};
+}
+
+// Arrow buttons, thumb and the two page areas of a scroll bar.
+struct BarParts {
+  IRect lineUp, lineDown, thumb, pageUp, pageDown;
+  int trackStart = 0, trackLen = 0; // along the bar, for the thumb's top
+};
+
+BarParts Parts(const Window *w, int bar) {
+  BarParts p;
+  IRect r             = BarRect(w, bar);
+  bool vert           = bar == SB_VERT;
+  int len             = vert ? r.bottom - r.top : r.right - r.left;
+  int arrow           = std::min(kScroll, len / 2);
+  const ScrollBar &sb = bar == SB_VERT ? w->vscroll : w->hscroll;
+  if (vert) {
+    p.lineUp   = {r.left, r.top, r.right, r.top + arrow};
+    p.lineDown = {r.left, r.bottom - arrow, r.right, r.bottom};
+  } else {
+    p.lineUp   = {r.left, r.top, r.left + arrow, r.bottom};
+    p.lineDown = {r.right - arrow, r.top, r.right, r.bottom};
+  }
+  int track    = len - 2 * arrow;
+  p.trackStart = arrow;
+  p.trackLen   = std::max(0, track - kScroll);
+  if (sb.max > sb.min && track >= kScroll) {
+    int t =
+        arrow + int((long long)(std::clamp(sb.pos, sb.min, sb.max) - sb.min) *
+                    p.trackLen / (sb.max - sb.min));
+    if (vert) {
+      p.thumb    = {r.left, r.top + t, r.right, r.top + t + kScroll};
+      p.pageUp   = {r.left, r.top + arrow, r.right, p.thumb.top};
+      p.pageDown = {r.left, p.thumb.bottom, r.right, r.bottom - arrow};
+    } else {
+      p.thumb    = {r.left + t, r.top, r.left + t + kScroll, r.bottom};
+      p.pageUp   = {r.left + arrow, r.top, p.thumb.left, r.bottom};
+      p.pageDown = {p.thumb.right, r.top, r.right - arrow, r.bottom};
+    }
+  }
+  return p;
+}
+
+void DrawBar(HDC hdc, Window *w, int bar) {
+  IRect r = BarRect(w, bar);
+  if (r.Empty())
+    return;
+  BarParts p = Parts(w, bar);
+  Fill(hdc, r, SysColor(COLOR_SCROLLBAR));
+  Frame(hdc, r, RGB(0, 0, 0));
+  bool vert    = bar == SB_VERT;
+  bool enabled = Bar(w, bar).max > Bar(w, bar).min;
+  for (int i = 0; i < 2; ++i) {
+    IRect a = i == 0 ? p.lineUp : p.lineDown;
+    if (a.Empty())
+      continue;
+    Frame(hdc, a, RGB(0, 0, 0));
+    IRect in{a.left + 1, a.top + 1, a.right - 1, a.bottom - 1};
+    RaisedFace(hdc, in, false);
+    Arrow(hdc, in, vert ? i : 2 + i, 4, !enabled);
+  }
+  if (!p.thumb.Empty()) {
+    Frame(hdc, p.thumb, RGB(0, 0, 0));
+    RaisedFace(hdc,
+               {p.thumb.left + 1, p.thumb.top + 1, p.thumb.right - 1,
+                p.thumb.bottom - 1},
+               false);
+  }
+}
+
+// Waits until the left button goes up; true when it went up inside r
+// (window pixels of w).
+bool TrackButton(HWND hwnd, const IRect &r) {
+  SetCapture(hwnd);
+  bool inside = true;
+  MSG m;
+  for (;;) {
+    if (!PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+      if (!(GetKeyState(VK_LBUTTON) & 0x8000) && S().input.empty())
+        break;
+      WaitMessage();
+      if (!W(hwnd))
+        return false;
+      continue;
+    }
+    if (m.message == WM_QUIT) {
+      PostQuitMessage(int(m.wParam));
+      break;
+    }
+    if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) {
+      Window *w = W(hwnd);
+      if (!w)
+        return false;
+      IRect wr = WindowOnScreen(w);
+      inside   = r.Offset(wr.left, wr.top).Contains(m.pt.x, m.pt.y);
+      if (m.message == WM_LBUTTONUP)
+        break;
+      continue;
+    }
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  if (GetCapture() == hwnd)
+    ReleaseCapture();
+  return inside && W(hwnd);
+}
+
+} // namespace
+
+int HitTest(Window *w, int sx, int sy) {
+  IRect wr = WindowOnScreen(w);
+  if (!wr.Contains(sx, sy))
+    return HTNOWHERE;
+  int x = sx - wr.left, y = sy - wr.top;
+  IRect c = ClientInWindow(w);
+  if (c.Contains(x, y))
+    return HTCLIENT;
+  if ((w->style & WS_VSCROLL) && BarRect(w, SB_VERT).Contains(x, y))
+    return HTVSCROLL;
+  if ((w->style & WS_HSCROLL) && BarRect(w, SB_HORZ).Contains(x, y))
+    return HTHSCROLL;
+  if (HasCaption(w)) {
+    CaptionParts p = Caption(w);
+    if (p.sysBox.Contains(x, y))
+      return HTSYSMENU;
+    if (p.minBox.Contains(x, y))
+      return HTMINBUTTON;
+    if (p.maxBox.Contains(x, y))
+      return HTMAXBUTTON;
+    if (p.bar.Contains(x, y))
+      return HTCAPTION;
+  }
+  return FrameWidth(w) ? HTBORDER : HTNOWHERE;
+}
+
+HFONT CaptionFont() {
+  static HFONT font = 0;
+  if (font && FindGdiObject(font))
+    return font;
+  LOGFONT lf{};
+  lf.lfHeight         = -11; // 8 point at 96 pixels per inch
+  lf.lfWeight         = FW_BOLD;
+  lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+  lstrcpy(lf.lfFaceName, "MS Sans Serif");
+  font = CreateFontIndirect(&lf);
+  // The system keeps it for good, like its other fonts.
+  if (GdiObject *o = FindGdiObject(font))
+    o->stock = true;
+  return font;
+}
+
+void DrawNonClient(HWND hwnd) {
+  Window *w = W(hwnd);
+  if (!w)
+    return;
+  Insets in = NcInsets(w);
+  if (!in.left && !in.top && !in.right && !in.bottom)
+    return;
+  HDC hdc = MakeDC(w, false, nullptr);
+  if (!hdc)
+    return;
+  int cx = w->rect.right - w->rect.left, cy = w->rect.bottom - w->rect.top;
+  int f       = FrameWidth(w);
+  bool active = w->ncActive;
+  if (f >= 1)
+    Frame(hdc, {0, 0, cx, cy}, SysColor(COLOR_WINDOWFRAME));
+  if (f == 5) {
+    COLORREF fc =
+        (w->style & WS_THICKFRAME) && !HasDlgFrame(w)
+            ? SysColor(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER)
+            : SysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    for (int i = 1; i < 4; ++i)
+      Frame(hdc, {i, i, cx - i, cy - i}, fc);
+    Frame(hdc, {4, 4, cx - 4, cy - 4}, SysColor(COLOR_WINDOWFRAME));
+  }
+  if (HasCaption(w)) {
+    CaptionParts p = Caption(w);
+    Fill(hdc, p.bar,
+         SysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    Fill(hdc, {p.bar.left, p.bar.bottom, p.bar.right, p.bar.bottom + 1},
+         SysColor(COLOR_WINDOWFRAME));
+    if (!p.sysBox.Empty()) {
+      Fill(hdc, p.sysBox, SysColor(COLOR_BTNFACE));
+      Fill(hdc, {p.sysBox.right, p.bar.top, p.sysBox.right + 1, p.bar.bottom},
+           SysColor(COLOR_WINDOWFRAME));
+      // The bar that looks like a space bar, with its shadow.
+      int mid = (p.sysBox.top + p.sysBox.bottom) / 2;
+      IRect bar{p.sysBox.left + 3, mid - 2, p.sysBox.right - 4, mid + 1};
+      Fill(hdc, bar.Offset(1, 1), SysColor(COLOR_BTNSHADOW));
+      Fill(hdc, bar, RGB(255, 255, 255));
+      Frame(hdc, bar, RGB(0, 0, 0));
+    }
+    for (int i = 0; i < 2; ++i) {
+      IRect b = i == 0 ? p.minBox : p.maxBox;
+      if (b.Empty())
+        continue;
+      Fill(hdc, {b.left - 1, p.bar.top, b.left, p.bar.bottom},
+           SysColor(COLOR_WINDOWFRAME));
+      RaisedFace(hdc, b, false);
+      bool up = i == 1 && !(w->zoomed && !w->iconic);
+      if (i == 1 && w->zoomed) {
+        // Restore: both triangles.
+        Arrow(hdc, {b.left, b.top, b.right, b.top + 9}, 0, 4, false);
+        Arrow(hdc, {b.left, b.top + 9, b.right, b.bottom}, 1, 4, false);
+      } else
+        Arrow(hdc, b, up ? 0 : 1, 4, false);
+    }
+    if (!p.text.Empty()) {
+      RECT tr{int16_t(p.text.left), int16_t(p.text.top), int16_t(p.text.right),
+              int16_t(p.text.bottom)};
+      HGDIOBJ old = SelectObject(hdc, CaptionFont());
+      SetBkMode(hdc, TRANSPARENT);
+      SetTextColor(hdc, SysColor(active ? COLOR_CAPTIONTEXT
+                                        : COLOR_INACTIVECAPTIONTEXT));
+      DrawText(hdc, w->text.c_str(), -1, &tr,
+               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+      SelectObject(hdc, old);
+    }
+  }
+  if (w->style & WS_VSCROLL)
+    DrawBar(hdc, w, SB_VERT);
+  if (w->style & WS_HSCROLL)
+    DrawBar(hdc, w, SB_HORZ);
+  if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL)) {
+    IRect c = ClientInWindow(w);
+    Fill(hdc, {c.right, c.bottom, c.right + kScroll, c.bottom + kScroll},
+         SysColor(COLOR_BTNFACE));
+  }
+  ReleaseWindowDC(hdc);
+}
+
+// Caption buttons: pressed look while the button is down, the command
+// when it comes up inside.
+void TrackCaptionButton(HWND hwnd, int hit) {
+  Window *w = W(hwnd);
+  if (!w)
+    return;
+  CaptionParts p = Caption(w);
+  IRect b        = hit == HTMINBUTTON ? p.minBox : p.maxBox;
+  HDC hdc        = MakeDC(w, false, nullptr);
+  if (hdc) {
+    RaisedFace(hdc, b, true);
+    Arrow(hdc, b.Offset(1, 1), hit == HTMINBUTTON ? 1 : 0, 4, false);
+    ReleaseWindowDC(hdc);
+    PresentAll();
+  }
+  bool inside = TrackButton(hwnd, b);
+  if (!W(hwnd))
+    return;
+  RedrawFrame(hwnd);
+  if (!inside)
+    return;
+  if (hit == HTMINBUTTON)
+    Send(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  else
+    Send(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, 0);
+}
+
+void TrackScrollBar(HWND hwnd, int bar, int sx, int sy) {
+  Window *w = W(hwnd);
+  if (!w)
+    return;
+  UINT msg = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+  IRect wr = WindowOnScreen(w);
+  int x = sx - wr.left, y = sy - wr.top;
+  BarParts p = Parts(w, bar);
+  int code   = -1;
+  bool thumb = false;
+  if (p.lineUp.Contains(x, y))
+    code = SB_LINEUP;
+  else if (p.lineDown.Contains(x, y))
+    code = SB_LINEDOWN;
+  else if (p.thumb.Contains(x, y))
+    thumb = true;
+  else if (p.pageUp.Contains(x, y))
+    code = SB_PAGEUP;
+  else if (p.pageDown.Contains(x, y))
+    code = SB_PAGEDOWN;
+  if (code < 0 && !thumb)
+    return;
+  bool vert          = bar == SB_VERT;
+  int grab           = vert ? y - p.thumb.top : x - p.thumb.left;
+  int pos            = Bar(w, bar).pos;
+  const UINT kRepeat = 0xFFF0;
+  if (!thumb) {
+    Send(hwnd, msg, WPARAM(code), 0);
+    SetTimer(hwnd, kRepeat, 400, nullptr);
+  }
+  SetCapture(hwnd);
+  MSG m;
+  int lastX = x, lastY = y;
+  for (;;) {
+    if (!PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+      if (!(GetKeyState(VK_LBUTTON) & 0x8000) && S().input.empty())
+        break;
+      WaitMessage();
+      if (!(w = W(hwnd)))
+        return;
+      continue;
+    }
+    if (m.message == WM_QUIT) {
+      PostQuitMessage(int(m.wParam));
+      break;
+    }
+    if (!(w = W(hwnd)))
+      return;
+    if (m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == kRepeat) {
+      SetTimer(hwnd, kRepeat, 50, nullptr);
+      BarParts now = Parts(w, bar);
+      IRect part   = code == SB_LINEUP     ? now.lineUp
+                     : code == SB_LINEDOWN ? now.lineDown
+                     : code == SB_PAGEUP   ? now.pageUp
+                                           : now.pageDown;
+      if (part.Contains(lastX, lastY))
+        Send(hwnd, msg, WPARAM(code), 0);
+      continue;
+    }
+    if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) {
+      wr    = WindowOnScreen(w);
+      lastX = m.pt.x - wr.left;
+      lastY = m.pt.y - wr.top;
+      if (thumb && m.message == WM_MOUSEMOVE) {
+        BarParts now  = Parts(w, bar);
+        ScrollBar &sb = Bar(w, bar);
+        int along     = (vert ? lastY : lastX) - grab - now.trackStart;
+        int range     = sb.max - sb.min;
+        int np =
+            now.trackLen > 0
+                ? sb.min + int((long long)std::clamp(along, 0, now.trackLen) *
+                               range / now.trackLen)
+                : sb.min;
+        if (np != pos) {
+          pos = np;
+          Send(hwnd, msg, SB_THUMBTRACK, MAKELPARAM(pos, 0));
+        }
+      }
+      if (m.message == WM_LBUTTONUP)
+        break;
+      continue;
+    }
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  if (GetCapture() == hwnd)
+    ReleaseCapture();
+  if (!W(hwnd))
+    return;
+  KillTimer(hwnd, kRepeat);
+  if (thumb)
+    Send(hwnd, msg, SB_THUMBPOSITION, MAKELPARAM(pos, 0));
+  Send(hwnd, msg, SB_ENDSCROLL, 0);
+}
+
+// Moves a window with the mouse (from a caption press at sx, sy, until
+// the button comes up) or with the keyboard (arrows, Enter, Esc).
+void MoveLoop(HWND hwnd, int sx, int sy, bool keyboard) {
+  Window *w = W(hwnd);
+  if (!w || w->iconic || w->zoomed)
+    return;
+  IRect start = w->rect;
+  SetCapture(hwnd);
+  MSG m;
+  int curX = start.left, curY = start.top;
+  bool moved = false;
+  for (;;) {
+    if (!PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+      if (!keyboard && !(GetKeyState(VK_LBUTTON) & 0x8000) && S().input.empty())
+        break;
+      WaitMessage();
+      if (!W(hwnd))
+        return;
+      continue;
+    }
+    if (m.message == WM_QUIT) {
+      PostQuitMessage(int(m.wParam));
+      break;
+    }
+    if (!W(hwnd))
+      return;
+    if (m.message == WM_MOUSEMOVE) {
+      if (keyboard && !moved) {
+        // The first mouse move after SC_MOVE picks the window up.
+        sx    = m.pt.x;
+        sy    = m.pt.y;
+        moved = true;
+        continue;
+      }
+      curX = start.left + (m.pt.x - sx);
+      curY = start.top + (m.pt.y - sy);
+      SetWindowPos(hwnd, 0, curX, curY, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      continue;
+    }
+    if (m.message == WM_LBUTTONUP || m.message == WM_LBUTTONDOWN)
+      break;
+    if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST)
+      continue;
+    if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
+      int step = 8;
+      switch (m.wParam) {
+      case VK_LEFT:
+        curX -= step;
+        break;
+      case VK_RIGHT:
+        curX += step;
+        break;
+      case VK_UP:
+        curY -= step;
+        break;
+      case VK_DOWN:
+        curY += step;
+        break;
+      case VK_RETURN:
+        goto done;
+      case VK_ESCAPE:
+        curX = start.left;
+        curY = start.top;
+        SetWindowPos(hwnd, 0, curX, curY, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        goto done;
+      default:
+        continue;
+      }
+      SetWindowPos(hwnd, 0, curX, curY, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      continue;
+    }
+    if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP ||
+        m.message == WM_CHAR || m.message == WM_SYSCHAR)
+      continue;
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+done:
+  if (GetCapture() == hwnd)
+    ReleaseCapture();
+}
+
+} // namespace win16::user
+
+using namespace win16;
+using namespace win16::user;
+
+int SetScrollPos(HWND hwnd, int nBar, int nPos, BOOL bRedraw) {
+  Window *w = W(hwnd);
+  if (!w || (nBar != SB_VERT && nBar != SB_HORZ))
+    return 0;
+  ScrollBar &sb = Bar(w, nBar);
+  int old       = sb.pos;
+  sb.pos = std::clamp(nPos, std::min(sb.min, sb.max), std::max(sb.min, sb.max));
+  if (bRedraw && old != sb.pos)
+    RedrawFrame(hwnd);
+  return old;
+}
+
+int GetScrollPos(HWND hwnd, int nBar) {
+  Window *w = W(hwnd);
+  if (!w || (nBar != SB_VERT && nBar != SB_HORZ))
+    return 0;
+  return Bar(w, nBar).pos;
+}
+
+void SetScrollRange(HWND hwnd, int nBar, int nMinPos, int nMaxPos,
+                    BOOL bRedraw) {
+  Window *w = W(hwnd);
+  if (!w || (nBar != SB_VERT && nBar != SB_HORZ))
+    return;
+  ScrollBar &sb = Bar(w, nBar);
+  sb.min        = nMinPos;
+  sb.max        = nMaxPos;
+  sb.pos =
+      std::clamp(sb.pos, std::min(sb.min, sb.max), std::max(sb.min, sb.max));
+  if (bRedraw)
+    RedrawFrame(hwnd);
+}
+
+void GetScrollRange(HWND hwnd, int nBar, int *lpMinPos, int *lpMaxPos) {
+  Window *w = W(hwnd);
+  int mn = 0, mx = 0;
+  if (w && (nBar == SB_VERT || nBar == SB_HORZ)) {
+    mn = Bar(w, nBar).min;
+    mx = Bar(w, nBar).max;
+  }
+  if (lpMinPos)
+    *lpMinPos = mn;
+  if (lpMaxPos)
+    *lpMaxPos = mx;
+}
+
+void ShowScrollBar(HWND hwnd, int wBar, BOOL bShow) {
+  Window *w = W(hwnd);
+  if (!w)
+    return;
+  DWORD bits   = wBar == SB_VERT   ? WS_VSCROLL
+                 : wBar == SB_HORZ ? WS_HSCROLL
+                                   : (WS_VSCROLL | WS_HSCROLL);
+  DWORD before = w->style;
+  if (bShow)
+    w->style |= bits;
+  else
+    w->style &= ~bits;
+  if (before == w->style)
+    return;
+  // The client area changed size: the whole window is drawn again.
+  InvalidateWhole(w, true);
+  IRect c = ClientInWindow(w);
+  Send(hwnd, WM_SIZE, SIZE_RESTORED,
+       MAKELPARAM(c.right - c.left, c.bottom - c.top));
+}

@@ -1,0 +1,185 @@
+// wnd.h - the window manager's own state, shared by the files of USER.
+//
+// Every window lives in one table behind its 16-bit handle. A child's
+// rectangle is kept in its parent's client coordinates, a top-level
+// window's on the screen. Each top-level window owns a surface (its
+// backing store) on which it and all its children are drawn.
+#pragma once
+
+#include "../display/display.h"
+#include "gdiobj.h"
+#include "region.h"
+#include "surface.h"
+#include "win16.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace win16::user {
+
+struct WndClass {
+  std::string name;
+  WNDCLASS wc{};
+  std::string menuName;
+  std::vector<uint8_t> classExtra;
+};
+
+struct ScrollBar {
+  int min = 0, max = 100, pos = 0;
+};
+
+struct Window {
+  HWND hwnd       = 0;
+  WndClass *cls   = nullptr;
+  WNDPROCPTR proc = nullptr;
+  DWORD style = 0, exStyle = 0;
+  HINSTANCE hInstance = 0;
+  WORD id             = 0;
+  HWND parent         = 0;    // children
+  HWND owner          = 0;    // top-level windows
+  std::vector<HWND> children; // creation order: first is on top
+  IRect rect;                 // parent client coordinates / screen
+  IRect normalRect;           // the restored rectangle (top-level)
+  bool iconic = false, zoomed = false;
+  bool ncActive = false; // caption drawn as active
+  std::string text;
+  std::vector<uint8_t> extra;
+  Region update; // client coordinates
+  bool erase   = false;
+  bool ncDirty = false;
+  ScrollBar vscroll, hscroll;
+  bool destroying = false;
+  // top-level windows only
+  std::vector<uint32_t> pixels;
+  Surface surface;
+  IRect dirty; // surface coordinates, to hand to the display
+  void *native = nullptr;
+  int iconSlot = -1;
+  HDC ownDC    = 0;
+};
+
+struct Timer {
+  HWND hwnd;
+  UINT id;
+  UINT interval;
+  TIMERPROC proc;
+  DWORD due;
+};
+
+struct State {
+  std::map<HWND, std::unique_ptr<Window>> windows;
+  std::vector<HWND> topLevels; // Z order, first is on top
+  HWND nextHandle = 0x0100;
+  HWND focus = 0, active = 0, capture = 0;
+  std::deque<MSG> posted;
+  std::deque<display::Event> input;
+  std::vector<Timer> timers;
+  bool quitPending = false;
+  int quitCode     = 0;
+  DWORD msgTime    = 0;
+  POINT msgPos{0, 0};
+  POINT cursorPos{0, 0};
+  uint8_t keys[256] = {}; // bit 0x80 down, bit 0x01 toggled
+  // double clicks
+  DWORD lastDownTime = 0;
+  int lastDownButton = -1;
+  HWND lastDownHwnd  = 0;
+  int lastDownX = 0, lastDownY = 0;
+  // display
+  const display::Backend *backend = nullptr;
+  bool started                    = false;
+  bool headlessChosen             = false; // by TestUseHeadlessScreen
+  int chosenCx = 640, chosenCy = 480;
+  bool palette256    = false;
+  HCURSOR cursor     = 0;
+  bool clickActivate = false; // activation by a mouse click
+  // headless screen
+  std::vector<uint32_t> screen;
+  int screenCx = 640, screenCy = 480;
+  bool screenStale = true;
+  // DCs handed out by GetDC/BeginPaint: which window each draws on
+  std::map<HDC, HWND> dcs;
+};
+
+State &S();
+Window *W(HWND hwnd);
+
+// --- class.cpp
+WndClass *FindClass(LPCSTR name, HINSTANCE hInstance);
+
+// --- window.cpp
+bool IsTop(const Window *w);
+Window *TopOf(Window *w);
+// Non-client insets of a window (frame, caption, scroll bars).
+struct Insets {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+Insets NcInsets(const Window *w);
+bool HasCaption(const Window *w);
+bool HasDlgFrame(const Window *w);
+int FrameWidth(const Window *w); // outline and frame, per side
+// The window's position in its top-level window's surface.
+void OriginInSurface(const Window *w, int *x, int *y);
+IRect ClientInWindow(const Window *w); // window coordinates
+IRect ClientInSurface(const Window *w);
+IRect WindowInSurface(const Window *w);
+IRect WindowOnScreen(const Window *w);
+IRect ClientOnScreen(const Window *w);
+bool ReallyVisible(const Window *w); // it and its ancestors, not iconic
+void EnsureSurface(Window *top);
+IRect IconRect(const Window *top); // headless icon of a minimized window
+void ActivateNextAfter(HWND hwnd);
+// The deepest enabled, visible window under a screen point (honouring
+// HTTRANSPARENT) and its hit-test code.
+HWND WindowAt(int sx, int sy, int *hit);
+void RaiseTop(Window *w);
+
+// --- message.cpp
+LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void PushInput(const display::Event &ev);
+// Waits for something to do: presents, calls the idle hook or blocks.
+void WaitForWork();
+void RemoveWindowMessages(HWND hwnd);
+bool PeekInputDown(int button, int x, int y); // a pending second click
+bool ProcessOneInput(); // turns one input event into messages
+void WaitButtonUp(HWND hwnd);
+void InstallSignalHandlers();
+
+// --- paint.cpp
+void Invalidate(Window *w, const IRect *clientRect, bool erase, bool children);
+void InvalidateWhole(Window *w, bool erase); // frame and client, children
+HDC MakeDC(Window *w, bool client, const Region *limit);
+void ReleaseWindowDC(HDC hdc);
+void MarkDirty(Window *top, const IRect &surfaceRect);
+void PresentAll();
+void ComposeScreen();
+void DrawNonClient(HWND hwnd);
+void ParentAreaChanged(Window *w, const IRect &oldRectInParent);
+
+// --- defwnd.cpp
+int HitTest(Window *w, int sx, int sy);
+HFONT CaptionFont();
+void TrackScrollBar(HWND hwnd, int bar, int sx, int sy);
+void TrackCaptionButton(HWND hwnd, int hit);
+void MoveLoop(HWND hwnd, int sx, int sy, bool keyboard);
+
+// --- focus.cpp
+void UpdateKeyState(int vk, bool down);
+void ForgetWindow(HWND hwnd); // focus, capture, activation of a dying window
+
+// --- sysparams.cpp
+HCURSOR StockCursor(LPCSTR name);
+COLORREF SysColor(int index);
+uint32_t SysPixel(int index); // 0x00RRGGBB
+
+// --- display glue (screen.cpp)
+void EnsureStarted();
+void ScreenSize(int *cx, int *cy);
+bool Headless();
+
+} // namespace win16::user

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# fresh-machine.sh PRISTINE [WORK] - runs CI (.ci/run) on a fresh Debian
+# machine: a copy of PRISTINE (a root made with `debootstrap --variant=minbase
+# bookworm`, left untouched) at WORK gets this tree's files, minus build
+# output, and runs `CI=true bash .ci/run` as root inside it. Run by hand as
+# root; not part of CI. The log is WORK.log; the copy is kept for a look
+# afterwards (delete it with rm -rf once nothing is mounted in it).
+set -euo pipefail
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+  echo "usage: $0 PRISTINE [WORK]" >&2
+  exit 64
+fi
+if [ "$(id -u)" -ne 0 ]; then
+  echo "$0: must run as root (chroot and mount)" >&2
+  exit 1
+fi
+pristine=$(readlink -f "$1")
+work=${2:-$pristine-run-$(date +%Y%m%d-%H%M%S)}
+log=$work.log
+src=$(cd "$(dirname "$0")/.." && pwd)
+if [ ! -x "$pristine/bin/bash" ]; then
+  echo "$0: $pristine does not look like a Debian root" >&2
+  exit 1
+fi
+if [ -e "$work" ]; then
+  echo "$0: $work exists already; give a new WORK" >&2
+  exit 1
+fi
+
+cp -a "$pristine" "$work"
+
+mounted=()
+cleanup() {
+  # Innermost first; a busy mount is detached lazily rather than left.
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+    umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}" || true
+  done
+}
+trap cleanup EXIT INT TERM
+mount -t proc proc "$work/proc" && mounted+=("$work/proc")
+mount --bind /dev "$work/dev" && mounted+=("$work/dev")
+mount --bind /dev/pts "$work/dev/pts" && mounted+=("$work/dev/pts")
+mount --bind /sys "$work/sys" && mounted+=("$work/sys")
+cp /etc/resolv.conf "$work/etc/resolv.conf"
+
+# Tracked and new files as they stand (a deleted one is left out), without
+# ignored build folders.
+mkdir -p "$work/root/vestrola"
+(cd "$src" && git ls-files -co --exclude-standard -z |
+  grep -zv '^build[^/]*/' |
+  while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+  tar --null -T - -cf -) | tar -C "$work/root/vestrola" -xf -
+
+echo "fresh run in $work; log in $log" >&2
+start=$(date +%s)
+status=0
+chroot "$work" /usr/bin/env -i HOME=/root TERM=dumb \
+  PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+  ${FUZZ_SECONDS:+FUZZ_SECONDS=$FUZZ_SECONDS} \
+  /bin/bash -c 'cd /root/vestrola && nproc && CI=true bash .ci/run' \
+  </dev/null >"$log" 2>&1 || status=$?
+echo "fresh run: exit status $status after $(($(date +%s) - start))s" | tee -a "$log"
+tail -n 3 "$log"
+exit "$status"

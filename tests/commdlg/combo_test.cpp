@@ -1,0 +1,170 @@
+// combo_test.cpp - the COMBOBOX control as a drop-down list: the item
+// messages, the keys open and closed, the mouse, the notifications.
+#include "commdlg_fixture.h"
+
+#include <string>
+#include <vector>
+
+using namespace cdtest;
+
+namespace {
+
+const int kId = 11;
+
+class ComboTest : public HeadlessTest {
+protected:
+  HWND Make() {
+    MakeParent();
+    HWND cb = MakeControl("COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL, kId, 10,
+                          10, 150, 120);
+    for (const char *s : {"red", "green", "blue", "black"})
+      SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)s);
+    SendMessage(cb, CB_SETCURSEL, 0, 0);
+    TestPumpMessages();
+    Clear();
+    return cb;
+  }
+  static int Sel(HWND cb) { return (int)SendMessage(cb, CB_GETCURSEL, 0, 0); }
+  static bool Dropped(HWND cb) {
+    return SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0) != 0;
+  }
+  // The open list: the window just below the box.
+  static HWND OpenList(HWND cb) {
+    RECT rc;
+    GetWindowRect(cb, &rc);
+    POINT pt{(int16_t)(rc.left + 10), (int16_t)(rc.bottom + 5)};
+    return WindowFromPoint(pt);
+  }
+};
+
+TEST_F(ComboTest, ItemMessagesAndTheOneLineBox) {
+  HWND cb = Make();
+  EXPECT_EQ(SendMessage(cb, CB_GETCOUNT, 0, 0), 4);
+  EXPECT_EQ(WindowText(cb), "red");
+  EXPECT_EQ(SendMessage(cb, CB_SETCURSEL, 2, 0), 2);
+  EXPECT_EQ(WindowText(cb), "blue");
+  EXPECT_EQ(SendMessage(cb, CB_GETLBTEXTLEN, 1, 0), 5);
+  char buf[16];
+  EXPECT_EQ(SendMessage(cb, CB_GETLBTEXT, 1, (LPARAM)buf), 5);
+  EXPECT_STREQ(buf, "green");
+  EXPECT_EQ(SendMessage(cb, CB_GETLBTEXT, 9, (LPARAM)buf), CB_ERR);
+  EXPECT_EQ(SendMessage(cb, CB_INSERTSTRING, 0, (LPARAM) "white"), 0);
+  EXPECT_EQ(Sel(cb), 3); // "blue" moved down with its item
+  // The template's height is the open list's; the box is one line.
+  RECT rc;
+  GetWindowRect(cb, &rc);
+  EXPECT_LT(rc.bottom - rc.top, 40);
+  EXPECT_GT(rc.bottom - rc.top, 10);
+  SendMessage(cb, CB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(SendMessage(cb, CB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(Sel(cb), CB_ERR);
+  EXPECT_EQ(WindowText(cb), "");
+  EXPECT_EQ(Count(kId, CBN_SELCHANGE), 0);
+}
+
+TEST_F(ComboTest, ArrowsChangeTheSelectionWhileClosed) {
+  HWND cb = Make();
+  SetFocus(cb);
+  TestKeyPress(VK_DOWN);
+  TestKeyPress(VK_DOWN);
+  TestPumpMessages();
+  EXPECT_EQ(Sel(cb), 2);
+  EXPECT_FALSE(Dropped(cb));
+  EXPECT_EQ(Count(kId, CBN_SELCHANGE), 2);
+  TestKeyPress(VK_END);
+  TestKeyPress(VK_UP);
+  TestPumpMessages();
+  EXPECT_EQ(Sel(cb), 2);
+  TestTypeText("g");
+  TestPumpMessages();
+  EXPECT_EQ(WindowText(cb), "green");
+}
+
+struct OpenCase {
+  const char *name;
+  int vk;
+  bool alt;
+};
+
+TEST_F(ComboTest, KeyboardOpensSelectsAndCloses) {
+  const OpenCase openers[] = {{"F4", VK_F4, false},
+                              {"Alt+Down", VK_DOWN, true}};
+  const OpenCase closers[] = {{"Enter", VK_RETURN, false},
+                              {"Esc", VK_ESCAPE, false},
+                              {"F4", VK_F4, false}};
+  HWND cb                  = Make();
+  SetFocus(cb);
+  for (const OpenCase &o : openers)
+    for (const OpenCase &c : closers) {
+      SendMessage(cb, CB_SETCURSEL, 0, 0);
+      Clear();
+      TestKeyPressWith(o.vk, FALSE, FALSE, o.alt);
+      TestPumpMessages();
+      EXPECT_TRUE(Dropped(cb)) << o.name;
+      EXPECT_EQ(Count(kId, CBN_DROPDOWN), 1) << o.name;
+      TestKeyPress(VK_DOWN); // moves the selection in the open list
+      TestPumpMessages();
+      EXPECT_EQ(Sel(cb), 1) << o.name;
+      EXPECT_EQ(Count(kId, CBN_SELCHANGE), 1) << o.name;
+      TestKeyPressWith(c.vk, FALSE, FALSE, c.alt);
+      TestPumpMessages();
+      EXPECT_FALSE(Dropped(cb)) << o.name << " " << c.name;
+      EXPECT_EQ(Count(kId, CBN_CLOSEUP), 1) << o.name << " " << c.name;
+      EXPECT_EQ(Sel(cb), 1);
+      EXPECT_EQ(GetFocus(), cb);
+    }
+}
+
+TEST_F(ComboTest, MouseOpensAndChoosesAnItem) {
+  HWND cb  = Make();
+  POINT pt = CentreOf(cb);
+  TestClick(pt.x, pt.y);
+  TestPumpMessages();
+  ASSERT_TRUE(Dropped(cb));
+  EXPECT_EQ(GetFocus(), cb);
+  HWND list = OpenList(cb);
+  ASSERT_NE(list, 0);
+  ASSERT_NE(list, parent_);
+  POINT item = ItemCentre(list, 2);
+  TestMouseMove(item.x, item.y);
+  TestClick(item.x, item.y);
+  TestPumpMessages();
+  EXPECT_FALSE(Dropped(cb));
+  EXPECT_EQ(Sel(cb), 2);
+  EXPECT_EQ(WindowText(cb), "blue");
+  EXPECT_GE(Count(kId, CBN_SELCHANGE), 1);
+  EXPECT_EQ(Count(kId, CBN_CLOSEUP), 1);
+  EXPECT_FALSE(IsWindowVisible(list));
+}
+
+TEST_F(ComboTest, ClickOutsideClosesTheList) {
+  HWND cb = Make();
+  SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);
+  EXPECT_TRUE(Dropped(cb));
+  RECT rc;
+  GetWindowRect(parent_, &rc);
+  TestClick(rc.right - 20, rc.bottom - 20);
+  TestPumpMessages();
+  EXPECT_FALSE(Dropped(cb));
+  EXPECT_EQ(Sel(cb), 0);
+  SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);
+  SendMessage(cb, CB_SHOWDROPDOWN, FALSE, 0);
+  EXPECT_FALSE(Dropped(cb));
+}
+
+TEST_F(ComboTest, DestroyingTheBoxTakesItsListAlong) {
+  HWND cb = Make();
+  SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);
+  HWND list = OpenList(cb);
+  ASSERT_NE(list, 0);
+  TESTCOUNTS before, after;
+  TestGetCounts(&before);
+  DestroyWindow(cb);
+  TestPumpMessages();
+  TestGetCounts(&after);
+  EXPECT_FALSE(IsWindow(list));
+  EXPECT_EQ(after.windows, before.windows - 2);
+  EXPECT_EQ(GetCapture(), 0);
+}
+
+} // namespace

@@ -1,0 +1,559 @@
+// filedlg_test.cpp - the Open and Save As dialogs on the headless screen,
+// driven as a user drives them: keys and clicks from the idle hook while
+// the dialog's own loop waits. The two callers below prepare the dialogs
+// the way the application does, sharing one OPENFILENAME.
+#include "commdlg_fixture.h"
+#include "controls.h"
+#include "filedlg.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace cdtest;
+
+namespace {
+
+// ------------------------------------------------ the application's side
+
+OPENFILENAME g_ofn;
+const char g_szFilter[] = "BMP Files (*.BMP)\0*.BMP\0"
+                          "All Files (*.*)\0*.*\0";
+BOOL g_bFirstOpen       = TRUE;
+
+void PrepareFileDialog(HWND hwnd, LPSTR lpszFile, int16_t nSize,
+                       DWORD dwFlags) {
+  lpszFile[0]             = '\0';
+  g_ofn.lStructSize       = sizeof(OPENFILENAME);
+  g_ofn.hwndOwner         = hwnd;
+  g_ofn.lpstrFilter       = g_szFilter;
+  g_ofn.lpstrCustomFilter = NULL;
+  g_ofn.lpstrFile         = lpszFile;
+  g_ofn.nMaxFile          = (DWORD)(LONG)nSize;
+  g_ofn.lpstrFileTitle    = NULL;
+  g_ofn.lpstrInitialDir   = NULL;
+  g_ofn.lpstrTitle        = NULL;
+  g_ofn.Flags             = dwFlags;
+  g_ofn.lpstrDefExt       = NULL;
+}
+
+BOOL GetOpenBitmapName(HWND hwnd, LPSTR lpszFile, int16_t nSize) {
+  if (g_bFirstOpen) {
+    g_bFirstOpen       = FALSE;
+    g_ofn.nFilterIndex = 1;
+  }
+  PrepareFileDialog(hwnd, lpszFile, nSize, 0x00001804);
+  return GetOpenFileName(&g_ofn);
+}
+
+BOOL GetSaveBitmapName(HWND hwnd, LPSTR lpszFile, int16_t nSize) {
+  PrepareFileDialog(hwnd, lpszFile, nSize, 0x00010804);
+  return GetSaveFileName(&g_ofn);
+}
+
+// ------------------------------------------------------------- fixture
+
+void Touch(const std::string &path) {
+  std::ofstream(path) << "x";
+}
+
+bool Exists(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+std::string Cwd() {
+  char buf[PATH_MAX];
+  return getcwd(buf, sizeof buf) ? buf : "";
+}
+
+// A folder of bitmaps and others, the current directory while a test runs:
+//   a.bmp B.BMP img9.bmp img10.bmp notes.txt .hidden.bmp
+//   pics/inner.bmp  .config/
+class FileDialogTest : public HeadlessTest {
+protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    char tmpl[] = "/tmp/commdlg_test_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(tmpl, real), nullptr);
+    dir_ = real;
+    for (const char *f : {"a.bmp", "B.BMP", "img9.bmp", "img10.bmp",
+                          "notes.txt", ".hidden.bmp"})
+      Touch(dir_ + "/" + f);
+    mkdir((dir_ + "/pics").c_str(), 0755);
+    mkdir((dir_ + "/.config").c_str(), 0755);
+    Touch(dir_ + "/pics/inner.bmp");
+    oldCwd_ = Cwd();
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    setenv("HOME", dir_.c_str(), 1);
+    MakeParent();
+  }
+  void TearDown() override {
+    script_.Remove();
+    if (!oldCwd_.empty())
+      (void)chdir(oldCwd_.c_str());
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    if (!dir_.empty())
+      (void)system(cmd.c_str());
+    HeadlessTest::TearDown();
+  }
+
+  // Runs one dialog with the script's steps; fails when a step was left
+  // over or the fallback had to close a box.
+  BOOL Run(bool save, int16_t size = 80) {
+    script_.Install();
+    BOOL r = save ? GetSaveBitmapName(parent_, buf_, size)
+                  : GetOpenBitmapName(parent_, buf_, size);
+    script_.Remove();
+    EXPECT_TRUE(script_.Finished()) << "steps left over";
+    EXPECT_EQ(script_.Overruns(), 0) << "a box stayed open after the steps";
+    script_ = Script();
+    return r;
+  }
+
+  void Step(std::function<void()> fn) { script_.Step(std::move(fn)); }
+
+  static HWND Dlg() { return GetActiveWindow(); }
+  static HWND Item(int id) { return GetDlgItem(Dlg(), id); }
+  static std::string ItemText(int id) { return WindowText(Item(id)); }
+
+  void TypeAndEnter(const std::string &text) {
+    Step([text] {
+      SetFocus(Item(FILEDLG_IDC_FILENAME));
+      SendMessage(Item(FILEDLG_IDC_FILENAME), EM_SETSEL, 0, MAKELPARAM(0, -1));
+      TestTypeText(text.c_str());
+      TestKeyPress(VK_RETURN);
+    });
+  }
+
+  std::string dir_, oldCwd_;
+  char buf_[WIN16_MAX_PATH] = {};
+  Script script_;
+};
+
+// ------------------------------------------------------- the first Open
+
+TEST_F(FileDialogTest, FirstOpenPreselectsBmpWithAnEmptyNameAndCaseBlindList) {
+  Step([] {
+    EXPECT_EQ(WindowText(Dlg()), "Open");
+    EXPECT_EQ(ItemText(FILEDLG_IDC_TYPES), "BMP Files (*.BMP)");
+    EXPECT_EQ(ItemText(FILEDLG_IDC_TYPES_LABEL), "List Files of &Type:");
+    EXPECT_EQ(ItemText(FILEDLG_IDC_FILENAME), "");
+    EXPECT_EQ(GetFocus(), Item(FILEDLG_IDC_FILENAME));
+    // Lower and upper case under "*.BMP", numbers in order, no dot files.
+    const std::vector<std::string> files = {"a.bmp", "B.BMP", "img9.bmp",
+                                            "img10.bmp"};
+    EXPECT_EQ(ListItems(Item(FILEDLG_IDC_FILES)), files);
+    std::vector<std::string> dirs = ListItems(Item(FILEDLG_IDC_DIRS));
+    ASSERT_GE(dirs.size(), 2u);
+    EXPECT_EQ(dirs.front(), "/");
+    EXPECT_EQ(dirs.back(), "pics"); // ".config" is hidden
+    TestKeyPress(VK_ESCAPE);
+  });
+  EXPECT_FALSE(Run(false));
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+  EXPECT_EQ(g_ofn.nFilterIndex, 1u);
+}
+
+// The folder tree: the path's folders open and indented by depth, the
+// current folder's sub-folders closed one level deeper.
+TEST_F(FileDialogTest, FolderTreeShowsThePathAndTheSubFolders) {
+  Step([this] {
+    HWND dirs = Item(FILEDLG_IDC_DIRS);
+    int n     = (int)SendMessage(dirs, LB_GETCOUNT, 0, 0);
+    int depth = 0;
+    for (size_t p = 1; p < dir_.size(); ++p)
+      if (dir_[p] == '/')
+        ++depth;
+    ++depth; // the last component
+    ASSERT_EQ(n, depth + 2);
+    for (int i = 0; i <= depth; ++i) {
+      DWORD data = (DWORD)SendMessage(dirs, LB_GETITEMDATA, (WPARAM)i, 0);
+      EXPECT_EQ(FOLDER_DEPTH(data), i);
+      EXPECT_TRUE(data & FOLDER_OPEN);
+    }
+    DWORD sub = (DWORD)SendMessage(dirs, LB_GETITEMDATA, (WPARAM)(n - 1), 0);
+    EXPECT_EQ(FOLDER_DEPTH(sub), depth + 1);
+    EXPECT_FALSE(sub & FOLDER_OPEN);
+    // The current folder is the selected one, and the path is shown.
+    EXPECT_EQ(SendMessage(dirs, LB_GETCURSEL, 0, 0), depth);
+    std::string shown = ItemText(FILEDLG_IDC_PATH);
+    std::string tail  = dir_.substr(dir_.rfind('/'));
+    EXPECT_NE(shown.find(tail), std::string::npos) << shown;
+    TestKeyPress(VK_ESCAPE);
+  });
+  EXPECT_FALSE(Run(false));
+}
+
+// ------------------------------------------- the filter index carries over
+
+TEST_F(FileDialogTest, AllFilesChosenInOpenCarriesOverToBothDialogs) {
+  // Keyboard only: Tab from the name box past the two lists to the types.
+  Step([] {
+    TestKeyPress(VK_TAB);
+    TestKeyPress(VK_TAB);
+    TestKeyPress(VK_TAB);
+  });
+  Step([] {
+    EXPECT_EQ(GetFocus(), Item(FILEDLG_IDC_TYPES));
+    TestKeyPress(VK_DOWN);
+  });
+  Step([] {
+    EXPECT_EQ(ItemText(FILEDLG_IDC_TYPES), "All Files (*.*)");
+    std::vector<std::string> files = ListItems(Item(FILEDLG_IDC_FILES));
+    EXPECT_NE(std::find(files.begin(), files.end(), "notes.txt"), files.end());
+  });
+  TypeAndEnter("notes.txt");
+  ASSERT_TRUE(Run(false));
+  EXPECT_EQ(std::string(buf_), dir_ + "/notes.txt");
+  EXPECT_EQ(g_ofn.nFilterIndex, 2u);
+
+  Step([] {
+    EXPECT_EQ(WindowText(Dlg()), "Save As");
+    EXPECT_EQ(ItemText(FILEDLG_IDC_TYPES_LABEL), "Save File as &Type:");
+    EXPECT_EQ(ItemText(FILEDLG_IDC_TYPES), "All Files (*.*)");
+    EXPECT_EQ(ItemText(FILEDLG_IDC_FILENAME), "");
+    TestKeyPress(VK_ESCAPE);
+  });
+  EXPECT_FALSE(Run(true));
+
+  Step([] {
+    EXPECT_EQ(ItemText(FILEDLG_IDC_TYPES), "All Files (*.*)");
+    TestKeyPress(VK_ESCAPE);
+  });
+  EXPECT_FALSE(Run(false));
+  // A cancelled dialog writes nothing back.
+  EXPECT_EQ(g_ofn.nFilterIndex, 2u);
+}
+
+struct FilterIndexCase {
+  DWORD index;
+  const char *shown;
+};
+
+TEST_F(FileDialogTest, FilterIndexOutOfRangeShowsTheFirstPattern) {
+  const FilterIndexCase cases[] = {
+      {0, "BMP Files (*.BMP)"},
+      {2, "All Files (*.*)"},
+      {3, "BMP Files (*.BMP)"},
+      {0xFFFFFFFF, "BMP Files (*.BMP)"},
+  };
+  g_bFirstOpen = FALSE;
+  for (const FilterIndexCase &c : cases) {
+    g_ofn.nFilterIndex = c.index;
+    std::string want   = c.shown;
+    Step([want] {
+      EXPECT_EQ(ItemText(FILEDLG_IDC_TYPES), want);
+      TestKeyPress(VK_ESCAPE);
+    });
+    EXPECT_FALSE(Run(false)) << c.index;
+  }
+}
+
+// -------------------------------------------------------------- Cancel
+
+enum CancelHow { kEsc, kCancelButton, kClose };
+
+TEST_F(FileDialogTest, CancelEscAndCloseReturnZero) {
+  for (bool save : {false, true}) {
+    for (CancelHow how : {kEsc, kCancelButton, kClose}) {
+      Step([how] {
+        if (how == kEsc)
+          TestKeyPress(VK_ESCAPE);
+        if (how == kCancelButton) {
+          POINT pt = CentreOf(Item(IDCANCEL));
+          TestClick(pt.x, pt.y);
+        }
+        if (how == kClose)
+          TestKeyPressWith(VK_F4, FALSE, FALSE, TRUE);
+      });
+      strcpy(buf_, "stale");
+      EXPECT_FALSE(Run(save)) << save << " " << how;
+      EXPECT_EQ(CommDlgExtendedError(), 0u);
+      EXPECT_STREQ(buf_, "");
+    }
+  }
+  EXPECT_TRUE(IsWindowEnabled(parent_));
+}
+
+// ------------------------------------------------------------- Save As
+
+TEST_F(FileDialogTest, SaveAsTypedNameComesBackWithoutAnExtension) {
+  TypeAndEnter("OUT");
+  ASSERT_TRUE(Run(true));
+  EXPECT_EQ(std::string(buf_), dir_ + "/OUT");
+  EXPECT_EQ(g_ofn.nFileOffset, dir_.size() + 1);
+  EXPECT_EQ(g_ofn.nFileExtension, strlen(buf_)); // no extension: the NUL
+  EXPECT_FALSE(Exists(dir_ + "/OUT"));           // no test file was created
+}
+
+TEST_F(FileDialogTest, SaveAsExistingFileIsReturnedWithoutAQuestion) {
+  TestTrace(TRUE);
+  TypeAndEnter("a.bmp");
+  ASSERT_TRUE(Run(true));
+  TestTrace(FALSE);
+  EXPECT_EQ(std::string(buf_), dir_ + "/a.bmp");
+  EXPECT_EQ(std::string(TestTraceText()).find("MessageBox"), std::string::npos)
+      << TestTraceText();
+  EXPECT_EQ(g_ofn.nFileOffset, dir_.size() + 1);
+  EXPECT_EQ(g_ofn.nFileExtension, dir_.size() + 1 + 2); // "bmp" after "a."
+}
+
+TEST_F(FileDialogTest, SaveAsIntoAMissingFolderIsRefused) {
+  TypeAndEnter("nowhere/x.bmp");
+  Step([] {
+    HWND box = GetActiveWindow();
+    EXPECT_EQ(WindowText(box), "Save As");
+    EXPECT_NE(AllText(box).find("Path not found"), std::string::npos)
+        << AllText(box);
+    TestKeyPress(VK_RETURN);
+  });
+  Step([] {
+    EXPECT_EQ(ItemText(FILEDLG_IDC_FILENAME), "nowhere/x.bmp");
+    TestKeyPress(VK_ESCAPE);
+  });
+  EXPECT_FALSE(Run(true));
+}
+
+// --------------------------------------------------------- buffer sizes
+
+TEST_F(FileDialogTest, PathLongerThanTheBufferGivesBufferTooSmall) {
+  const std::string want = dir_ + "/a.bmp";
+  struct {
+    int size;
+    bool fits;
+  } cases[] = {
+      {(int)want.size() + 1, true}, {(int)want.size(), false}, {8, false}};
+  for (auto c : cases) {
+    TypeAndEnter("a.bmp");
+    BOOL r = Run(false, (int16_t)c.size);
+    EXPECT_EQ(r != 0, c.fits) << c.size;
+    if (c.fits) {
+      EXPECT_EQ(std::string(buf_), want);
+      EXPECT_EQ(CommDlgExtendedError(), 0u);
+    } else {
+      EXPECT_EQ(CommDlgExtendedError(), (DWORD)FNERR_BUFFERTOOSMALL);
+    }
+  }
+}
+
+TEST_F(FileDialogTest, WrongStructureSizeFailsWithoutADialog) {
+  OPENFILENAME ofn{};
+  char file[80]   = "";
+  ofn.lStructSize = 72; // the 16-bit layout's size is not ours
+  ofn.lpstrFile   = file;
+  ofn.nMaxFile    = sizeof file;
+  TESTCOUNTS before, after;
+  TestGetCounts(&before);
+  EXPECT_FALSE(GetOpenFileName(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), (DWORD)CDERR_STRUCTSIZE);
+  EXPECT_FALSE(GetSaveFileName(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), (DWORD)CDERR_STRUCTSIZE);
+  TestGetCounts(&after);
+  EXPECT_EQ(before.windows, after.windows);
+  EXPECT_FALSE(GetOpenFileName(nullptr));
+  EXPECT_EQ(CommDlgExtendedError(), (DWORD)CDERR_INITIALIZATION);
+}
+
+// ------------------------------------------------------- a missing file
+
+TEST_F(FileDialogTest, MissingFileGetsAMessageAndTheDialogStaysOpen) {
+  HWND dlg = 0;
+  TypeAndEnter("missing.bmp");
+  Step([&dlg] {
+    HWND box = GetActiveWindow();
+    dlg      = GetWindow(box, GW_OWNER);
+    EXPECT_EQ(WindowText(box), "Open");
+    EXPECT_NE(AllText(box).find("missing.bmp"), std::string::npos);
+    EXPECT_NE(AllText(box).find("File not found."), std::string::npos)
+        << AllText(box);
+    TestKeyPress(VK_RETURN);
+  });
+  Step([&dlg] {
+    EXPECT_EQ(GetActiveWindow(), dlg);
+    EXPECT_EQ(ItemText(FILEDLG_IDC_FILENAME), "missing.bmp");
+    EXPECT_EQ(GetFocus(), Item(FILEDLG_IDC_FILENAME));
+  });
+  TypeAndEnter("B.BMP"); // the dialog still works
+  ASSERT_TRUE(Run(false));
+  EXPECT_EQ(std::string(buf_), dir_ + "/B.BMP");
+}
+
+// ------------------------------------------------ walking through folders
+
+TEST_F(FileDialogTest, CurrentDirectoryFollowsTheUser) {
+  TypeAndEnter("pics");
+  Step([this] {
+    EXPECT_EQ(Cwd(), dir_ + "/pics");
+    EXPECT_EQ(ListItems(Item(FILEDLG_IDC_FILES)),
+              std::vector<std::string>{"inner.bmp"});
+    EXPECT_EQ(ItemText(FILEDLG_IDC_FILENAME), "");
+  });
+  TypeAndEnter("inner.bmp");
+  ASSERT_TRUE(Run(false));
+  EXPECT_EQ(std::string(buf_), dir_ + "/pics/inner.bmp");
+  EXPECT_EQ(Cwd(), dir_ + "/pics");
+
+  // The next dialog of either kind opens there.
+  Step([] {
+    EXPECT_EQ(ListItems(Item(FILEDLG_IDC_FILES)),
+              std::vector<std::string>{"inner.bmp"});
+    TestKeyPress(VK_ESCAPE);
+  });
+  EXPECT_FALSE(Run(true));
+  EXPECT_EQ(Cwd(), dir_ + "/pics");
+}
+
+struct TypedPathCase {
+  const char *typed;
+  const char *want; // relative to the test folder
+};
+
+TEST_F(FileDialogTest, TypedPathsAbsoluteRelativeAndHome) {
+  const TypedPathCase cases[] = {
+      {"@/pics/inner.bmp", "/pics/inner.bmp"}, // '@' is the test folder
+      {"../a.bmp", "/a.bmp"},
+      {"./../pics/../B.BMP", "/B.BMP"},
+      {"~/pics/inner.bmp", "/pics/inner.bmp"},
+  };
+  for (const TypedPathCase &c : cases) {
+    ASSERT_EQ(chdir((dir_ + "/pics").c_str()), 0);
+    std::string typed = c.typed;
+    if (typed[0] == '@')
+      typed = dir_ + typed.substr(1);
+    TypeAndEnter(typed);
+    ASSERT_TRUE(Run(false)) << typed;
+    EXPECT_EQ(std::string(buf_), dir_ + c.want);
+    // The chosen file's folder is the current one afterwards.
+    std::string wantDir = dir_ + c.want;
+    EXPECT_EQ(Cwd(), wantDir.substr(0, wantDir.rfind('/')));
+  }
+}
+
+TEST_F(FileDialogTest, TypedPatternFiltersTheList) {
+  TypeAndEnter("*.TXT");
+  Step([] {
+    EXPECT_EQ(ListItems(Item(FILEDLG_IDC_FILES)),
+              std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(ItemText(FILEDLG_IDC_FILENAME), "*.TXT");
+    TestKeyPress(VK_ESCAPE);
+  });
+  EXPECT_FALSE(Run(false));
+}
+
+TEST_F(FileDialogTest, MouseDoubleClicksEnterFoldersAndChooseFiles) {
+  Step([] {
+    HWND dirs = Item(FILEDLG_IDC_DIRS);
+    POINT pt  = ItemCentre(dirs, FindItem(dirs, "pics"));
+    TestDoubleClick(pt.x, pt.y);
+  });
+  Step([this] {
+    EXPECT_EQ(Cwd(), dir_ + "/pics");
+    // Up again through the open folder of the test folder.
+    HWND dirs        = Item(FILEDLG_IDC_DIRS);
+    std::string name = dir_.substr(dir_.rfind('/') + 1);
+    POINT pt         = ItemCentre(dirs, FindItem(dirs, name));
+    TestDoubleClick(pt.x, pt.y);
+  });
+  Step([this] {
+    EXPECT_EQ(Cwd(), dir_);
+    // A single click puts the name into the name box ...
+    HWND files = Item(FILEDLG_IDC_FILES);
+    POINT pt   = ItemCentre(files, FindItem(files, "img10.bmp"));
+    TestClick(pt.x, pt.y);
+  });
+  Step([] {
+    EXPECT_EQ(ItemText(FILEDLG_IDC_FILENAME), "img10.bmp");
+    // ... and a double click chooses it.
+    HWND files = Item(FILEDLG_IDC_FILES);
+    POINT pt   = ItemCentre(files, FindItem(files, "img9.bmp"));
+    TestDoubleClick(pt.x, pt.y);
+  });
+  ASSERT_TRUE(Run(false));
+  EXPECT_EQ(std::string(buf_), dir_ + "/img9.bmp");
+}
+
+TEST_F(FileDialogTest, KeyboardWalksTheFolderTree) {
+  Step([] {
+    TestKeyPress(VK_TAB);
+    TestKeyPress(VK_TAB);
+  });
+  Step([] {
+    EXPECT_EQ(GetFocus(), Item(FILEDLG_IDC_DIRS));
+    TestKeyPress(VK_END); // "pics", the last sub-folder
+    TestKeyPress(VK_RETURN);
+  });
+  Step([this] {
+    EXPECT_EQ(Cwd(), dir_ + "/pics");
+    EXPECT_EQ(GetFocus(), Item(FILEDLG_IDC_DIRS));
+    TestKeyPress(VK_UP); // the test folder, open above "pics"
+    TestKeyPress(VK_RETURN);
+  });
+  Step([this] {
+    EXPECT_EQ(Cwd(), dir_);
+    // Shift+Tab back through the file list to the name box; Down in the
+    // file list puts the first file into it.
+    TestKeyPressWith(VK_TAB, TRUE, FALSE, FALSE);
+    TestKeyPress(VK_DOWN);
+  });
+  Step([] {
+    EXPECT_EQ(GetFocus(), Item(FILEDLG_IDC_FILES));
+    EXPECT_EQ(ItemText(FILEDLG_IDC_FILENAME), "a.bmp");
+    TestKeyPress(VK_RETURN);
+  });
+  ASSERT_TRUE(Run(false));
+  EXPECT_EQ(std::string(buf_), dir_ + "/a.bmp");
+}
+
+TEST_F(FileDialogTest, FolderThatCannotBeOpenedGivesAMessage) {
+  mkdir((dir_ + "/gone").c_str(), 0755);
+  Step([this] {
+    // It vanishes after the list was made.
+    ASSERT_EQ(rmdir((dir_ + "/gone").c_str()), 0);
+    HWND dirs = Item(FILEDLG_IDC_DIRS);
+    POINT pt  = ItemCentre(dirs, FindItem(dirs, "gone"));
+    TestDoubleClick(pt.x, pt.y);
+  });
+  Step([] {
+    HWND box = GetActiveWindow();
+    EXPECT_NE(AllText(box).find("cannot be opened"), std::string::npos)
+        << AllText(box);
+    TestKeyPress(VK_RETURN);
+  });
+  Step([this] {
+    EXPECT_EQ(Cwd(), dir_);
+    EXPECT_GE(FindItem(Item(FILEDLG_IDC_DIRS), "pics"), 0);
+    TestKeyPress(VK_ESCAPE);
+  });
+  EXPECT_FALSE(Run(false));
+}
+
+TEST_F(FileDialogTest, PlacesWalkToHomeAndRoot) {
+  ASSERT_EQ(chdir((dir_ + "/pics").c_str()), 0);
+  Step([] {
+    HWND places = Item(FILEDLG_IDC_PLACES);
+    ASSERT_EQ(SendMessage(places, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessage(places, CB_GETCURSEL, 0, 0), 0); // home holds us
+    SetFocus(places);
+    TestKeyPress(VK_DOWN); // "/"
+  });
+  Step([] {
+    EXPECT_EQ(Cwd(), "/");
+    TestKeyPress(VK_UP); // home
+  });
+  Step([this] {
+    EXPECT_EQ(Cwd(), dir_);
+    TestKeyPress(VK_ESCAPE);
+  });
+  EXPECT_FALSE(Run(false));
+}
+
+} // namespace

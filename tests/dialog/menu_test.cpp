@@ -1,0 +1,254 @@
+// menu_test.cpp - menus and the system menu: contents after the program's
+// edits, the menu calls, and choosing items with the keyboard and mouse.
+#include "dialog_fixture.h"
+#include "dialog.h"
+#include "hooks.h"
+
+#include <string>
+
+namespace {
+
+std::string MenuText(HMENU menu, int pos) {
+  char buf[64];
+  GetMenuString(menu, (UINT)pos, buf, sizeof buf, MF_BYPOSITION);
+  return buf;
+}
+
+// Edits the system menu as the program does at WM_CREATE.
+HMENU EditSystemMenu(HWND hwnd) {
+  HMENU menu = GetSystemMenu(hwnd, FALSE);
+  DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND);
+  DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);
+  AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(menu, MF_STRING, 112, "&About Dialog Test...");
+  return menu;
+}
+
+// A screen point on which the window's system-menu box answers.
+bool FindSystemBox(HWND hwnd, POINT *pt) {
+  RECT rc;
+  GetWindowRect(hwnd, &rc);
+  for (int y = rc.top; y < rc.top + 30; ++y)
+    for (int x = rc.left; x < rc.left + 40; ++x)
+      if (SendMessage(hwnd, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTSYSMENU) {
+        pt->x = (int16_t)(x + 2);
+        pt->y = (int16_t)(y + 2);
+        return true;
+      }
+  return false;
+}
+
+// The open menu popup, found where it opens: under the system-menu box.
+HWND OpenPopup(HWND hwnd) {
+  POINT pt{0, 0};
+  ClientToScreen(hwnd, &pt);
+  pt.x += 4;
+  pt.y += 4;
+  HWND h        = WindowFromPoint(pt);
+  char name[32] = "";
+  if (h)
+    GetClassName(h, name, sizeof name);
+  return std::string(name) == WIN16_MENU_CLASS ? h : 0;
+}
+
+TEST_F(DialogTest, SystemMenuHoldsWhatTheStylesAllow) {
+  HWND hwnd = CreateMain(false);
+  ASSERT_NE(hwnd, 0);
+  HMENU menu = GetSystemMenu(hwnd, FALSE);
+  ASSERT_NE(menu, 0);
+  EXPECT_EQ(GetSystemMenu(hwnd, FALSE), menu); // the same copy again
+  struct Item {
+    UINT id;
+    const char *text;
+  } const expected[] = {
+      {SC_RESTORE, "&Restore"},     {SC_MOVE, "&Move"},
+      {SC_MINIMIZE, "Mi&nimize"},   {0, ""},
+      {SC_CLOSE, "&Close\tAlt+F4"},
+  };
+  ASSERT_EQ(GetMenuItemCount(menu), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(GetMenuItemID(menu, i), expected[i].id) << i;
+    EXPECT_EQ(MenuText(menu, i), expected[i].text) << i;
+  }
+  EXPECT_TRUE(GetMenuState(menu, 3, MF_BYPOSITION) & MF_SEPARATOR);
+  // Normal window: Restore is grey, Minimize is not.
+  EXPECT_TRUE(GetMenuState(menu, SC_RESTORE, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_FALSE(GetMenuState(menu, SC_MINIMIZE, MF_BYCOMMAND) & MF_GRAYED);
+
+  EXPECT_FALSE(DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND));
+  EXPECT_FALSE(DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND));
+  EditSystemMenu(hwnd);
+  ASSERT_EQ(GetMenuItemCount(menu), 7);
+  EXPECT_TRUE(GetMenuState(menu, 5, MF_BYPOSITION) & MF_SEPARATOR);
+  EXPECT_EQ(GetMenuItemID(menu, 6), 112u);
+  EXPECT_EQ(MenuText(menu, 6), "&About Dialog Test...");
+
+  // Reverting drops the copy; the next one is fresh.
+  EXPECT_EQ(GetSystemMenu(hwnd, TRUE), 0);
+  EXPECT_EQ(GetMenuItemCount(menu), -1);
+  EXPECT_EQ(GetMenuItemCount(GetSystemMenu(hwnd, FALSE)), 5);
+
+  // A sizable window with both boxes has Size and Maximize too.
+  HWND big = CreateWindow(TEST_MAIN_CLASS, "big", WS_OVERLAPPEDWINDOW, 10, 10,
+                          200, 150, 0, 0, 1, nullptr);
+  ASSERT_NE(big, 0);
+  HMENU bigMenu = GetSystemMenu(big, FALSE);
+  EXPECT_EQ(GetMenuItemCount(bigMenu), 7);
+  EXPECT_NE(GetMenuState(bigMenu, SC_SIZE, MF_BYCOMMAND), 0xFFFFu);
+  EXPECT_NE(GetMenuState(bigMenu, SC_MAXIMIZE, MF_BYCOMMAND), 0xFFFFu);
+  DestroyWindow(big);
+}
+
+TEST_F(DialogTest, MenuCalls) {
+  HMENU menu = CreatePopupMenu();
+  HMENU sub  = CreatePopupMenu();
+  ASSERT_NE(menu, 0);
+  ASSERT_NE(sub, 0);
+  EXPECT_TRUE(AppendMenu(menu, MF_STRING, 10, "&Ten"));
+  EXPECT_TRUE(AppendMenu(menu, MF_STRING | MF_GRAYED, 30, "Thirty"));
+  EXPECT_TRUE(InsertMenu(menu, 30, MF_BYCOMMAND | MF_STRING, 20, "Twenty"));
+  EXPECT_TRUE(InsertMenu(menu, 0, MF_BYPOSITION | MF_STRING, 5, "Five"));
+  EXPECT_TRUE(AppendMenu(sub, MF_STRING, 41, "In sub"));
+  EXPECT_TRUE(AppendMenu(menu, MF_POPUP, sub, "Sub"));
+  EXPECT_FALSE(InsertMenu(menu, 99, MF_BYCOMMAND, 1, "x"));
+
+  ASSERT_EQ(GetMenuItemCount(menu), 5);
+  const UINT ids[] = {5, 10, 20, 30, 0xFFFF};
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(GetMenuItemID(menu, i), ids[i]) << i;
+  EXPECT_EQ(GetMenuItemID(menu, 9), 0xFFFFu);
+  // The popup's state carries its item count in the high byte.
+  EXPECT_EQ(GetMenuState(menu, 4, MF_BYPOSITION), (1u << 8) | MF_POPUP);
+  // Commands are found inside submenus too.
+  EXPECT_EQ(GetMenuState(menu, 41, MF_BYCOMMAND), 0u);
+
+  EXPECT_EQ(EnableMenuItem(menu, 30, MF_BYCOMMAND | MF_ENABLED), MF_GRAYED);
+  EXPECT_EQ(EnableMenuItem(menu, 30, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
+  EXPECT_EQ(EnableMenuItem(menu, 77, MF_BYCOMMAND), -1);
+  EXPECT_EQ(CheckMenuItem(menu, 10, MF_BYCOMMAND | MF_CHECKED), 0u);
+  EXPECT_EQ(CheckMenuItem(menu, 10, MF_BYCOMMAND), (DWORD)MF_CHECKED);
+  EXPECT_EQ(CheckMenuItem(menu, 77, MF_BYCOMMAND), (DWORD)-1);
+
+  char buf[8];
+  EXPECT_EQ(GetMenuString(menu, 20, buf, 4, MF_BYCOMMAND), 3);
+  EXPECT_STREQ(buf, "Twe");
+  EXPECT_EQ(GetMenuString(menu, 77, buf, sizeof buf, MF_BYCOMMAND), 0);
+  EXPECT_STREQ(buf, "");
+
+  // RemoveMenu keeps the submenu alive; DeleteMenu destroys it.
+  EXPECT_TRUE(RemoveMenu(menu, 4, MF_BYPOSITION));
+  EXPECT_EQ(GetMenuItemCount(sub), 1);
+  EXPECT_TRUE(AppendMenu(menu, MF_POPUP, sub, "Sub"));
+  EXPECT_TRUE(DeleteMenu(menu, 4, MF_BYPOSITION));
+  EXPECT_EQ(GetMenuItemCount(sub), -1);
+  EXPECT_TRUE(DeleteMenu(menu, 5, MF_BYCOMMAND));
+  EXPECT_EQ(GetMenuItemCount(menu), 3);
+
+  EXPECT_TRUE(DestroyMenu(menu));
+  EXPECT_FALSE(DestroyMenu(menu));
+  EXPECT_FALSE(AppendMenu(menu, MF_STRING, 1, "x"));
+  EXPECT_EQ(GetMenuItemCount(0), -1);
+}
+
+TEST_F(DialogTest, SystemMenuByKeyboard) {
+  HWND hwnd = CreateMain();
+  ASSERT_NE(hwnd, 0);
+  EditSystemMenu(hwnd);
+  DWORD firstItemPixel = 0;
+  RunSteps(hwnd, {
+                     [] { TestKeyPressWith(VK_SPACE, FALSE, FALSE, TRUE); },
+                     [&] {
+                       HWND popup = OpenPopup(hwnd);
+                       ASSERT_NE(popup, 0);
+                       // Opened by keyboard: the first item is selected.
+                       firstItemPixel = TestGetClientPixel(popup, 3, 3);
+                       TestKeyPress(VK_UP); // wraps to the last item
+                     },
+                     [] { TestKeyPress(VK_RETURN); },
+                 });
+  EXPECT_EQ(TestPixelToColorRef(firstItemPixel), RGB(0, 0, 128));
+  EXPECT_EQ(OpenPopup(hwnd), 0);
+  ASSERT_NE(LastLogged(WM_SYSCOMMAND), nullptr);
+  EXPECT_EQ(LastLogged(WM_SYSCOMMAND)->wParam, 112);
+}
+
+TEST_F(DialogTest, SystemMenuByMouse) {
+  HWND hwnd = CreateMain();
+  ASSERT_NE(hwnd, 0);
+  EditSystemMenu(hwnd);
+  POINT box;
+  ASSERT_TRUE(FindSystemBox(hwnd, &box));
+  RunSteps(hwnd, {
+                     [&] { TestClick(box.x, box.y); },
+                     [&] {
+                       HWND popup = OpenPopup(hwnd);
+                       ASSERT_NE(popup, 0);
+                       RECT rc;
+                       GetWindowRect(popup, &rc);
+                       // The last item is the appended one.
+                       TestClick(rc.left + 20, rc.bottom - 5);
+                     },
+                 });
+  EXPECT_EQ(OpenPopup(hwnd), 0);
+  ASSERT_NE(LastLogged(WM_SYSCOMMAND), nullptr);
+  EXPECT_EQ(LastLogged(WM_SYSCOMMAND)->wParam, 112);
+}
+
+TEST_F(DialogTest, SystemMenuClosesWithoutChoice) {
+  HWND hwnd = CreateMain();
+  ASSERT_NE(hwnd, 0);
+  struct Way {
+    const char *name;
+    std::function<void()> act;
+  } const ways[] = {
+      {"Esc", [] { TestKeyPress(VK_ESCAPE); }},
+      {"click outside", [] { TestClick(600, 450); }},
+      {"grey item", [] { TestKeyPress(VK_RETURN); }}, // Restore is grey
+  };
+  for (const Way &w : ways) {
+    SCOPED_TRACE(w.name);
+    g_mainLog.clear();
+    bool stillOpen                           = false;
+    std::vector<std::function<void()>> steps = {
+        [] { TestKeyPressWith(VK_SPACE, FALSE, FALSE, TRUE); }, w.act};
+    if (std::string(w.name) == "grey item")
+      steps.push_back([&] {
+        stillOpen = OpenPopup(hwnd) != 0;
+        TestKeyPress(VK_ESCAPE);
+      });
+    RunSteps(hwnd, steps);
+    EXPECT_EQ(OpenPopup(hwnd), 0);
+    int chosen = 0;
+    for (const LoggedMessage &m : g_mainLog)
+      chosen += m.msg == WM_SYSCOMMAND && m.wParam != SC_KEYMENU;
+    EXPECT_EQ(chosen, 0);
+    if (std::string(w.name) == "grey item") {
+      EXPECT_TRUE(stillOpen);
+    }
+  }
+}
+
+TEST_F(DialogTest, SystemMenuMnemonicAndIconState) {
+  HWND hwnd = CreateMain();
+  ASSERT_NE(hwnd, 0);
+  HMENU menu = EditSystemMenu(hwnd);
+  RunSteps(hwnd, {[] { TestKeyPressWith(VK_SPACE, FALSE, FALSE, TRUE); },
+                  [] { TestKeyPress('N'); }});
+  ASSERT_NE(LastLogged(WM_SYSCOMMAND), nullptr);
+  EXPECT_EQ(LastLogged(WM_SYSCOMMAND)->wParam, SC_MINIMIZE);
+  EXPECT_TRUE(IsIconic(hwnd));
+  // Opened for the icon, Minimize is grey and Restore is not.
+  UINT restore = 0, minimize = 0;
+  // The icon opens the menu through the same hook as the system-menu box.
+  ASSERT_NE(win16::hooks::trackSystemMenu, nullptr);
+  RunSteps(hwnd, {[&] { win16::hooks::trackSystemMenu(hwnd, 0, 470, false); },
+                  [&] {
+                    restore  = GetMenuState(menu, SC_RESTORE, MF_BYCOMMAND);
+                    minimize = GetMenuState(menu, SC_MINIMIZE, MF_BYCOMMAND);
+                    TestKeyPress(VK_ESCAPE);
+                  }});
+  EXPECT_FALSE(restore & MF_GRAYED);
+  EXPECT_TRUE(minimize & MF_GRAYED);
+}
+
+} // namespace

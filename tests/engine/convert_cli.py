@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""convert_cli.py VESTROLA_CONVERT - the command line of vestrola-convert:
+exit codes, what goes to standard output and standard error, and that
+nothing is written on a refusal. Needs no third-party module."""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+
+def stride(width, bits):
+    return ((width * bits + 31) >> 3) & ~3
+
+
+def bmp(width, height, bits, compression=0, cut=None):
+    entries = (1 << bits) if bits <= 8 else 0
+    header = struct.pack('<IiiHHIIiiII', 40, width, height, 1, bits,
+                         compression, 0, 0, 0, 0, 0)
+    table = bytes(entries * 4)
+    pixels = bytes(range(256)) * (stride(width, bits) * height // 256 + 1)
+    pixels = pixels[:stride(width, bits) * height]
+    off = 14 + len(header) + len(table)
+    data = struct.pack('<2sIHHI', b'BM', off + len(pixels), 0, 0, off)
+    data += header + table + pixels
+    return data[:cut] if cut is not None else data
+
+
+def main():
+    tool = sys.argv[1]
+    failures = []
+    with tempfile.TemporaryDirectory() as tmp:
+        def path(name):
+            return os.path.join(tmp, name)
+
+        files = {
+            'ok.bmp': bmp(6, 4, 8),
+            'rle.bmp': bmp(4, 4, 8, compression=1),
+            'short.bmp': bmp(8, 8, 24, cut=54 + 10),
+            'trunc.bmp': bmp(4, 4, 8, cut=30),
+            'text.bmp': b'hello, world: plain text, not a bitmap\n',
+            'wide.bmp': bmp(40000, 1, 1),
+        }
+        for name, data in files.items():
+            with open(path(name), 'wb') as f:
+                f.write(data)
+        os.mkdir(path('dir'))
+        usage = 'usage: vestrola-convert INPUT OUTPUT WIDTHxHEIGHT'
+        out = path('out.bmp')
+        # '@name': a file in the scratch folder
+
+        # args, exit code, text on stdout, text on stderr, output written
+        cases = [
+            (['--help'], 0, usage, None, False),
+            ([], 64, None, usage, False),
+            (['@ok.bmp', out], 64, None, usage, False),
+            (['@ok.bmp', '@out.bmp', '5x5', 'extra'], 64, None, usage, False),
+            (['@ok.bmp', '@out.bmp', '0x5'], 64, None, usage, False),
+            (['@ok.bmp', '@out.bmp', '5x0'], 64, None, usage, False),
+            (['@ok.bmp', '@out.bmp', '640x'], 64, None, usage, False),
+            (['@ok.bmp', '@out.bmp', 'x480'], 64, None, usage, False),
+            (['@ok.bmp', '@out.bmp', 'abc'], 64, None, usage, False),
+            (['@ok.bmp', '@out.bmp', '32768x1'], 64, None, usage, False),
+            (['@ok.bmp', '@out.bmp', '1x99999999999999999999'], 64, None, usage,
+             False),
+            (['@ok.bmp', '@out.bmp', '-5x5'], 64, None, usage, False),
+            (['@ok.bmp', '@out.bmp', '5x5 '], 64, None, usage, False),
+            (['@ok.bmp', '@out.bmp', '640x480'], 0, '', '', True),
+            (['@ok.bmp', '@out.bmp', '1x1'], 0, '', '', True),
+            (['@ok.bmp', '@out.bmp', '32767x1'], 0, '', '', True),
+            (['@missing.bmp', '@out.bmp', '5x5'], 1, '',
+             'vestrola-convert: {tmp}/missing.bmp: The file was not found '
+             'or could not be opened', False),
+            (['@trunc.bmp', '@out.bmp', '5x5'], 3, '',
+             'vestrola-convert: {tmp}/trunc.bmp: The end of the file was '
+             'encountered unexpectedly', False),
+            (['@text.bmp', '@out.bmp', '5x5'], 4, '',
+             'vestrola-convert: {tmp}/text.bmp: Unsupported file format '
+             '(file does not contain a DIB)', False),
+            (['@rle.bmp', '@out.bmp', '5x5'], 5, '',
+             'vestrola-convert: {tmp}/rle.bmp: Unsupported file format '
+             '(DIB is compressed)', False),
+            (['@ok.bmp', '@dir/none/out.bmp', '5x5'], 7, '',
+             'vestrola-convert: {tmp}/dir/none/out.bmp: Error creating '
+             'output file', False),
+            (['@ok.bmp', '/dev/full', '64x64'], 9, '',
+             'vestrola-convert: /dev/full: Disk full error', False),
+            (['@wide.bmp', '@out.bmp', '5x5'], 10, '',
+             'vestrola-convert: {tmp}/out.bmp: The bitmap must be 1 to 32767 '
+             'pixels wide and high, with rows of at most 65532 bytes', False),
+            # The reader's warning, then the conversion goes on.
+            (['@short.bmp', '@out.bmp', '4x4'], 0, '',
+             'Warning: The end of the file was encountered unexpectedly.',
+             True),
+        ]
+        for args, code, stdout, stderr, written in cases:
+            if os.path.exists(out):
+                os.remove(out)
+            argv = [tool] + [path(a[1:]) if a.startswith('@') else a
+                             for a in args]
+            r = subprocess.run(argv, capture_output=True, text=True)
+            label = ' '.join(args)
+            if r.returncode != code:
+                failures.append('%s: exit %d, expected %d (stderr %r)'
+                                % (label, r.returncode, code, r.stderr))
+            for got, want, stream in ((r.stdout, stdout, 'stdout'),
+                                      (r.stderr, stderr, 'stderr')):
+                if want is None:
+                    continue
+                want = want.format(tmp=tmp)
+                if want == '' and got != '':
+                    failures.append('%s: %s not empty: %r'
+                                    % (label, stream, got))
+                elif want not in got:
+                    failures.append('%s: %s %r lacks %r'
+                                    % (label, stream, got, want))
+            if os.path.exists(out) != written:
+                failures.append('%s: output %s' % (
+                    label, 'written' if not written else 'missing'))
+            if written and code == 0:
+                w, h = (int(v) for v in args[2].split('x'))
+                with open(out, 'rb') as f:
+                    head = f.read(26)
+                if struct.unpack('<ii', head[18:26]) != (w, h):
+                    failures.append('%s: output is not %dx%d' % (label, w, h))
+
+    for f in failures:
+        print('FAIL', f)
+    print('%d failure(s)' % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,372 @@
+// writedib_test.cpp - WriteScaledDIBFile: the file it writes (headers,
+// table, pixels, the pieces they go out in), the sizes it refuses, and
+// every failure with what it releases and what stays on disk.
+#include "bmpfixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class WriteDIBTest : public EngineTest {
+protected:
+  // Loads a small picture of the given depth (with a 256-, 16- or 2-entry
+  // table as the depth asks) whose pixels are a pattern.
+  DIBIMAGE LoadSource(uint16_t bits, int32_t width, int32_t height,
+                      BmpSpec *spec = nullptr) {
+    BmpSpec s;
+    s.bitCount = bits;
+    s.width    = width;
+    s.height   = height;
+    s.xPels    = 3780;
+    s.yPels    = 3779;
+    if (bits <= 8)
+      s.table = MakeTable(1 << bits, 4);
+    s.pixels = Pattern(size_t(DIBRowStride(width, bits)) * size_t(height));
+    DIBIMAGE img{};
+    EXPECT_EQ(Load(BuildBmp(s), &img, "src.bmp"), DIB_OK);
+    if (spec)
+      *spec = s;
+    return img;
+  }
+
+  static Bytes Block(HGLOBAL h) {
+    const BYTE *p = (const BYTE *)GlobalLock(h);
+    Bytes b(p, p + GlobalSize(h));
+    GlobalUnlock(h);
+    return b;
+  }
+
+  static Lines Writes(const Lines &trace) {
+    Lines w;
+    for (const std::string &l : trace)
+      if (l.rfind("_lwrite", 0) == 0)
+        w.push_back(l);
+    return w;
+  }
+};
+
+struct SizeCase {
+  uint16_t bits;
+  LONG width, height;
+  uint32_t tableSize, offBits, imageSize, fileSize;
+  int fullPieces;
+  uint32_t lastPiece; // 0: none
+};
+
+TEST_F(WriteDIBTest, HeadersSizesAndPieces) {
+  const SizeCase cases[] = {
+      {8, 640, 480, 1024, 1078, 307200, 308278, 9, 12288},
+      {24, 640, 480, 0, 54, 921600, 921654, 28, 4096},
+      {1, 640, 480, 8, 62, 38400, 38462, 1, 5632},
+      {4, 800, 600, 64, 118, 240000, 240118, 7, 10624},
+      {24, 1280, 1024, 0, 54, 3932160, 3932214, 120, 0},
+  };
+  for (const SizeCase &c : cases) {
+    SCOPED_TRACE(std::to_string(c.bits) + " bits, " + std::to_string(c.width) +
+                 "x" + std::to_string(c.height));
+    BmpSpec s;
+    DIBIMAGE img    = LoadSource(c.bits, 5, 3, &s);
+    Bytes info      = Block(img.hInfo);
+    std::string out = Path("out.bmp");
+    TestTrace(TRUE);
+    ASSERT_EQ(WriteScaledDIBFile(out.c_str(), &img, c.width, c.height), DIB_OK);
+    Lines writes = Writes(SplitLines(TestTraceText()));
+    TestTrace(FALSE);
+
+    Lines expected = {"_lwrite 14",
+                      "_lwrite " + std::to_string(40 + c.tableSize)};
+    expected.insert(expected.end(), size_t(c.fullPieces), "_lwrite 32768");
+    if (c.lastPiece)
+      expected.push_back("_lwrite " + std::to_string(c.lastPiece));
+    EXPECT_EQ(writes, expected);
+
+    Bytes file = ReadFile(out);
+    ASSERT_EQ(file.size(), c.fileSize);
+    EXPECT_EQ(GetLE16(file, 0), 0x4D42u);    // bfType
+    EXPECT_EQ(GetLE32(file, 2), c.fileSize); // bfSize
+    EXPECT_EQ(GetLE32(file, 6), 0u);         // bfReserved1, 2
+    EXPECT_EQ(GetLE32(file, 10), c.offBits); // bfOffBits
+    EXPECT_EQ(GetLE32(file, 14), 40u);       // biSize
+    EXPECT_EQ(GetLE32(file, 18), uint32_t(c.width));
+    EXPECT_EQ(GetLE32(file, 22), uint32_t(c.height));
+    EXPECT_EQ(GetLE16(file, 26), 1u); // biPlanes
+    EXPECT_EQ(GetLE16(file, 28), c.bits);
+    EXPECT_EQ(GetLE32(file, 30), 0u);          // biCompression
+    EXPECT_EQ(GetLE32(file, 34), c.imageSize); // biSizeImage
+    EXPECT_EQ(GetLE32(file, 38), 3780u);
+    EXPECT_EQ(GetLE32(file, 42), 3779u);
+    EXPECT_TRUE(std::equal(file.begin() + 54, file.begin() + 54 + c.tableSize,
+                           info.begin() + 40));
+
+    // The pixels are the resampler's output, bottom row first.
+    Bytes expectedPixels(c.imageSize, 0);
+    Bytes src = Block(img.hBits);
+    ScaleDIBBits(expectedPixels.data(), WORD(c.width), WORD(c.height),
+                 src.data(), 5, 3, c.bits);
+    EXPECT_TRUE(std::equal(expectedPixels.begin(), expectedPixels.end(),
+                           file.begin() + c.offBits));
+    Release(img);
+  }
+  ExpectNothingLeft();
+}
+
+TEST_F(WriteDIBTest, CallOrder) {
+  DIBIMAGE img    = LoadSource(8, 4, 3);
+  std::string out = Path("out.bmp");
+  TestTrace(TRUE);
+  ASSERT_EQ(WriteScaledDIBFile(out.c_str(), &img, 6, 2), DIB_OK);
+  EXPECT_EQ(SplitLines(TestTraceText()),
+            (Lines{// the range test on the source header
+                   "GlobalLock", "GlobalUnlock",
+                   // steps 1 to 10: header, pixels, resampling
+                   "GlobalAlloc 0x0002 1064", "GlobalLock", "GlobalLock",
+                   "GlobalUnlock", "GlobalAlloc 0x0042 16", "GlobalLock",
+                   "GlobalLock", "GlobalUnlock",
+                   // steps 11 to 16: the file
+                   "_lcreat", "_lwrite 14", "_lwrite 1064", "GlobalUnlock",
+                   "GlobalFree", "_lwrite 16", "GlobalUnlock", "GlobalFree",
+                   "_lclose"}));
+  TestTrace(FALSE);
+  Release(img);
+  ExpectNothingLeft();
+}
+
+// Same size: the pixels come back unchanged but for the padding, which
+// is zero, and the header is the header block as loaded.
+TEST_F(WriteDIBTest, SameSizeCopiesPixelsWithZeroPadding) {
+  BmpSpec s;
+  s.width     = 3;
+  s.height    = 2;
+  s.table     = MakeTable(256, 4);
+  s.sizeImage = 77;
+  s.pixels    = {1, 2, 3, 0xFF, 4, 5, 6, 0xEE};
+  DIBIMAGE img{};
+  ASSERT_EQ(Load(BuildBmp(s), &img), DIB_OK);
+  std::string out = Path("out.bmp");
+  ASSERT_EQ(WriteScaledDIBFile(out.c_str(), &img, 3, 2), DIB_OK);
+  Bytes file = ReadFile(out);
+  Bytes info = Block(img.hInfo);
+  ASSERT_EQ(file.size(), 14u + 1064 + 8);
+  EXPECT_TRUE(std::equal(info.begin(), info.end(), file.begin() + 14));
+  EXPECT_EQ(GetLE32(file, 34), 8u);
+  EXPECT_EQ(Bytes(file.begin() + 1078, file.end()),
+            (Bytes{1, 2, 3, 0, 4, 5, 6, 0}));
+  Release(img);
+  ExpectNothingLeft();
+}
+
+TEST_F(WriteDIBTest, CoreHeaderSourceGivesTheFortyByteForm) {
+  BmpSpec s;
+  s.headerSize = 12;
+  s.bitCount   = 4;
+  s.width      = 2;
+  s.height     = 2;
+  s.table      = MakeTable(16, 3);
+  s.pixels     = Pattern(8);
+  DIBIMAGE img{};
+  ASSERT_EQ(Load(BuildBmp(s), &img), DIB_OK);
+  std::string out = Path("out.bmp");
+  ASSERT_EQ(WriteScaledDIBFile(out.c_str(), &img, 7, 5), DIB_OK);
+  Bytes file = ReadFile(out);
+  ASSERT_EQ(file.size(), 14u + 40 + 64 + 20);
+  EXPECT_EQ(GetLE32(file, 10), 118u);
+  EXPECT_EQ(GetLE32(file, 14), 40u);
+  for (size_t at : {30, 38, 42, 46, 50})
+    EXPECT_EQ(GetLE32(file, at), 0u) << "field at " << at;
+  for (int i = 0; i < 16; i++) {
+    EXPECT_EQ(file[54 + 4 * i], uint8_t(i));
+    EXPECT_EQ(file[55 + 4 * i], uint8_t(i + 1));
+    EXPECT_EQ(file[56 + 4 * i], uint8_t(i + 2));
+    EXPECT_EQ(file[57 + 4 * i], 0);
+  }
+  Release(img);
+}
+
+TEST_F(WriteDIBTest, ClrUsedIsCopiedButTheWholeTableWritten) {
+  BmpSpec s;
+  s.width   = 2;
+  s.height  = 2;
+  s.clrUsed = 16;
+  s.table   = MakeTable(256, 4);
+  s.pixels  = Pattern(8);
+  DIBIMAGE img{};
+  ASSERT_EQ(Load(BuildBmp(s), &img), DIB_OK);
+  std::string out = Path("out.bmp");
+  ASSERT_EQ(WriteScaledDIBFile(out.c_str(), &img, 4, 4), DIB_OK);
+  Bytes file = ReadFile(out);
+  EXPECT_EQ(GetLE32(file, 46), 16u);
+  EXPECT_EQ(GetLE32(file, 10), 1078u);
+  EXPECT_EQ(file.size(), 1078u + 16);
+  EXPECT_TRUE(std::equal(s.table.begin(), s.table.end(), file.begin() + 54));
+  Release(img);
+}
+
+// The reader has closed the file, so it can be rewritten in place; the
+// picture in memory stays as loaded.
+TEST_F(WriteDIBTest, OutputMayBeTheSourceFile) {
+  BmpSpec s;
+  DIBIMAGE img    = LoadSource(24, 3, 3, &s);
+  Bytes pixels    = Block(img.hBits);
+  std::string src = Path("src.bmp");
+  ASSERT_EQ(WriteScaledDIBFile(src.c_str(), &img, 2, 1), DIB_OK);
+  Bytes file = ReadFile(src);
+  EXPECT_EQ(file.size(), 54u + 8);
+  EXPECT_EQ(GetLE32(file, 18), 2u);
+  EXPECT_EQ(Block(img.hBits), pixels);
+  Release(img);
+  ExpectNothingLeft();
+}
+
+// Sizes the resampler cannot take, of the source or the new picture, are
+// refused before anything is allocated or created.
+TEST_F(WriteDIBTest, OutOfRangeSizesAreRefusedUpFront) {
+  const struct {
+    uint16_t bits;
+    int32_t srcWidth, srcHeight;
+    LONG width, height;
+    WORD code;
+  } cases[] = {
+      {8, 2, 2, 0, 5, DIB_ERR_SIZE},      {8, 2, 2, 5, 0, DIB_ERR_SIZE},
+      {8, 2, 2, -1, 5, DIB_ERR_SIZE},     {8, 2, 2, 5, -480, DIB_ERR_SIZE},
+      {8, 2, 2, 32768, 1, DIB_ERR_SIZE},  {8, 2, 2, 1, 32768, DIB_ERR_SIZE},
+      {24, 2, 2, 21845, 1, DIB_ERR_SIZE}, // rows of 65540 bytes
+      {24, 2, 2, 21844, 1, DIB_OK},       // rows of 65532 bytes
+      {8, 2, 2, 32767, 1, DIB_OK},        {1, 2, 2, 1, 32767, DIB_OK},
+      {8, 0, 2, 4, 4, DIB_ERR_SIZE},      {8, 2, 0, 4, 4, DIB_ERR_SIZE},
+      {8, 40000, 1, 4, 4, DIB_ERR_SIZE},  {8, -1, 3, 4, 4, DIB_ERR_SIZE},
+      {24, 21845, 1, 4, 4, DIB_ERR_SIZE},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.srcWidth) + "x" +
+                 std::to_string(c.srcHeight) + " to " +
+                 std::to_string(c.width) + "x" + std::to_string(c.height));
+    DIBIMAGE img    = LoadSource(c.bits, c.srcWidth, c.srcHeight);
+    std::string out = Path("out.bmp");
+    TestTrace(TRUE);
+    EXPECT_EQ(WriteScaledDIBFile(out.c_str(), &img, c.width, c.height), c.code);
+    std::string trace = TestTraceText();
+    TestTrace(FALSE);
+    if (c.code == DIB_ERR_SIZE) {
+      EXPECT_EQ(trace, "GlobalLock\nGlobalUnlock");
+      EXPECT_FALSE(Exists(out));
+    } else {
+      EXPECT_TRUE(Exists(out));
+      remove(out.c_str());
+    }
+    Release(img);
+  }
+  ExpectNothingLeft();
+}
+
+struct WriteFault {
+  const char *name;
+  int allocNth, writeNth;
+  UINT writeResult;
+  bool badPath;
+  WORD code;
+  Lines tail;
+  long fileSize; // -1: the earlier content stays untouched
+};
+
+// A 4 x 3 8-bit source to 300 x 200: 60000 bytes of pixels, written in
+// pieces of 32768 and 27232.
+TEST_F(WriteDIBTest, EveryFailureReleasesWhatItHolds) {
+  const Lines both = {"GlobalUnlock", "GlobalFree", "GlobalUnlock",
+                      "GlobalFree"};
+  auto with        = [](Lines head, const Lines &rest) {
+    head.insert(head.end(), rest.begin(), rest.end());
+    return head;
+  };
+  const WriteFault cases[] = {
+      {"header block",
+       1,
+       0,
+       0,
+       false,
+       DIB_ERR_MEMORY,
+       {"GlobalUnlock", "GlobalAlloc 0x0002 1064"},
+       -1},
+      {"pixel block",
+       2,
+       0,
+       0,
+       false,
+       DIB_ERR_MEMORY,
+       {"GlobalAlloc 0x0042 60000", "GlobalUnlock", "GlobalFree"},
+       -1},
+      {"create", 0, 0, 0, true, DIB_ERR_CREATE, with({"_lcreat"}, both), -1},
+      {"file header short", 0, 1, 5, false, DIB_ERR_DISKFULL,
+       with(with({"_lwrite 14"}, both), {"_lclose"}), 5},
+      {"file header error", 0, 1, 0xFFFF, false, DIB_ERR_WRITE,
+       with(with({"_lwrite 14"}, both), {"_lclose"}), 0},
+      {"info short", 0, 2, 10, false, DIB_ERR_DISKFULL,
+       with(with({"_lwrite 1064"}, both), {"_lclose"}), 24},
+      {"info error", 0, 2, 0xFFFF, false, DIB_ERR_WRITE,
+       with(with({"_lwrite 1064"}, both), {"_lclose"}), 14},
+      {"first piece stores nothing",
+       0,
+       3,
+       0,
+       false,
+       DIB_ERR_DISKFULL,
+       {"_lwrite 32768", "GlobalUnlock", "GlobalFree", "_lclose"},
+       1078},
+      {"last piece short",
+       0,
+       4,
+       27231,
+       false,
+       DIB_ERR_DISKFULL,
+       {"_lwrite 27232", "GlobalUnlock", "GlobalFree", "_lclose"},
+       1078 + 32768 + 27231},
+      {"last piece error",
+       0,
+       4,
+       0xFFFF,
+       false,
+       DIB_ERR_WRITE,
+       {"_lwrite 27232", "GlobalUnlock", "GlobalFree", "_lclose"},
+       1078 + 32768},
+  };
+  for (const WriteFault &c : cases) {
+    SCOPED_TRACE(c.name);
+    DIBIMAGE img = LoadSource(8, 4, 3);
+    Bytes info = Block(img.hInfo), pixels = Block(img.hBits);
+    std::string out = c.badPath ? Path("missing/out.bmp") : Path("out.bmp");
+    if (!c.badPath)
+      WriteFile("out.bmp", Bytes{'k', 'e', 'e', 'p'});
+    TestClearFaults();
+    if (c.allocNth)
+      TestFailGlobalAlloc(c.allocNth);
+    if (c.writeNth)
+      TestFailWrite(c.writeNth, c.writeResult);
+    TestTrace(TRUE);
+    EXPECT_EQ(WriteScaledDIBFile(out.c_str(), &img, 300, 200), c.code);
+    EXPECT_EQ(Tail(SplitLines(TestTraceText()), c.tail.size()), c.tail);
+    TestTrace(FALSE);
+    if (c.badPath)
+      EXPECT_FALSE(Exists(out));
+    else if (c.fileSize < 0)
+      EXPECT_EQ(ReadFile(out), (Bytes{'k', 'e', 'e', 'p'}));
+    else
+      EXPECT_EQ(long(ReadFile(out).size()), c.fileSize);
+    // The source is unchanged and unlocked.
+    EXPECT_EQ(GlobalFlags(img.hInfo) & 0xFF, 0);
+    EXPECT_EQ(GlobalFlags(img.hBits) & 0xFF, 0);
+    EXPECT_EQ(Block(img.hInfo), info);
+    EXPECT_EQ(Block(img.hBits), pixels);
+    Release(img);
+    ExpectNothingLeft();
+  }
+}
+
+TEST_F(WriteDIBTest, RealFullDisk) {
+  if (access("/dev/full", W_OK) != 0)
+    GTEST_SKIP() << "no /dev/full";
+  DIBIMAGE img = LoadSource(24, 3, 3);
+  EXPECT_EQ(WriteScaledDIBFile("/dev/full", &img, 640, 480), DIB_ERR_DISKFULL);
+  Release(img);
+  ExpectNothingLeft();
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+// files_test.cpp - file handles: counts, end of file, full disk, pipes that
+// deliver in pieces, folders, and injected faults.
+#include "win16.h"
+#include "win16test.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    TestClearFaults();
+    char tmpl[] = "/tmp/kernel_files_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    TestGetCounts(&before_);
+  }
+  void TearDown() override {
+    TestClearFaults();
+    TESTCOUNTS after;
+    TestGetCounts(&after);
+    EXPECT_EQ(after.openFiles, before_.openFiles) << "file left open";
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    (void)system(cmd.c_str());
+  }
+  std::string Path(const char *name) const { return dir_ + "/" + name; }
+  void WriteFile(const std::string &path, const std::string &bytes) {
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+  }
+  std::string dir_;
+  TESTCOUNTS before_{};
+};
+
+TEST_F(FilesTest, CreateWriteSeekReadRoundTrip) {
+  std::string path = Path("a.bin");
+  HFILE f          = _lcreat(path.c_str(), 0);
+  ASSERT_NE(f, HFILE_ERROR);
+  TESTCOUNTS c;
+  TestGetCounts(&c);
+  EXPECT_EQ(c.openFiles, before_.openFiles + 1);
+  std::vector<unsigned char> data(40000);
+  for (size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<unsigned char>(i * 7);
+  EXPECT_EQ(_lwrite(f, data.data(), 32768), 32768u);
+  EXPECT_EQ(_lwrite(f, data.data() + 32768, 40000 - 32768), 40000u - 32768);
+  EXPECT_EQ(_llseek(f, 100, 0), 100);
+  unsigned char buf[10];
+  EXPECT_EQ(_lread(f, buf, 10), 10u);
+  EXPECT_EQ(memcmp(buf, data.data() + 100, 10), 0);
+  EXPECT_EQ(_llseek(f, 0, 2), 40000);
+  EXPECT_EQ(_llseek(f, -10, 1), 39990);
+  EXPECT_EQ(_llseek(f, -1, 0), -1);
+  EXPECT_EQ(_lclose(f), 0);
+  EXPECT_EQ(_lclose(f), HFILE_ERROR);
+}
+
+TEST_F(FilesTest, ReadAtEndOfFileGivesShortCount) {
+  std::string path = Path("ten");
+  WriteFile(path, "0123456789");
+  HFILE f = _lopen(path.c_str(), OF_READ);
+  ASSERT_NE(f, HFILE_ERROR);
+  char buf[32];
+  EXPECT_EQ(_lread(f, buf, 14), 10u);
+  EXPECT_EQ(_lread(f, buf, 14), 0u);
+  EXPECT_EQ(_lread(f, buf, 0), 0u);
+  // A handle opened for reading cannot write: an error, not a short count.
+  EXPECT_EQ(_lwrite(f, "x", 1), 0xFFFFu);
+  _lclose(f);
+}
+
+TEST_F(FilesTest, UnopenableAndInvalid) {
+  std::string missing = Path("missing");
+  EXPECT_EQ(_lopen(missing.c_str(), OF_READ), HFILE_ERROR);
+  EXPECT_EQ(_lopen(dir_.c_str(), OF_READ), HFILE_ERROR) << "a folder";
+  EXPECT_EQ(_lcreat(dir_.c_str(), 0), HFILE_ERROR) << "a folder";
+  std::string inMissing = Path("no/such/dir.bmp");
+  EXPECT_EQ(_lcreat(inMissing.c_str(), 0), HFILE_ERROR);
+  EXPECT_EQ(_lopen(nullptr, OF_READ), HFILE_ERROR);
+  EXPECT_EQ(_lopen("", OF_READ), HFILE_ERROR);
+  char buf[4];
+  // Descriptor 0 is open in the process but was never handed out here.
+  for (HFILE bad : {HFILE(-1), HFILE(0), HFILE(12345)}) {
+    EXPECT_EQ(_lread(bad, buf, 4), 0xFFFFu) << bad;
+    EXPECT_EQ(_lwrite(bad, buf, 4), 0xFFFFu) << bad;
+    EXPECT_EQ(_llseek(bad, 0, 0), -1) << bad;
+    EXPECT_EQ(_lclose(bad), HFILE_ERROR) << bad;
+  }
+}
+
+TEST_F(FilesTest, CreateTruncatesAnExistingFile) {
+  std::string path = Path("old");
+  WriteFile(path, "old contents");
+  HFILE f = _lcreat(path.c_str(), 0);
+  ASSERT_NE(f, HFILE_ERROR);
+  EXPECT_EQ(_llseek(f, 0, 2), 0);
+  _lclose(f);
+}
+
+TEST_F(FilesTest, FullDiskGivesShortCountNotError) {
+  HFILE f = _lopen("/dev/full", OF_WRITE);
+  if (f == HFILE_ERROR)
+    GTEST_SKIP() << "/dev/full is not available";
+  char buf[100] = {};
+  UINT n        = _lwrite(f, buf, sizeof buf);
+  EXPECT_LT(n, 100u);
+  EXPECT_NE(n, 0xFFFFu);
+  _lclose(f);
+}
+
+TEST_F(FilesTest, PipeDeliveringInPiecesStillGivesFullCounts) {
+  std::string in = Path("fifo");
+  ASSERT_EQ(mkfifo(in.c_str(), 0600), 0);
+  // Our own end of the pipe, open before the reader so that the reader
+  // waits for data instead of seeing the end at once.
+  int w = open(in.c_str(), O_RDWR);
+  ASSERT_GE(w, 0);
+  HFILE f = _lopen(in.c_str(), OF_READ);
+  ASSERT_NE(f, HFILE_ERROR);
+  const size_t total = 32768 + 100;
+  std::thread writer([&] {
+    for (size_t i = 0; i < total; i += 37) {
+      size_t n = std::min<size_t>(37, total - i);
+      std::vector<unsigned char> piece(n);
+      for (size_t k = 0; k < n; ++k)
+        piece[k] = static_cast<unsigned char>((i + k) % 251);
+      if (write(w, piece.data(), n) != ssize_t(n))
+        break;
+      usleep(20);
+    }
+    close(w);
+  });
+  std::vector<unsigned char> buf(32768);
+  EXPECT_EQ(_lread(f, buf.data(), 32768), 32768u);
+  bool same = true;
+  for (size_t k = 0; k < buf.size(); ++k)
+    same = same && buf[k] == k % 251;
+  EXPECT_TRUE(same);
+  writer.join();
+  EXPECT_EQ(_lread(f, buf.data(), 32768), 100u) << "end of the pipe";
+  _lclose(f);
+}
+
+TEST_F(FilesTest, NamedPipeWithoutWriterDoesNotHang) {
+  std::string in = Path("lonely");
+  ASSERT_EQ(mkfifo(in.c_str(), 0600), 0);
+  HFILE f = _lopen(in.c_str(), OF_READ);
+  ASSERT_NE(f, HFILE_ERROR);
+  char buf[14];
+  EXPECT_EQ(_lread(f, buf, 14), 0u) << "nothing there: the end of file";
+  _lclose(f);
+  EXPECT_EQ(_lopen(in.c_str(), OF_WRITE), HFILE_ERROR) << "no reader";
+}
+
+TEST_F(FilesTest, InjectedReadAndWriteFaults) {
+  std::string path = Path("data");
+  WriteFile(path, std::string(100, 'z'));
+  HFILE f = _lopen(path.c_str(), OF_READWRITE);
+  ASSERT_NE(f, HFILE_ERROR);
+  char buf[100];
+  TestFailRead(2, 0xFFFF);
+  EXPECT_EQ(_lread(f, buf, 10), 10u);
+  EXPECT_EQ(_lread(f, buf, 10), 0xFFFFu);
+  EXPECT_EQ(_llseek(f, 0, 1), 10) << "an injected error transfers nothing";
+  EXPECT_EQ(_lread(f, buf, 10), 10u) << "a fault fires once";
+
+  TestFailRead(1, 3);
+  EXPECT_EQ(_lread(f, buf, 10), 3u);
+  EXPECT_EQ(_llseek(f, 0, 1), 23) << "a short count really transfers";
+
+  TestFailWrite(1, 4);
+  EXPECT_EQ(_llseek(f, 0, 0), 0);
+  EXPECT_EQ(_lwrite(f, "abcdefgh", 8), 4u);
+  EXPECT_EQ(_llseek(f, 0, 1), 4);
+  TestFailWrite(1, 0xFFFF);
+  EXPECT_EQ(_lwrite(f, "abcdefgh", 8), 0xFFFFu);
+  EXPECT_EQ(_llseek(f, 0, 1), 4);
+  EXPECT_EQ(_llseek(f, 0, 0), 0);
+  EXPECT_EQ(_lread(f, buf, 6), 6u);
+  EXPECT_EQ(std::string(buf, 6), "abcdzz");
+
+  TestFailRead(1, 0xFFFF);
+  TestClearFaults();
+  EXPECT_EQ(_lread(f, buf, 1), 1u);
+  _lclose(f);
+}
+
+TEST_F(FilesTest, TraceLinesOfTheFileCalls) {
+  std::string path = Path("t");
+  TestTrace(TRUE);
+  HFILE f = _lcreat(path.c_str(), 0);
+  _lwrite(f, "0123456789abcd", 14);
+  _llseek(f, 0, 0);
+  char buf[14];
+  _lread(f, buf, 14);
+  _lclose(f);
+  _lopen(Path("missing").c_str(), OF_READ);
+  TestTrace(FALSE);
+  EXPECT_STREQ(TestTraceText(),
+               "_lcreat\n_lwrite 14\n_llseek\n_lread 14\n_lclose\n_lopen");
+}
+
+} // namespace

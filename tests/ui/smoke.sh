@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Smoke test of the built vestrola in a real SDL window under Xvfb: load a
+# bitmap and write its copy with the keyboard alone, close with Alt+F4,
+# then check the output file and the settings file.
+#
+# Usage: smoke.sh PATH/TO/vestrola PATH/TO/vestrola-convert
+set -euo pipefail
+
+binary=$1
+convert=$2
+work=$(mktemp -d /tmp/vestrola-smoke-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+# The settings file lives beside the program: run a copy of our own.
+cp "$binary" "$work/vestrola"
+/usr/bin/python3 - "$work/in.bmp" <<'PY'
+import sys
+from PIL import Image
+im = Image.new("RGB", (64, 48))
+for y in range(48):
+    for x in range(64):
+        im.putpixel((x, y), (x * 4, y * 5, 128))
+im.save(sys.argv[1], "BMP")
+PY
+
+cat >"$work/drive.sh" <<'INNER'
+#!/usr/bin/env bash
+set -euo pipefail
+cd "$1"
+WIN16_DISPLAY=sdl ./vestrola &
+pid=$!
+# Without a window manager the keyboard goes where the focus is put: put
+# it on each window as it comes up, by its title.
+focus() {
+  local id
+  id=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | tail -n1)
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  sleep 0.5
+}
+focus Vestrola
+# "Select Bitmap" has the focus: Space opens the Open dialog.
+xdotool key space
+focus Open
+xdotool type --delay 20 "$1/in.bmp"
+xdotool key Return
+sleep 1
+focus Vestrola
+# Tab to "Shrink/Expand", Space opens Save As.
+xdotool key Tab
+sleep 0.3
+xdotool key space
+focus "Save As"
+xdotool type --delay 20 "$1/out.bmp"
+xdotool key Return
+sleep 1
+focus Vestrola
+xdotool key alt+F4
+for _ in $(seq 1 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.2
+done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "vestrola did not close on Alt+F4" >&2
+  kill "$pid"
+  exit 1
+fi
+wait "$pid"
+INNER
+chmod +x "$work/drive.sh"
+
+xvfb-run -a -s "-screen 0 1024x768x24" "$work/drive.sh" "$work"
+
+fail() { echo "smoke: $*" >&2; exit 1; }
+[ -f "$work/out.bmp" ] || fail "no output file"
+# "Screen Size" is the first run's choice: the Xvfb screen, 1024 x 768.
+size=$(/usr/bin/python3 -c '
+import struct, sys
+d = open(sys.argv[1], "rb").read()
+assert d[:2] == b"BM"
+w, h = struct.unpack("<ii", d[18:26])
+bits = struct.unpack("<H", d[28:30])[0]
+print(w, h, bits, len(d))
+' "$work/out.bmp")
+[ "$size" = "1024 768 24 $((54 + 1024 * 3 * 768))" ] || fail "output is $size"
+# Byte for byte what the engine writes for the same size.
+"$convert" "$work/in.bmp" "$work/ref.bmp" 1024x768
+cmp -s "$work/out.bmp" "$work/ref.bmp" || fail "output differs from the engine's"
+[ -f "$work/vestrola.INI" ] || fail "no settings file"
+grep -q '^\[Settings\]' "$work/vestrola.INI" || fail "no section"
+grep -Eq '^WindowPos=[0-9]+,[0-9]+' "$work/vestrola.INI" || fail "no WindowPos"
+grep -q '^OutputSize=4' "$work/vestrola.INI" || fail "no OutputSize"
+echo "smoke: ok"

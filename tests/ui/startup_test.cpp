@@ -1,0 +1,309 @@
+// startup_test.cpp - Vestrola's start state, its window class and system
+// menu, the settings file (path, window position, output size, saving)
+// and the lifecycle messages.
+#include "ui_fixture.h"
+
+#include <cstring>
+
+using namespace uitest;
+
+namespace {
+
+class StartupTest : public VestrolaTest {};
+
+// The radio button that is checked, as an index 0 to 4; -1 for none or
+// more than one.
+int CheckedOutputSize(HWND hDlg) {
+  int found = -1;
+  for (int i = 0; i < 5; i++) {
+    if (IsDlgButtonChecked(hDlg, IDC_RES640 + i)) {
+      if (found != -1)
+        return -1;
+      found = i;
+    }
+  }
+  return found;
+}
+
+TEST_F(StartupTest, StartsWithNoImageAndTheControlsOfTheTemplate) {
+  Step([&] {
+    ASSERT_NE(hwndMain, 0);
+    EXPECT_EQ(ClassName(hwndMain), "Vestrola");
+    EXPECT_EQ(WindowText(hwndMain), "Vestrola");
+    EXPECT_TRUE(IsWindowVisible(hwndMain));
+
+    // The placeholders are gone; everything else is there.
+    EXPECT_EQ(GetDlgItem(hwndMain, IDC_PREVIEWFRAME), 0);
+    EXPECT_EQ(GetDlgItem(hwndMain, IDC_RESFRAME), 0);
+    for (int id : {IDC_BITMAPNAME, IDC_SELECTBITMAP, IDC_RES640, IDC_RES800,
+                   IDC_RES1024, IDC_RES1280, IDC_RESSCREEN, IDC_SHRINKEXPAND})
+      EXPECT_NE(GetDlgItem(hwndMain, id), 0) << id;
+    EXPECT_EQ(WindowText(GetDlgItem(hwndMain, IDC_SELECTBITMAP)),
+              "Select Bitmap");
+    EXPECT_EQ(WindowText(GetDlgItem(hwndMain, IDC_SHRINKEXPAND)),
+              "Shrink/Expand");
+
+    EXPECT_EQ(WindowText(GetDlgItem(hwndMain, IDC_BITMAPNAME)), "");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hwndMain, IDC_SHRINKEXPAND)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hwndMain, IDC_SELECTBITMAP)));
+    EXPECT_EQ(g_bImageLoaded, 0);
+
+    // No settings file: "Screen Size".
+    EXPECT_EQ(g_nOutputSize, 4);
+    EXPECT_EQ(CheckedOutputSize(hwndMain), 4);
+  });
+  EXPECT_EQ(Run(), 0);
+}
+
+TEST_F(StartupTest, ImageRectangleIsThePreviewFrameMovedInByEight) {
+  Step([&] {
+    const RECT &f = g_rcPreviewFrame;
+    const RECT &i = g_rcImage;
+    EXPECT_GT(f.right - f.left, 16);
+    EXPECT_EQ(i.right - i.left, f.right - f.left - 16);
+    EXPECT_EQ(i.bottom - i.top, f.bottom - f.top - 16);
+    EXPECT_EQ(i.left + i.right, f.left + f.right);
+    EXPECT_EQ(i.top + i.bottom, f.top + f.bottom);
+
+    // The frames sit where the template's placeholders were: the preview
+    // frame starts 8 dialog units in and below the label.
+    RECT du = {8, 18, 8 + 112, 18 + 112};
+    MapDialogRect(hwndMain, &du);
+    EXPECT_TRUE(EqualRect(&du, &g_rcPreviewFrame))
+        << g_rcPreviewFrame.left << "," << g_rcPreviewFrame.top << ","
+        << g_rcPreviewFrame.right << "," << g_rcPreviewFrame.bottom;
+    RECT duRes = {128, 40, 128 + 68, 40 + 68};
+    MapDialogRect(hwndMain, &duRes);
+    EXPECT_TRUE(EqualRect(&duRes, &g_rcResFrame));
+  });
+  Run();
+}
+
+TEST_F(StartupTest, SystemMenuLosesSizeAndMaximizeAndEndsWithAbout) {
+  Step([&] {
+    HMENU hMenu = GetSystemMenu(hwndMain, FALSE);
+    ASSERT_NE(hMenu, 0);
+    int n = GetMenuItemCount(hMenu);
+    ASSERT_GE(n, 2);
+    for (int i = 0; i < n; i++) {
+      UINT id = GetMenuItemID(hMenu, i);
+      EXPECT_NE(id, SC_SIZE) << "item " << i;
+      EXPECT_NE(id, SC_MAXIMIZE) << "item " << i;
+    }
+    // The standard items stay.
+    EXPECT_NE(GetMenuState(hMenu, SC_CLOSE, MF_BYCOMMAND), 0xFFFF);
+    EXPECT_NE(GetMenuState(hMenu, SC_MINIMIZE, MF_BYCOMMAND), 0xFFFF);
+
+    EXPECT_TRUE(GetMenuState(hMenu, n - 2, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_EQ(GetMenuItemID(hMenu, n - 1), IDM_ABOUT);
+    char sz[64] = "";
+    GetMenuString(hMenu, n - 1, sz, sizeof sz, MF_BYPOSITION);
+    EXPECT_STREQ(sz, "&About Vestrola...");
+  });
+  Run();
+}
+
+TEST_F(StartupTest, SettingsFileLivesBesideTheProgram) {
+  Step([&] { EXPECT_STREQ(g_szIniFile, iniPath.c_str()); });
+  Run();
+}
+
+TEST_F(StartupTest, FirstRunIsCentredAndClosingWritesTheFile) {
+  Step([&] {
+    ExpectCentred(hwndMain, 640, 480);
+    EXPECT_FALSE(FileExists(iniPath)) << "nothing is written before closing";
+    SetWindowPos(hwndMain, 0, 120, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ClickControl(hwndMain, IDC_RES1024);
+  });
+  Run();
+
+  std::string text = ReadSettings();
+  EXPECT_EQ(IniValue(text, "WindowPos"), "120,80");
+  EXPECT_EQ(IniValue(text, "OutputSize"), "2");
+  size_t section = text.find("[Settings]");
+  size_t pos     = text.find("WindowPos=");
+  size_t size    = text.find("OutputSize=");
+  ASSERT_NE(section, std::string::npos) << text;
+  ASSERT_NE(pos, std::string::npos) << text;
+  ASSERT_NE(size, std::string::npos) << text;
+  EXPECT_LT(section, pos);
+  EXPECT_LT(pos, size) << "WindowPos comes ahead of OutputSize";
+}
+
+TEST_F(StartupTest, NegativePositionIsStoredUnsigned) {
+  WriteSettings("[Settings]\nWindowPos=100,50\nOutputSize=1\n");
+  Step([&] {
+    SetWindowPos(hwndMain, 0, -20, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  });
+  Run();
+  EXPECT_EQ(IniValue(ReadSettings(), "WindowPos"), "65516,40");
+  EXPECT_EQ(IniValue(ReadSettings(), "OutputSize"), "1");
+}
+
+TEST_F(StartupTest, MinimizedWindowStoresItsRestoredPlace) {
+  WriteSettings("[Settings]\nWindowPos=100,50\n");
+  Step([&] {
+    ShowWindow(hwndMain, SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(hwndMain));
+  });
+  Run();
+  EXPECT_EQ(IniValue(ReadSettings(), "WindowPos"), "100,50");
+}
+
+TEST_F(StartupTest, EndSessionSavesOnlyWhenWindowsReallyEnds) {
+  WriteSettings("");
+  Step([&] {
+    SendMessage(hwndMain, WM_ENDSESSION, 0, 0);
+    EXPECT_FALSE(FileExists(iniPath)) << "the shutdown was called off";
+    SetWindowPos(hwndMain, 0, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_EQ(SendMessage(hwndMain, WM_ENDSESSION, 1, 0), 0);
+    EXPECT_EQ(IniValue(ReadSettings(), "WindowPos"), "30,40");
+    // The window goes on as it was.
+    EXPECT_TRUE(IsWindowVisible(hwndMain));
+    // End without WM_CLOSE, so that nothing else writes the file.
+    std::remove(iniPath.c_str());
+    DestroyWindow(hwndMain);
+  });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_FALSE(FileExists(iniPath));
+}
+
+TEST_F(StartupTest, ShowMaximizedShowsTheNormalWindow) {
+  WriteSettings("[Settings]\nWindowPos=100,50\n");
+  Step([&] {
+    EXPECT_TRUE(IsWindowVisible(hwndMain));
+    EXPECT_FALSE(IsZoomed(hwndMain));
+    EXPECT_EQ(WindowRect(hwndMain).left, 100);
+  });
+  Run(SW_SHOWMAXIMIZED);
+}
+
+TEST_F(StartupTest, ShowMinimizedShowsTheIcon) {
+  Step([&] { EXPECT_TRUE(IsIconic(hwndMain)); });
+  Run(SW_SHOWMINIMIZED);
+}
+
+// ----------------------------------------------------- window position
+
+struct PositionCase {
+  const char *name;
+  const char *value; // nullptr: no WindowPos key
+  int x, y;          // kCentred: centred in that direction
+};
+constexpr int kCentred = 99999;
+
+class WindowPosTest : public VestrolaTest,
+                      public ::testing::WithParamInterface<PositionCase> {};
+
+TEST_P(WindowPosTest, RestoresOrCentresOnA640x480Screen) {
+  const PositionCase &c = GetParam();
+  if (c.value)
+    WriteSettings(std::string("[Settings]\nWindowPos=") + c.value + "\n");
+  Step([&] {
+    // Centring recomputes both coordinates, even when only one failed.
+    if (c.x == kCentred || c.y == kCentred) {
+      ExpectCentred(hwndMain, 640, 480);
+    } else {
+      RECT rc = WindowRect(hwndMain);
+      EXPECT_EQ(rc.left, c.x);
+      EXPECT_EQ(rc.top, c.y);
+    }
+  });
+  Run();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, WindowPosTest,
+    ::testing::Values(PositionCase{"NoFile", nullptr, kCentred, kCentred},
+                      PositionCase{"Used", "100,50", 100, 50},
+                      PositionCase{"RoomOf32", "608,448", 608, 448},
+                      PositionCase{"TooFarRight", "609,0", kCentred, kCentred},
+                      PositionCase{"TooLow", "0,449", kCentred, kCentred},
+                      PositionCase{"NegativeLeft", "65516,30", -20, 30},
+                      PositionCase{"BlankAndNegativeTop", "30, 65000", 30,
+                                   -536},
+                      PositionCase{"OneNumber", "100", kCentred, kCentred},
+                      PositionCase{"NoNumber", "junk", kCentred, kCentred},
+                      PositionCase{"Empty", "", kCentred, kCentred}),
+    [](const ::testing::TestParamInfo<PositionCase> &info) {
+      return std::string(info.param.name);
+    });
+
+// -------------------------------------------------------- output size
+
+struct OutputSizeCase {
+  const char *value; // nullptr: no OutputSize key
+  int index;
+};
+
+class OutputSizeTest : public VestrolaTest,
+                       public ::testing::WithParamInterface<OutputSizeCase> {};
+
+TEST_P(OutputSizeTest, ChecksTheSavedButton) {
+  const OutputSizeCase &c = GetParam();
+  WriteSettings(c.value
+                    ? std::string("[Settings]\nOutputSize=") + c.value + "\n"
+                    : std::string("[Settings]\nWindowPos=10,10\n"));
+  Step([&] {
+    EXPECT_EQ(g_nOutputSize, c.index);
+    EXPECT_EQ(CheckedOutputSize(hwndMain), c.index);
+  });
+  Run();
+  // Saved back as read, without leading zeros or blanks.
+  EXPECT_EQ(IniValue(ReadSettings(), "OutputSize"), std::to_string(c.index));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, OutputSizeTest,
+    ::testing::Values(OutputSizeCase{"0", 0}, OutputSizeCase{"1", 1},
+                      OutputSizeCase{"2", 2}, OutputSizeCase{"3", 3},
+                      OutputSizeCase{"4", 4}, OutputSizeCase{"7", 4},
+                      OutputSizeCase{"9", 4}, OutputSizeCase{"65535", 4},
+                      OutputSizeCase{nullptr, 4}),
+    [](const ::testing::TestParamInfo<OutputSizeCase> &info) {
+      return info.param.value ? std::string("Stored") + info.param.value
+                              : std::string("Missing");
+    });
+
+// -------------------------------------------------------- commands 103+
+
+TEST_F(StartupTest, RadioButtonsSetTheOutputSizeWithoutWritingTheFile) {
+  Step([&] { ClickControl(hwndMain, IDC_RES800); });
+  Step([&] {
+    EXPECT_EQ(g_nOutputSize, 1);
+    EXPECT_EQ(CheckedOutputSize(hwndMain), 1);
+    EXPECT_FALSE(FileExists(iniPath));
+    // Clicking the checked button again sets the same index.
+    ClickControl(hwndMain, IDC_RES800);
+  });
+  Step([&] {
+    EXPECT_EQ(g_nOutputSize, 1);
+    EXPECT_EQ(CheckedOutputSize(hwndMain), 1);
+    ClickControl(hwndMain, IDC_RESSCREEN);
+  });
+  Step([&] {
+    EXPECT_EQ(g_nOutputSize, 4);
+    EXPECT_EQ(CheckedOutputSize(hwndMain), 4);
+  });
+  Run();
+}
+
+TEST_F(StartupTest, EscMinimizesAndOtherIdsChangeNothing) {
+  Step([&] {
+    SendMessage(hwndMain, WM_COMMAND, IDOK, 0);
+    SendMessage(hwndMain, WM_COMMAND, 0, 0);
+    SendMessage(hwndMain, WM_COMMAND, 102, 0);
+    SendMessage(hwndMain, WM_COMMAND, 200, 0);
+    EXPECT_TRUE(IsWindow(hwndMain));
+    EXPECT_FALSE(IsIconic(hwndMain));
+    EXPECT_EQ(g_nOutputSize, 4);
+    TestKeyPress(VK_ESCAPE);
+  });
+  Step([&] {
+    EXPECT_TRUE(IsIconic(hwndMain));
+    EXPECT_TRUE(IsWindow(hwndMain)) << "Esc minimizes, it does not close";
+  });
+  Run();
+}
+
+} // namespace

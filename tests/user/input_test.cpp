@@ -1,0 +1,414 @@
+// input_test.cpp - mouse and keyboard input through the queue: routing,
+// activation, disabled windows, double clicks, keys and characters,
+// capture, the wheel, caption dragging, caption buttons, scroll bars,
+// the system menu hook, timers and the loop with its idle hook.
+#include "hooks.h"
+#include "testwnd.h"
+
+using namespace testwnd;
+
+namespace {
+
+class Input : public Screen {};
+
+std::vector<UINT> ClientMouse(HWND h) {
+  std::vector<UINT> out;
+  for (UINT m : MessagesOf(h))
+    if (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST)
+      out.push_back(m);
+  return out;
+}
+
+const Logged *Find(HWND h, UINT msg) {
+  for (const Logged &l : Log())
+    if (l.hwnd == h && l.msg == msg)
+      return &l;
+  return nullptr;
+}
+
+TEST_F(Input, ClickGoesToTheChildUnderTheMouseInClientCoordinates) {
+  HWND top   = Top(0, 0, 300, 200, WS_POPUP | WS_VISIBLE);
+  HWND child = CreateWindow("TestWnd", "", WS_CHILD | WS_VISIBLE, 40, 30, 50,
+                            50, top, HMENU(1), 1, 0);
+  HWND other = Top(400, 0, 100, 100);
+  ASSERT_EQ(GetActiveWindow(), other);
+  Log().clear();
+  TestClick(45, 37);
+  TestPumpMessages();
+  std::vector<UINT> want = {WM_LBUTTONDOWN, WM_LBUTTONUP};
+  EXPECT_EQ(ClientMouse(child), want);
+  const Logged *down = Find(child, WM_LBUTTONDOWN);
+  ASSERT_NE(down, nullptr);
+  EXPECT_EQ(LOWORD(down->lParam), 5);
+  EXPECT_EQ(HIWORD(down->lParam), 7);
+  EXPECT_EQ(down->wParam & MK_LBUTTON, MK_LBUTTON);
+  // The click activated the top-level window, asked through the child.
+  EXPECT_TRUE(Received(child, WM_MOUSEACTIVATE));
+  EXPECT_EQ(GetActiveWindow(), top);
+  const Logged *act = Find(top, WM_ACTIVATE);
+  ASSERT_NE(act, nullptr);
+  EXPECT_EQ(act->wParam, WA_CLICKACTIVE);
+  POINT pt;
+  GetCursorPos(&pt);
+  EXPECT_EQ(pt.x, 45);
+  EXPECT_EQ(pt.y, 37);
+}
+
+TEST_F(Input, DisabledWindowsGetNoInput) {
+  HWND top   = Top(0, 0, 300, 200, WS_POPUP | WS_VISIBLE);
+  HWND child = CreateWindow("TestWnd", "", WS_CHILD | WS_VISIBLE, 40, 30, 50,
+                            50, top, HMENU(1), 1, 0);
+  SetFocus(child);
+  EnableWindow(child, FALSE);
+  Log().clear();
+  TestClick(45, 37);
+  TestKeyPress('A');
+  TestPumpMessages();
+  EXPECT_TRUE(ClientMouse(child).empty());
+  EXPECT_FALSE(Received(child, WM_KEYDOWN));
+
+  // A disabled top-level window (a modal box's owner): nothing reaches
+  // it, and a click brings its enabled popup forward.
+  EnableWindow(child, TRUE);
+  HWND popup = CreateWindow("TestWnd", "", WS_POPUP | WS_VISIBLE | WS_CAPTION,
+                            400, 300, 100, 80, top, 0, 1, 0);
+  SetActiveWindow(top);
+  SetFocus(child);
+  EnableWindow(top, FALSE);
+  EXPECT_NE(GetFocus(), child);
+  Log().clear();
+  TestClick(45, 37);
+  TestClick(10, 10);
+  TestKeyPress('B');
+  TestPumpMessages();
+  EXPECT_TRUE(ClientMouse(child).empty());
+  EXPECT_TRUE(ClientMouse(top).empty());
+  EXPECT_FALSE(Received(child, WM_CHAR));
+  EXPECT_FALSE(Received(top, WM_CHAR));
+  EXPECT_EQ(GetActiveWindow(), popup);
+}
+
+TEST_F(Input, DoubleClicksOnlyForClassesThatAskForThem) {
+  HWND dbl = CreateWindow("TestWnd", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+                          0, 0, 1, 0);
+  HWND plain = CreateWindow("TestGrey", "", WS_POPUP | WS_VISIBLE, 200, 0, 100,
+                            100, 0, 0, 1, 0);
+  WNDPROCPTR p = GetWindowProc(plain);
+  ASSERT_EQ(p, LoggingProc);
+  Log().clear();
+  TestDoubleClick(50, 50);
+  TestDoubleClick(250, 50);
+  TestPumpMessages();
+  std::vector<UINT> wantDbl   = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+                                 WM_LBUTTONUP};
+  std::vector<UINT> wantPlain = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN,
+                                 WM_LBUTTONUP};
+  EXPECT_EQ(ClientMouse(dbl), wantDbl);
+  EXPECT_EQ(ClientMouse(plain), wantPlain);
+  // Two clicks far apart are two clicks.
+  Log().clear();
+  TestClick(10, 10);
+  TestClick(60, 60);
+  TestPumpMessages();
+  EXPECT_FALSE(Received(dbl, WM_LBUTTONDBLCLK));
+}
+
+TEST_F(Input, KeysAndCharactersGoToTheFocus) {
+  HWND top   = Top();
+  HWND child = CreateWindow("TestWnd", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50,
+                            top, HMENU(1), 1, 0);
+  SetFocus(child);
+  Log().clear();
+  TestKeyPress('A');
+  TestKeyPressWith('A', TRUE, FALSE, FALSE);
+  TestTypeText("\xC3\xA9\xE2\x82\xAC"); // é €
+  TestKeyPress(VK_RETURN);
+  TestPumpMessages();
+  std::vector<std::pair<UINT, WPARAM>> keys;
+  for (const Logged &l : Log())
+    if (l.hwnd == child && l.msg >= WM_KEYFIRST && l.msg <= WM_KEYLAST &&
+        l.wParam != VK_SHIFT)
+      keys.push_back({l.msg, l.wParam});
+  std::vector<std::pair<UINT, WPARAM>> want = {
+      {WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'},       {WM_KEYUP, 'A'},
+      {WM_KEYDOWN, 'A'}, {WM_CHAR, 'A'},       {WM_KEYUP, 'A'},
+      {WM_CHAR, 0xE9},   {WM_CHAR, 0x20AC},    {WM_KEYDOWN, VK_RETURN},
+      {WM_CHAR, '\r'},   {WM_KEYUP, VK_RETURN}};
+  EXPECT_EQ(keys, want);
+  EXPECT_FALSE(Received(top, WM_KEYDOWN));
+}
+
+TEST_F(Input, AltMakesSystemKeysAndAltF4Closes) {
+  HWND h = Top();
+  Log().clear();
+  TestKeyDown(VK_MENU);
+  TestKeyDown('X');
+  EXPECT_EQ(GetKeyState(VK_MENU) & 0x8000, 0); // not yet retrieved
+  TestPumpMessages();
+  EXPECT_NE(GetKeyState(VK_MENU) & 0x8000, 0);
+  TestKeyUp('X');
+  TestKeyUp(VK_MENU);
+  TestPumpMessages();
+  EXPECT_EQ(GetKeyState(VK_MENU) & 0x8000, 0);
+  const Logged *sys = nullptr;
+  for (const Logged &l : Log())
+    if (l.msg == WM_SYSKEYDOWN && l.wParam == 'X')
+      sys = &l;
+  ASSERT_NE(sys, nullptr);
+  EXPECT_EQ(sys->lParam & KF_ALTDOWN_LPARAM, KF_ALTDOWN_LPARAM);
+  EXPECT_TRUE(Received(h, WM_SYSCHAR));
+  EXPECT_FALSE(Received(h, WM_CHAR));
+
+  TestKeyPressWith(VK_F4, FALSE, FALSE, TRUE);
+  TestPumpMessages();
+  EXPECT_TRUE(Received(h, WM_CLOSE));
+  EXPECT_FALSE(IsWindow(h));
+}
+
+HWND g_menuFor      = 0;
+bool g_menuKeyboard = false;
+int g_menuX = 0, g_menuY = 0;
+void FakeTrack(HWND hwnd, int x, int y, bool byKeyboard) {
+  g_menuFor      = hwnd;
+  g_menuKeyboard = byKeyboard;
+  g_menuX        = x;
+  g_menuY        = y;
+}
+
+TEST_F(Input, SystemMenuOpensFromBoxAltSpaceAndIcon) {
+  win16::hooks::trackSystemMenu = FakeTrack;
+  HWND h                        = Top(100, 100, 200, 120);
+  TestPumpMessages();
+  TestClick(100 + 1 + 9, 100 + 1 + 9); // the system-menu box
+  TestPumpMessages();
+  EXPECT_EQ(g_menuFor, h);
+  EXPECT_FALSE(g_menuKeyboard);
+  EXPECT_EQ(g_menuX, 101);
+  EXPECT_EQ(g_menuY, 120);
+
+  g_menuFor = 0;
+  TestKeyPressWith(VK_SPACE, FALSE, FALSE, TRUE);
+  TestPumpMessages();
+  EXPECT_EQ(g_menuFor, h);
+  EXPECT_TRUE(g_menuKeyboard);
+
+  // The icon of a minimized window: a click opens the menu...
+  ShowWindow(h, SW_MINIMIZE);
+  TestPumpMessages();
+  RECT ic;
+  GetWindowRect(h, &ic);
+  g_menuFor = 0;
+  TestClick(ic.left + 10, ic.top + 10);
+  TestPumpMessages();
+  EXPECT_EQ(g_menuFor, h);
+  EXPECT_TRUE(IsIconic(h));
+  // ... and a double click restores the window.
+  g_menuFor = 0;
+  TestDoubleClick(ic.left + 10, ic.top + 10);
+  TestPumpMessages();
+  EXPECT_EQ(g_menuFor, 0);
+  EXPECT_FALSE(IsIconic(h));
+  RECT r;
+  GetWindowRect(h, &r);
+  EXPECT_EQ(r.left, 100);
+  EXPECT_TRUE(Received(h, WM_QUERYOPEN));
+
+  // A double click on the system-menu box closes the window.
+  TestDoubleClick(100 + 9, 100 + 9);
+  TestPumpMessages();
+  EXPECT_FALSE(IsWindow(h));
+  win16::hooks::trackSystemMenu = nullptr;
+}
+
+TEST_F(Input, MinimizeButtonMinimizes) {
+  HWND h = Top(100, 100, 200, 120);
+  TestPumpMessages();
+  // The minimize button is the rightmost 18 px of the caption.
+  TestClick(100 + 200 - 1 - 9, 100 + 9);
+  TestPumpMessages();
+  EXPECT_TRUE(IsIconic(h));
+  const Logged *sc = Find(h, WM_SYSCOMMAND);
+  ASSERT_NE(sc, nullptr);
+  EXPECT_EQ(sc->wParam, SC_MINIMIZE);
+}
+
+TEST_F(Input, DraggingTheCaptionMovesTheWindow) {
+  HWND h = Top(100, 100, 200, 120);
+  TestPumpMessages();
+  TestMouseDown(0, 200, 108);
+  TestMouseMove(220, 118);
+  TestMouseMove(250, 140);
+  TestMouseUp(0, 250, 140);
+  TestPumpMessages();
+  RECT r;
+  GetWindowRect(h, &r);
+  EXPECT_EQ(r.left, 150);
+  EXPECT_EQ(r.top, 132);
+  EXPECT_EQ(r.right, 350);
+  EXPECT_TRUE(Received(h, WM_MOVE));
+  EXPECT_EQ(GetCapture(), 0);
+  // The screen shows it at its new place.
+  EXPECT_EQ(TestGetScreenPixel(150, 132), 0x000000u);
+  EXPECT_EQ(TestGetScreenPixel(120, 110), 0x008080u);
+  // Keyboard move: SC_MOVE, arrows, Enter.
+  PostMessage(h, WM_SYSCOMMAND, SC_MOVE, 0);
+  TestKeyPress(VK_RIGHT);
+  TestKeyPress(VK_DOWN);
+  TestKeyPress(VK_RETURN);
+  TestPumpMessages();
+  GetWindowRect(h, &r);
+  EXPECT_EQ(r.left, 158);
+  EXPECT_EQ(r.top, 140);
+}
+
+TEST_F(Input, CaptureGetsTheMouseEverywhere) {
+  HWND a = Top(0, 0, 100, 100, WS_POPUP | WS_VISIBLE);
+  HWND b = Top(200, 0, 100, 100, WS_POPUP | WS_VISIBLE);
+  SetCapture(a);
+  EXPECT_EQ(GetCapture(), a);
+  Log().clear();
+  TestMouseMove(250, 50);
+  TestPumpMessages();
+  const Logged *mv = Find(a, WM_MOUSEMOVE);
+  ASSERT_NE(mv, nullptr);
+  EXPECT_EQ(int16_t(LOWORD(mv->lParam)), 250);
+  EXPECT_FALSE(Received(b, WM_MOUSEMOVE));
+  ReleaseCapture();
+  TestMouseMove(251, 50);
+  TestPumpMessages();
+  EXPECT_TRUE(Received(b, WM_MOUSEMOVE));
+}
+
+TEST_F(Input, WheelGoesToTheFocusAndUpToItsParent) {
+  HWND top   = Top();
+  HWND child = CreateWindow("TestWnd", "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20,
+                            top, HMENU(1), 1, 0);
+  SetFocus(child);
+  Log().clear();
+  TestMouseWheel(300, 300, -240);
+  TestPumpMessages();
+  const Logged *w = Find(child, WM_MOUSEWHEEL);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(int16_t(w->wParam), -240);
+  EXPECT_TRUE(Received(top, WM_MOUSEWHEEL)); // DefWindowProc passes it up
+}
+
+std::vector<std::pair<UINT, WPARAM>> g_scrolls;
+LRESULT LogScroll(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_VSCROLL)
+    g_scrolls.push_back(
+        {wParam, wParam == SB_THUMBTRACK || wParam == SB_THUMBPOSITION
+                     ? LOWORD(lParam)
+                     : 0});
+  return -12345;
+}
+
+TEST_F(Input, ScrollBarClicksAndThumbDrag) {
+  Override() = LogScroll;
+  HWND h     = CreateWindow("TestWnd", "",
+                            WS_POPUP | WS_VISIBLE | WS_BORDER | WS_VSCROLL, 0, 0,
+                            100, 200, 0, 0, 1, 0);
+  SetScrollRange(h, SB_VERT, 0, 100, TRUE);
+  SetScrollPos(h, SB_VERT, 0, TRUE);
+  EXPECT_EQ(GetScrollPos(h, SB_VERT), 0);
+  int mn, mx;
+  GetScrollRange(h, SB_VERT, &mn, &mx);
+  EXPECT_EQ(mx, 100);
+  RECT rc;
+  GetClientRect(h, &rc);
+  EXPECT_EQ(rc.right, 100 - 2 - 17);
+  TestPumpMessages();
+  int barX = 1 + 81 + 8;
+  TestClick(barX, 1 + 190); // down arrow
+  TestClick(barX, 1 + 5);   // up arrow
+  TestClick(barX, 150);     // below the thumb
+  TestPumpMessages();
+  std::vector<std::pair<UINT, WPARAM>> want = {
+      {SB_LINEDOWN, 0},  {SB_ENDSCROLL, 0}, {SB_LINEUP, 0},
+      {SB_ENDSCROLL, 0}, {SB_PAGEDOWN, 0},  {SB_ENDSCROLL, 0}};
+  EXPECT_EQ(g_scrolls, want);
+  // The thumb sits just below the up arrow at position 0; drag it to the
+  // end of the track.
+  g_scrolls.clear();
+  TestMouseDown(0, barX, 1 + 17 + 8);
+  TestMouseMove(barX, 1 + 198 - 17 - 8);
+  TestMouseUp(0, barX, 1 + 198 - 17 - 8);
+  TestPumpMessages();
+  ASSERT_GE(g_scrolls.size(), 3u);
+  EXPECT_EQ(g_scrolls[0].first, SB_THUMBTRACK);
+  EXPECT_EQ(g_scrolls[0].second, 100u);
+  EXPECT_EQ(g_scrolls[g_scrolls.size() - 2].first, SB_THUMBPOSITION);
+  EXPECT_EQ(g_scrolls[g_scrolls.size() - 2].second, 100u);
+  EXPECT_EQ(g_scrolls.back().first, SB_ENDSCROLL);
+  // The bar is drawn: black frame, grey arrows.
+  EXPECT_EQ(TestGetScreenPixel(1 + 81, 100), 0x000000u);
+  EXPECT_EQ(TestGetScreenPixel(barX, 1 + 2), 0xC0C0C0u);
+}
+
+int g_procTicks = 0;
+void CountTick(HWND, UINT, UINT, DWORD) {
+  ++g_procTicks;
+}
+
+struct LoopState {
+  HWND hwnd;
+  int idle;
+};
+
+void EndAfterTicks(void *p) {
+  auto *s = static_cast<LoopState *>(p);
+  ++s->idle;
+  if (g_procTicks >= 3)
+    PostMessage(s->hwnd, WM_CLOSE, 0, 0);
+}
+
+LRESULT QuitOnDestroy(HWND, UINT msg, WPARAM, LPARAM) {
+  if (msg == WM_DESTROY)
+    PostQuitMessage(42);
+  return -12345;
+}
+
+TEST_F(Input, TimersAndTheLoopWithItsIdleHook) {
+  Override() = QuitOnDestroy;
+  HWND h     = Top();
+  EXPECT_NE(SetTimer(h, 5, 1, CountTick), 0u);
+  EXPECT_NE(SetTimer(h, 6, 1, nullptr), 0u);
+  LoopState st{h, 0};
+  TestSetIdleHook(EndAfterTicks, &st);
+  MSG m;
+  int timers6 = 0;
+  while (GetMessage(&m, 0, 0, 0)) {
+    if (m.message == WM_TIMER && m.wParam == 6)
+      ++timers6;
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  TestSetIdleHook(nullptr, nullptr);
+  EXPECT_EQ(m.message, WM_QUIT);
+  EXPECT_EQ(m.wParam, 42);
+  EXPECT_GE(g_procTicks, 3);
+  EXPECT_GE(timers6, 1);
+  EXPECT_GT(st.idle, 0);
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_FALSE(KillTimer(h, 5)); // went with the window
+}
+
+TEST_F(Input, PostedMessagesComeFirstAndPeekCanLeaveThem) {
+  HWND h = Top();
+  TestPumpMessages();
+  PostMessage(h, WM_USER + 1, 1, 2);
+  PostMessage(h, WM_USER + 2, 3, 4);
+  InvalidateRect(h, nullptr, FALSE);
+  MSG m;
+  ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(m.message, WM_USER + 1);
+  ASSERT_TRUE(PeekMessage(&m, 0, WM_USER + 2, WM_USER + 2, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_USER + 2);
+  ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_USER + 1);
+  ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_PAINT);
+  EXPECT_FALSE(PostMessage(0x7777, WM_USER, 0, 0)); // no such window
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+/*
+ * settings.cpp - the settings file beside the program: its path, the
+ * saved window position and output size, and writing both back.
+ *
+ * The file is a profile file with the section "Settings" and the keys
+ * "WindowPos" (left,top of the restored window as unsigned 16-bit
+ * numbers) and "OutputSize" (the index of the output resolution).
+ */
+#include "vestrola.h"
+
+char g_szIniFile[INI_BUFFER_SIZE];
+
+static const char szSection[]    = "Settings";
+static const char szWindowPos[]  = "WindowPos";
+static const char szOutputSize[] = "OutputSize";
+
+/* A position that cannot be used; it makes the window come up centred. */
+#define NO_POSITION 32767
+
+// The program's path with its extension replaced by "INI". Only the last
+// component is searched for the '.', so a dot in a folder name
+// (/home/u/.local/bin/vestrola) is passed over; a name without an
+// extension, or one whose only dot starts it, gets ".INI" appended.
+void BuildIniFileName(HINSTANCE hInstance) {
+  int n;
+  int nName;
+  int i;
+
+  // Keep room for ".INI" behind the longest name.
+  n = GetModuleFileName(hInstance, g_szIniFile, INI_BUFFER_SIZE - 4);
+  if (n < 0)
+    n = 0;
+  g_szIniFile[n] = '\0';
+
+  for (nName = n; nName > 0; nName--) {
+    if (g_szIniFile[nName - 1] == '/' || g_szIniFile[nName - 1] == '\\')
+      break;
+  }
+  for (i = n; i > nName; i--) {
+    if (g_szIniFile[i] == '.') {
+      lstrcpy(g_szIniFile + i + 1, "INI");
+      return;
+    }
+  }
+  lstrcpy(g_szIniFile + n, ".INI");
+}
+
+// One "%u" field: blanks skipped, then decimal digits, kept as the low
+// 16 bits as a 16-bit scan would. FALSE when no digit stands there.
+static BOOL ScanUnsigned(LPCSTR *lplpsz, WORD *lpw) {
+  LPCSTR p;
+  WORD w;
+
+  p = *lplpsz;
+  while (*p == ' ' || *p == '\t')
+    p++;
+  if (*p < '0' || *p > '9')
+    return FALSE;
+  w = 0;
+  while (*p >= '0' && *p <= '9')
+    w = (WORD)(w * 10 + (*p++ - '0'));
+  *lplpsz = p;
+  *lpw    = w;
+  return TRUE;
+}
+
+// Moves the hidden window to its saved place, or centres it when the
+// place leaves less than 32 pixels to the screen's right or bottom edge
+// (say it was saved on a larger screen). Negative places are kept.
+void RestoreWindowPos(HWND hwnd) {
+  char szBuffer[32];
+  LPCSTR p;
+  WORD wx, wy;
+  int16_t x, y, cx, cy;
+  RECT rc;
+
+  GetPrivateProfileString(szSection, szWindowPos, "32767,32767", szBuffer,
+                          sizeof szBuffer, g_szIniFile);
+
+  // "%u,%u": a number that is not there stays NO_POSITION.
+  wx = NO_POSITION;
+  wy = NO_POSITION;
+  p  = szBuffer;
+  if (ScanUnsigned(&p, &wx) && *p == ',') {
+    p++;
+    ScanUnsigned(&p, &wy);
+  }
+  x = (int16_t)wx;
+  y = (int16_t)wy;
+
+  cx = (int16_t)GetSystemMetrics(SM_CXSCREEN);
+  cy = (int16_t)GetSystemMetrics(SM_CYSCREEN);
+
+  if (x > cx - 32 || y > cy - 32) {
+    GetWindowRect(hwnd, &rc);
+    x = (int16_t)((int16_t)(cx - (rc.right - rc.left)) >> 1);
+    y = (int16_t)((int16_t)(cy - (rc.bottom - rc.top)) >> 1);
+  }
+
+  SetWindowPos(hwnd, 0, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+// 4 or more, read unsigned, is "Screen Size".
+int16_t ReadOutputSize(void) {
+  UINT v;
+
+  v = GetPrivateProfileInt(szSection, szOutputSize, OUTPUT_SIZE_SCREEN,
+                           g_szIniFile);
+  if (v >= OUTPUT_SIZE_SCREEN)
+    v = OUTPUT_SIZE_SCREEN;
+  return (int16_t)v;
+}
+
+// The restored rectangle is stored, so a minimized window keeps the place
+// it will have when restored, not its icon's.
+void SaveSettings(HWND hwnd) {
+  WINDOWPLACEMENT wp;
+  char szBuffer[32];
+
+  wp.length = sizeof wp;
+  GetWindowPlacement(hwnd, &wp);
+
+  wsprintf(szBuffer, "%u,%u", (UINT)(WORD)wp.rcNormalPosition.left,
+           (UINT)(WORD)wp.rcNormalPosition.top);
+  WritePrivateProfileString(szSection, szWindowPos, szBuffer, g_szIniFile);
+
+  wsprintf(szBuffer, "%d", (int)g_nOutputSize);
+  WritePrivateProfileString(szSection, szOutputSize, szBuffer, g_szIniFile);
+}
