@@ -63,25 +63,26 @@ ALWAYS_INLINE void CopyPixel(LPBYTE __restrict lpDestRow, DWORD dwDestBit,
 }
 
 template <WORD kBits>
-ALWAYS_INLINE void ScaleRow(LPBYTE lpDestRow, WORD wDestWidth,
-                            const BYTE *lpSrcRow, WORD wSrcWidth,
+ALWAYS_INLINE void ScaleRow(LPBYTE __restrict lpDestRow, WORD wDestWidth,
+                            const BYTE *__restrict lpSrcRow, WORD wSrcWidth,
                             WORD wWholeAcross, DWORD dwFractionAcross) {
-  // Afresh for every row, so that every row maps its columns alike.
+  // Afresh for every row, so that every row maps its columns alike. The
+  // counters stay below 32768, so native-width ones count alike.
   DWORD dwAccumulator = 0;
-  WORD wEmitted       = 0;
+  unsigned nEmitted   = 0;
   DWORD dwSrcBit = 0, dwDestBit = 0;
-  for (WORD x = 0; x < wSrcWidth; x++) {
+  for (unsigned x = 0; x < wSrcWidth; x++) {
     // Not checked against the width: the whole factor never overshoots.
-    for (WORD k = 0; k < wWholeAcross; k++) {
+    for (unsigned k = 0; k < wWholeAcross; k++) {
       CopyPixel(lpDestRow, dwDestBit, lpSrcRow, dwSrcBit, kBits);
       dwDestBit += kBits;
-      wEmitted++;
     }
+    nEmitted += wWholeAcross;
     dwAccumulator += dwFractionAcross;
-    if (dwAccumulator >= MILLION && wEmitted < wDestWidth) {
+    if (dwAccumulator >= MILLION && nEmitted < wDestWidth) {
       CopyPixel(lpDestRow, dwDestBit, lpSrcRow, dwSrcBit, kBits);
       dwDestBit += kBits;
-      wEmitted++;
+      nEmitted++;
       dwAccumulator -= MILLION;
     }
     dwSrcBit += kBits;

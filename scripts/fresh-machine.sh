@@ -3,7 +3,8 @@
 # machine: a copy of PRISTINE (a root made with `debootstrap --variant=minbase
 # bookworm`, left untouched) at WORK gets this tree's files, minus build
 # output, and runs `CI=true bash .ci/run` as root inside it. Run by hand as
-# root; not part of CI. The log is WORK.log; the copy is kept for a look
+# root; not part of CI. FUZZ_SECONDS is passed on; CORES=N limits the run
+# to N processors. The log is WORK.log; the copy is kept for a look
 # afterwards (delete it with rm -rf once nothing is mounted in it).
 set -euo pipefail
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -54,7 +55,13 @@ mkdir -p "$work/root/vestrola"
 echo "fresh run in $work; log in $log" >&2
 start=$(date +%s)
 status=0
-chroot "$work" /usr/bin/env -i HOME=/root TERM=dumb \
+# CORES=N runs on the first N processors only, like a small CI machine
+# (nproc inside then says N).
+pin=()
+if [ -n "${CORES:-}" ]; then
+  pin=(taskset -c "0-$((CORES - 1))")
+fi
+"${pin[@]}" chroot "$work" /usr/bin/env -i HOME=/root TERM=dumb \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
   ${FUZZ_SECONDS:+FUZZ_SECONDS=$FUZZ_SECONDS} \
   /bin/bash -c 'cd /root/vestrola && nproc && CI=true bash .ci/run' \

@@ -26,6 +26,7 @@ struct Combo {
   HWND list      = 0;
   bool dropped   = false;
   bool focus     = false;
+  bool reactivating = false; // taking the activation back from the list
   HFONT font     = 0;
   int itemHeight = 16;
   int dropHeight = 100; // the template's height: box and open list
@@ -226,6 +227,11 @@ LRESULT HandleCombo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       c->dropHeight = cs->cy;
     }
     g_combos[hwnd] = std::move(c);
+    // WS_VSCROLL of a combo box is for its list; the box has no bar.
+    DWORD style = (DWORD)GetWindowLong(hwnd, GWL_STYLE);
+    if (style & (WS_VSCROLL | WS_HSCROLL))
+      SetWindowLong(hwnd, GWL_STYLE,
+                    (LONG)(style & ~(WS_VSCROLL | WS_HSCROLL)));
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
   Combo *pc = GetCombo(hwnd);
@@ -310,6 +316,9 @@ LRESULT HandleCombo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
 
   case WM_KILLFOCUS:
+    // The focus moving into the open list is no reason to close it.
+    if (c.dropped && ((HWND)wParam == c.list || c.reactivating))
+      return 0;
     CloseList(hwnd, c);
     c.focus = false;
     InvalidateRect(hwnd, nullptr, FALSE);
@@ -374,6 +383,22 @@ LRESULT HandleCombo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if ((HWND)LOWORD(lParam) == c.list && HIWORD(lParam) == LBN_SELCHANGE) {
       InvalidateRect(hwnd, nullptr, FALSE);
       NotifyParent(hwnd, CBN_SELCHANGE);
+    }
+    return 0;
+
+  case CBM_LISTACTIVATED:
+    if (c.dropped && !c.reactivating) {
+      // Taking the activation back may move the focus on the way (the
+      // top-level window's own WM_ACTIVATE); the list stays open.
+      c.reactivating = true;
+      HWND top       = TopLevelOf(hwnd);
+      if (GetActiveWindow() != top)
+        SetActiveWindow(top);
+      if (GetFocus() != hwnd)
+        SetFocus(hwnd);
+      c.reactivating = false;
+      if (c.dropped && GetCapture() != c.list)
+        SetCapture(c.list);
     }
     return 0;
 

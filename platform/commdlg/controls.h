@@ -24,6 +24,9 @@ namespace win16::controls {
 // The drop-down list tells its combo box that the user ended it:
 // wParam 1 when an item was chosen (mouse up inside), 0 to cancel.
 #define CBM_LISTENDED (WM_USER + 0x0F00)
+// The drop-down list got the activation or the focus: the combo box
+// takes them back and keeps the list open.
+#define CBM_LISTACTIVATED (WM_USER + 0x0F02)
 // Creates the drop-down list as a combo box's own: lParam is the combo.
 #define LBM_SETCOMBO (WM_USER + 0x0F01)
 

@@ -283,7 +283,7 @@ void Paint(HWND hwnd, ListBox &lb) {
     int textLeft   = 0;
     if (tree) {
       x += FOLDER_DEPTH(it.data) * 8;
-      textLeft = x + 18;
+      textLeft = x + 20;
     } else {
       textLeft = x;
     }
@@ -498,12 +498,6 @@ LRESULT HandleList(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   case WM_GETDLGCODE:
     return DLGC_WANTARROWS | DLGC_WANTCHARS;
 
-  case WM_SETFOCUS:
-    lb.focus = true;
-    Redraw(hwnd, lb);
-    Notify(hwnd, lb, LBN_SETFOCUS);
-    return 0;
-
   case WM_KILLFOCUS:
     lb.focus = false;
     if (lb.tracking && GetCapture() == hwnd)
@@ -521,6 +515,26 @@ LRESULT HandleList(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (lb.combo)
       return MA_NOACTIVATE;
     break;
+
+  case WM_ACTIVATE:
+    // A display may hand the keyboard to the drop-down list's own window
+    // when it appears; the list never keeps the activation, its combo
+    // box's window does.
+    if (lb.combo && LOWORD(wParam) != WA_INACTIVE) {
+      SendMessage(lb.combo, CBM_LISTACTIVATED, 0, 0);
+      return 0;
+    }
+    break;
+
+  case WM_SETFOCUS:
+    if (lb.combo) {
+      SendMessage(lb.combo, CBM_LISTACTIVATED, 0, 0);
+      return 0;
+    }
+    lb.focus = true;
+    Redraw(hwnd, lb);
+    Notify(hwnd, lb, LBN_SETFOCUS);
+    return 0;
 
   case WM_KEYDOWN:
     KeyDown(hwnd, lb, wParam);

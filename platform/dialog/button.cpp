@@ -273,7 +273,8 @@ LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   case WM_GETDLGCODE:
     return DlgCode(TypeOf(hwnd));
   case WM_NCHITTEST:
-    if (TypeOf(hwnd) == BS_GROUPBOX) return HTTRANSPARENT; // as a static
+    if (TypeOf(hwnd) == BS_GROUPBOX)
+      return HTTRANSPARENT; // as a static
     return DefWindowProc(hwnd, msg, wParam, lParam);
   case BM_GETCHECK:
     return GetState(hwnd) & kCheckMask;

@@ -32,7 +32,7 @@ void RestoreFocus(HWND hDlg) {
   DialogInfo *info = FindDialog(hDlg);
   if (!info)
     return;
-  HWND focus = info->focusSaved;
+  HWND focus  = info->focusSaved;
   DWORD style = focus ? (DWORD)GetWindowLong(focus, GWL_STYLE) : 0;
   if (!focus || !IsChild(hDlg, focus) || !(style & WS_VISIBLE) ||
       (style & WS_DISABLED))

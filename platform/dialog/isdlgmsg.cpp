@@ -95,7 +95,8 @@ bool HandleMnemonic(HWND hDlg, HWND focus, WPARAM ch) {
   for (size_t step = 1; step <= list.size(); ++step) {
     int i  = (int)(((size_t)(start + 1) + step - 1) % list.size());
     HWND h = list[(size_t)i];
-    if (!(StyleOf(h) & WS_VISIBLE)) continue;
+    if (!(StyleOf(h) & WS_VISIBLE))
+      continue;
     if (StyleOf(h) & 0x80 /* SS_NOPREFIX */ &&
         (SendMessage(h, WM_GETDLGCODE, 0, 0) & DLGC_STATIC))
       continue;

@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <poll.h>
+#include <cstdio>
 
 namespace win16::display {
 namespace {
@@ -76,8 +77,10 @@ void DestroyWin(void *native) {
 }
 
 void SetRect(void *native, int x, int y, int cx, int cy) {
+  fprintf(stderr,"DBG setrect %d %d %d %d\n",x,y,cx,cy);
   SDL_Window *w = static_cast<SDL_Window *>(native);
   SDL_SetWindowPosition(w, x, y);
+  { int a,b; SDL_GetWindowPosition(w,&a,&b); fprintf(stderr,"DBG after setpos sdl %d %d flags %x\n",a,b,SDL_GetWindowFlags(w)); }
   int ow, oh;
   SDL_GetWindowSize(w, &ow, &oh);
   if (ow != std::max(cx, 1) || oh != std::max(cy, 1))
@@ -85,11 +88,14 @@ void SetRect(void *native, int x, int y, int cx, int cy) {
 }
 
 void ShowWin(void *native, bool show) {
+  fprintf(stderr,"DBG show %d\n",show);
   SDL_Window *w = static_cast<SDL_Window *>(native);
   if (show) {
     if (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED)
       SDL_RestoreWindow(w);
+    { int a,b; SDL_GetWindowPosition(w,&a,&b); fprintf(stderr,"DBG before show sdl %d %d\n",a,b); }
     SDL_ShowWindow(w);
+    { int a,b; SDL_GetWindowPosition(w,&a,&b); fprintf(stderr,"DBG after show sdl %d %d\n",a,b); }
   } else
     SDL_HideWindow(w);
 }

@@ -152,6 +152,29 @@ TEST_F(ComboTest, ClickOutsideClosesTheList) {
   EXPECT_FALSE(Dropped(cb));
 }
 
+// A display may give its own window's activation to the open list when
+// it appears; the box takes the activation and the focus back and the
+// list stays open.
+TEST_F(ComboTest, ActivatingTheOpenListKeepsItOpen) {
+  HWND cb = Make();
+  SetFocus(cb);
+  TestKeyPress(VK_F4);
+  TestPumpMessages();
+  HWND list = OpenList(cb);
+  ASSERT_NE(list, 0);
+  SetActiveWindow(list);
+  TestPumpMessages();
+  EXPECT_TRUE(Dropped(cb));
+  EXPECT_EQ(GetActiveWindow(), parent_);
+  EXPECT_EQ(GetFocus(), cb);
+  EXPECT_EQ(GetCapture(), list);
+  TestKeyPress(VK_DOWN);
+  TestKeyPress(VK_RETURN);
+  TestPumpMessages();
+  EXPECT_FALSE(Dropped(cb));
+  EXPECT_EQ(Sel(cb), 1);
+}
+
 TEST_F(ComboTest, DestroyingTheBoxTakesItsListAlong) {
   HWND cb = Make();
   SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);

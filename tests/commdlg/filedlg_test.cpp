@@ -536,6 +536,61 @@ TEST_F(FileDialogTest, FolderThatCannotBeOpenedGivesAMessage) {
   EXPECT_FALSE(Run(false));
 }
 
+// The fields the application leaves NULL, given by another caller.
+TEST_F(FileDialogTest, TitleInitialDirDefaultExtensionFileTitleNoChangeDir) {
+  OPENFILENAME ofn{};
+  char file[256]  = "";
+  char title[8]   = "";
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner   = parent_;
+  ofn.lpstrFilter = g_szFilter;
+  ofn.lpstrFile   = file;
+  ofn.nMaxFile    = sizeof file;
+  ofn.lpstrFileTitle  = title;
+  ofn.nMaxFileTitle   = sizeof title;
+  std::string initial = dir_ + "/pics";
+  ofn.lpstrInitialDir = initial.c_str();
+  ofn.lpstrTitle      = "Export";
+  ofn.lpstrDefExt     = "bmp";
+  ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+  Step([] {
+    EXPECT_EQ(WindowText(Dlg()), "Export");
+    EXPECT_EQ(ListItems(Item(FILEDLG_IDC_FILES)),
+              std::vector<std::string>{"inner.bmp"});
+  });
+  TypeAndEnter("picture");
+  script_.Install();
+  BOOL r = GetSaveFileName(&ofn);
+  script_.Remove();
+  EXPECT_TRUE(script_.Finished());
+  ASSERT_TRUE(r);
+  EXPECT_EQ(std::string(file), dir_ + "/pics/picture.bmp");
+  EXPECT_STREQ(title, "picture"); // cut to its buffer
+  EXPECT_EQ(ofn.nFileExtension, strlen(file) - 3);
+  EXPECT_EQ(Cwd(), dir_); // OFN_NOCHANGEDIR puts the start folder back
+}
+
+TEST_F(FileDialogTest, OverwritePromptAsksAndNoKeepsTheDialogOpen) {
+  g_bFirstOpen = FALSE;
+  TypeAndEnter("a.bmp");
+  Step([] {
+    HWND box = GetActiveWindow();
+    EXPECT_NE(AllText(box).find("Replace existing file?"), std::string::npos)
+        << AllText(box);
+    TestKeyPress('N');
+  });
+  TypeAndEnter("a.bmp");
+  Step([] { TestKeyPress('Y'); });
+  script_.Install();
+  PrepareFileDialog(parent_, buf_, 80,
+                    OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
+  BOOL r = GetSaveFileName(&g_ofn);
+  script_.Remove();
+  EXPECT_TRUE(script_.Finished());
+  EXPECT_TRUE(r);
+  EXPECT_EQ(std::string(buf_), dir_ + "/a.bmp");
+}
+
 TEST_F(FileDialogTest, PlacesWalkToHomeAndRoot) {
   ASSERT_EQ(chdir((dir_ + "/pics").c_str()), 0);
   Step([] {

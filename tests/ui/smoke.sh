@@ -29,13 +29,25 @@ set -euo pipefail
 cd "$1"
 WIN16_DISPLAY=sdl ./vestrola &
 pid=$!
-# Without a window manager the keyboard goes where the focus is put: put
-# it on each window as it comes up, by its title.
+# Waits until the window with this title is on the screen and has the
+# keyboard focus. The platform gives it the focus itself; without a window
+# manager that can come late, so after a while it is given by hand.
 focus() {
-  local id
-  id=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | tail -n1)
-  xdotool windowfocus --sync "$id" 2>/dev/null || true
-  sleep 0.5
+  local id="" f
+  for i in $(seq 1 100); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n1)
+    if [ -n "$id" ]; then
+      f=$(xdotool getwindowfocus 2>/dev/null || true)
+      if [ "$f" = "$id" ]; then
+        sleep 0.3
+        return 0
+      fi
+      [ "$i" -gt 30 ] && xdotool windowfocus "$id" 2>/dev/null || true
+    fi
+    sleep 0.1
+  done
+  echo "smoke: no focused window \"$1\"" >&2
+  exit 1
 }
 focus Vestrola
 # "Select Bitmap" has the focus: Space opens the Open dialog.
@@ -54,7 +66,9 @@ xdotool type --delay 20 "$1/out.bmp"
 xdotool key Return
 sleep 1
 focus Vestrola
-xdotool key alt+F4
+# The window goes while xdotool still releases the keys: its complaint
+# about the vanished window does not count.
+xdotool key alt+F4 2>/dev/null || true
 for _ in $(seq 1 50); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.2

@@ -118,6 +118,34 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
   Pump(500);
   Expect("restored client", 300 + 100, 250 + 80, 0xFF0000);
 
+  // A window placed while hidden (as a program restoring its saved place,
+  // or a message box centring itself, does) must show at that place.
+  HWND h2 = CreateWindow("Smoke", "Hidden move",
+                         WS_POPUP | WS_CAPTION | WS_SYSMENU, 40, 40, 160, 120,
+                         0, 0, hInstance, nullptr);
+  if (!h2)
+    return 4;
+  MoveWindow(h2, 620, 420, 160, 120, FALSE);
+  SetWindowPos(h2, 0, 640, 440, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ShowWindow(h2, SW_SHOWNORMAL);
+  UpdateWindow(h2);
+  Pump(500);
+  Expect("hidden-moved client", 640 + 80, 440 + 80, 0xFF0000);
+  Expect("hidden-moved outline", 640, 440 + 80, 0x000000);
+  if (ScreenPixel(40 + 80, 40 + 80) == 0xFF0000) {
+    fprintf(stderr, "the window shows at its creation place\n");
+    ++g_failures;
+  }
+  // Hidden again, moved, shown: the new place wins again.
+  ShowWindow(h2, SW_HIDE);
+  Pump(200);
+  SetWindowPos(h2, 0, 500, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ShowWindow(h2, SW_SHOWNORMAL);
+  Pump(500);
+  Expect("re-shown client", 500 + 80, 120 + 80, 0xFF0000);
+  DestroyWindow(h2);
+  Pump(200);
+
   PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
   MSG m;
   while (GetMessage(&m, 0, 0, 0)) {
