@@ -31,7 +31,26 @@ fi
 cp -a "$pristine" "$work"
 
 mounted=()
+# Processes left running inside the copy (a test's program that outlived
+# its test): by their root folder, so nothing outside is touched.
+stragglers() {
+  local p root
+  for p in /proc/[0-9]*; do
+    root=$(readlink "$p/root" 2>/dev/null) || continue
+    [ "$root" = "$work" ] && echo "${p#/proc/}"
+  done
+}
 cleanup() {
+  local left
+  left=$(stragglers)
+  if [ -n "$left" ]; then
+    echo "fresh run: stopping processes left in the copy: $(echo $left)" |
+      tee -a "$log" >&2
+    kill $left 2>/dev/null || true
+    sleep 2
+    left=$(stragglers)
+    [ -z "$left" ] || kill -9 $left 2>/dev/null || true
+  fi
   # Innermost first; a busy mount is detached lazily rather than left.
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
     umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}" || true
@@ -53,19 +72,38 @@ mkdir -p "$work/root/vestrola"
   tar --null -T - -cf -) | tar -C "$work/root/vestrola" -xf -
 
 echo "fresh run in $work; log in $log" >&2
-start=$(date +%s)
-status=0
+: >"$log"
 # CORES=N runs on the first N processors only, like a small CI machine
 # (nproc inside then says N).
 pin=()
 if [ -n "${CORES:-}" ]; then
   pin=(taskset -c "0-$((CORES - 1))")
 fi
-"${pin[@]}" chroot "$work" /usr/bin/env -i HOME=/root TERM=dumb \
-  PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-  ${FUZZ_SECONDS:+FUZZ_SECONDS=$FUZZ_SECONDS} \
-  /bin/bash -c 'cd /root/vestrola && nproc && CI=true bash .ci/run' \
-  </dev/null >"$log" 2>&1 || status=$?
-echo "fresh run: exit status $status after $(($(date +%s) - start))s" | tee -a "$log"
+# inside SCRIPT [WRAPPER...] - runs SCRIPT of the tree as root in the copy.
+inside() {
+  local script=$1
+  shift
+  "${pin[@]}" "$@" chroot "$work" /usr/bin/env -i HOME=/root TERM=dumb \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    ${FUZZ_SECONDS:+FUZZ_SECONDS=$FUZZ_SECONDS} \
+    /bin/bash -c 'cd /root/vestrola && nproc && CI=true bash "$0"' "$script" \
+    </dev/null >>"$log" 2>&1
+}
+
+# The packages first, over the network: the same script .ci/run starts
+# with, which then finds nothing missing. The run itself gets a network
+# namespace of its own: the host's X servers (in the shared abstract
+# socket space) would otherwise answer for the test's Xvfb displays.
+start=$(date +%s)
+status=0
+inside scripts/deps.sh || status=$?
+echo "fresh run: packages installed (status $status) in $(($(date +%s) - start))s" |
+  tee -a "$log"
+if [ "$status" -eq 0 ]; then
+  start=$(date +%s)
+  inside .ci/run unshare --net -- || status=$?
+  echo "fresh run: .ci/run exit status $status after $(($(date +%s) - start))s" |
+    tee -a "$log"
+fi
 tail -n 3 "$log"
 exit "$status"

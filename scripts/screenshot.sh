@@ -5,9 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-build=build/release
+build=${BUILD_DIR:-build/release}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target vestrola-screenshot
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target vestrola-screenshot
 
 work=$(mktemp -d /tmp/vestrola-shot-XXXXXX)
 trap 'rm -rf "$work"' EXIT

@@ -23,14 +23,14 @@ using namespace win16::controls;
 namespace {
 
 struct Combo {
-  HWND list      = 0;
-  bool dropped   = false;
-  bool focus     = false;
+  HWND list         = 0;
+  bool dropped      = false;
+  bool focus        = false;
   bool reactivating = false; // taking the activation back from the list
-  HFONT font     = 0;
-  int itemHeight = 16;
-  int dropHeight = 100; // the template's height: box and open list
-  DWORD style    = 0;
+  HFONT font        = 0;
+  int itemHeight    = 16;
+  int dropHeight    = 100; // the template's height: box and open list
+  DWORD style       = 0;
 };
 
 std::map<HWND, std::unique_ptr<Combo>> g_combos;

@@ -35,6 +35,9 @@ namespace {
 
 DWORD g_dwExtendedError = 0;
 
+// Posted by a dialog that starts in a folder it cannot list.
+#define WM_FILEDLG_UNREADABLE (WM_USER + 0x0F10)
+
 struct FileDialog {
   OPENFILENAME *ofn = nullptr;
   bool save         = false;
@@ -184,7 +187,7 @@ void FillPlaces(HWND hDlg, FileDialog &fd) {
   SendMessage(h, CB_SETCURSEL, (WPARAM)best, 0);
 }
 
-void FillFiles(HWND hDlg, FileDialog &fd, const Listing &l) {
+void FillFiles(HWND hDlg, const Listing &l) {
   HWND files = GetDlgItem(hDlg, FILEDLG_IDC_FILES);
   if (!files)
     return;
@@ -193,7 +196,6 @@ void FillFiles(HWND hDlg, FileDialog &fd, const Listing &l) {
   for (const std::string &f : l.files)
     SendMessage(files, LB_ADDSTRING, 0, (LPARAM)f.c_str());
   SendMessage(files, WM_SETREDRAW, TRUE, 0);
-  (void)fd;
 }
 
 void FillDirs(HWND hDlg, FileDialog &fd, const Listing &l) {
@@ -241,7 +243,7 @@ void FillDirs(HWND hDlg, FileDialog &fd, const Listing &l) {
 bool Refresh(HWND hDlg, FileDialog &fd) {
   Listing l    = ReadFolder(fd.cwd, fd.pattern);
   fd.listError = l.ok ? 0 : l.err;
-  FillFiles(hDlg, fd, l);
+  FillFiles(hDlg, l);
   FillDirs(hDlg, fd, l);
   ShowPath(hDlg, fd.cwd);
   FillPlaces(hDlg, fd);
@@ -304,6 +306,10 @@ bool WriteResult(FileDialog &fd, const std::string &path) {
 // for (a file, a folder to walk into, a pattern) and acts on it.
 void Confirm(HWND hDlg, FileDialog &fd, bool fromFileList) {
   HWND focus = GetFocus();
+  // Enter in the file list chooses the name the list put into the box.
+  if (focus && focus == GetDlgItem(hDlg, FILEDLG_IDC_FILES) &&
+      SendMessage(focus, LB_GETCURSEL, 0, 0) >= 0)
+    fromFileList = true;
   if (!fromFileList && focus == GetDlgItem(hDlg, FILEDLG_IDC_DIRS)) {
     int i = (int)SendMessage(focus, LB_GETCURSEL, 0, 0);
     if (i >= 0 && i < (int)fd.dirPaths.size() && fd.dirPaths[i] != fd.cwd)
@@ -316,16 +322,25 @@ void Confirm(HWND hDlg, FileDialog &fd, bool fromFileList) {
   while (!typed.empty() && typed.back() == ' ')
     typed.pop_back();
   if (typed.empty()) {
+    // OK with no name opens the folder chosen in the tree, if any.
+    HWND dirs = GetDlgItem(hDlg, FILEDLG_IDC_DIRS);
+    int i     = dirs ? (int)SendMessage(dirs, LB_GETCURSEL, 0, 0) : -1;
+    if (i >= 0 && i < (int)fd.dirPaths.size() && fd.dirPaths[i] != fd.cwd) {
+      ChangeFolder(hDlg, fd, fd.dirPaths[i]);
+      return;
+    }
     MessageBeep(0);
     FocusName(hDlg);
     return;
   }
   const OPENFILENAME *ofn = fd.ofn;
-  std::string full        = ResolvePath(typed, fd.cwd, fd.home);
-  bool endsInSlash        = typed.back() == '/';
+  // A name from the file list is taken as it is, even with a '*' in it.
+  std::string full = fromFileList ? (fd.cwd == "/" ? "/" : fd.cwd + "/") + typed
+                                  : ResolvePath(typed, fd.cwd, fd.home);
+  bool endsInSlash = typed.back() == '/';
 
   // A pattern filters the list, in the folder it names.
-  if (HasWildcards(BaseName(full)) && !endsInSlash) {
+  if (!fromFileList && HasWildcards(BaseName(full)) && !endsInSlash) {
     std::string dir = DirName(full);
     if (!IsDir(dir)) {
       Complain(hDlg, fd,
@@ -463,7 +478,7 @@ void InitDialog(HWND hDlg, FileDialog &fd) {
                      (WPARAM)(WIN16_MAX_PATH - 1), 0);
 
   if (!Refresh(hDlg, fd))
-    PostMessage(hDlg, WM_COMMAND, 0, 0);
+    PostMessage(hDlg, WM_FILEDLG_UNREADABLE, 0, 0);
   FocusName(hDlg);
 }
 
@@ -481,13 +496,6 @@ BOOL FileDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       WORD code = HIWORD(lParam);
       switch (wParam) {
-      case 0:
-        // Posted by the start in a folder that cannot be read.
-        if (!lParam)
-          Complain(hDlg, fd,
-                   fd.cwd + "\nThis folder cannot be read.\n" +
-                       strerror(fd.listError));
-        return TRUE;
       case IDOK:
         Confirm(hDlg, fd, false);
         return TRUE;
@@ -549,6 +557,12 @@ BOOL FileDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
+    case WM_FILEDLG_UNREADABLE:
+      // Told once the box is up rather than before it shows.
+      Complain(hDlg, fd,
+               fd.cwd + "\nThis folder cannot be read.\n" +
+                   strerror(fd.listError));
+      return TRUE;
     case WM_MOUSEWHEEL: {
       // The wheel reaches the control with the focus; the lists scroll
       // when the mouse is over them, wherever the focus is.
@@ -556,7 +570,8 @@ BOOL FileDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       for (int id : {FILEDLG_IDC_FILES, FILEDLG_IDC_DIRS}) {
         HWND list = GetDlgItem(hDlg, id);
         RECT rc;
-        if (!list) continue;
+        if (!list)
+          continue;
         GetWindowRect(list, &rc);
         if (PtInRect(&rc, pt)) {
           SendMessage(list, WM_MOUSEWHEEL, wParam, lParam);

@@ -3,6 +3,10 @@
 #include "filedlg.h"
 
 #include <cctype>
+#include <clocale>
+#include <cstdint>
+#include <cwctype>
+#include <locale.h>
 #include <fnmatch.h>
 
 namespace win16::filedlg {
@@ -57,6 +61,39 @@ bool HasWildcards(const std::string &s) {
   return s.find_first_of("*?") != std::string::npos;
 }
 
+// The code point at s[i] (bytes of a broken sequence stand for
+// themselves) and the index after it.
+static uint32_t DecodeAt(const std::string &s, size_t *i) {
+  unsigned char c = (unsigned char)s[*i];
+  int extra       = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+  if (extra == 0 || *i + extra >= s.size()) {
+    ++*i;
+    return c;
+  }
+  uint32_t cp = c & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    unsigned char d = (unsigned char)s[*i + k];
+    if ((d & 0xC0) != 0x80) {
+      ++*i;
+      return c;
+    }
+    cp = (cp << 6) | (d & 0x3F);
+  }
+  *i += extra + 1;
+  return cp;
+}
+
+// Lower case of any letter, not only ASCII: the C.UTF-8 locale's table
+// where the system has it.
+static uint32_t Fold(uint32_t cp) {
+  static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", (locale_t)0);
+  if (cp < 0x80)
+    return (uint32_t)tolower((int)cp);
+  if (utf8)
+    return (uint32_t)towlower_l((wint_t)cp, utf8);
+  return cp;
+}
+
 bool NaturalLess(const std::string &a, const std::string &b) {
   size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
@@ -83,11 +120,9 @@ bool NaturalLess(const std::string &a, const std::string &b) {
       j = ej;
       continue;
     }
-    int fa = tolower(ca), fb = tolower(cb);
+    uint32_t fa = Fold(DecodeAt(a, &i)), fb = Fold(DecodeAt(b, &j));
     if (fa != fb)
       return fa < fb;
-    ++i;
-    ++j;
   }
   if ((a.size() - i) != (b.size() - j))
     return a.size() - i < b.size() - j;

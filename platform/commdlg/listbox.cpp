@@ -86,7 +86,8 @@ void UpdateScrollBar(HWND hwnd, ListBox &lb) {
     lb.top = 0;
   // ShowScrollBar takes WS_VSCROLL away while the bar is hidden: the
   // style the list was made with says whether it has one.
-  if (!(lb.style & WS_VSCROLL)) return;
+  if (!(lb.style & WS_VSCROLL))
+    return;
   if (maxTop > 0) {
     ShowScrollBar(hwnd, SB_VERT, TRUE);
     SetScrollRange(hwnd, SB_VERT, 0, maxTop, FALSE);
@@ -721,7 +722,8 @@ LRESULT HandleList(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
   case LB_GETITEMRECT: {
     int i = (int16_t)wParam;
-    if (i < 0 || i >= std::max(1, Count(lb)) || !lParam) return LB_ERR;
+    if (i < 0 || i >= std::max(1, Count(lb)) || !lParam)
+      return LB_ERR;
     RECT rc;
     GetClientRect(hwnd, &rc);
     int y = (i - lb.top) * lb.itemHeight;

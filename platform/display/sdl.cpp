@@ -12,12 +12,19 @@
 #include <deque>
 #include <map>
 #include <poll.h>
-#include <cstdio>
+#include <set>
 
 namespace win16::display {
 namespace {
 
-bool g_started    = false;
+bool g_started = false;
+// Where USER wants each window: re-applied whenever the native window may
+// have forgotten (it is shown, or SDL re-created it behind our back).
+std::map<SDL_Window *, SDL_Rect> g_places;
+// Windows shown without being activated (a menu popup): without a window
+// manager SDL gives a newly shown window the X focus anyway, so the focus
+// goes back and the focus this window gets is not reported as activation.
+std::set<SDL_Window *> g_unasked;
 bool g_noWM       = false; // minimizing does nothing without a window manager
 int g_buttonsDown = 0;
 
@@ -32,6 +39,9 @@ bool Start(int, int, std::string *error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // A window surface drawn through a renderer makes SDL re-create the
+  // native window on first use, at a stale place; blit to it directly.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (error)
       *error = SDL_GetError();
@@ -69,33 +79,52 @@ void *CreateWin(HWND hwnd, const char *title, int x, int y, int cx, int cy,
   if (!w)
     return nullptr;
   SDL_SetWindowData(w, "hwnd", reinterpret_cast<void *>(uintptr_t(hwnd)));
+  g_places[w] = SDL_Rect{x, y, std::max(cx, 1), std::max(cy, 1)};
   return w;
 }
 
 void DestroyWin(void *native) {
+  g_places.erase(static_cast<SDL_Window *>(native));
+  g_unasked.erase(static_cast<SDL_Window *>(native));
   SDL_DestroyWindow(static_cast<SDL_Window *>(native));
 }
 
-void SetRect(void *native, int x, int y, int cx, int cy) {
-  fprintf(stderr,"DBG setrect %d %d %d %d\n",x,y,cx,cy);
-  SDL_Window *w = static_cast<SDL_Window *>(native);
-  SDL_SetWindowPosition(w, x, y);
-  { int a,b; SDL_GetWindowPosition(w,&a,&b); fprintf(stderr,"DBG after setpos sdl %d %d flags %x\n",a,b,SDL_GetWindowFlags(w)); }
+// Puts the native window where USER has it, if it is not there.
+void ApplyPlace(SDL_Window *w) {
+  auto it = g_places.find(w);
+  if (it == g_places.end())
+    return;
+  const SDL_Rect &r = it->second;
   int ow, oh;
   SDL_GetWindowSize(w, &ow, &oh);
-  if (ow != std::max(cx, 1) || oh != std::max(cy, 1))
-    SDL_SetWindowSize(w, std::max(cx, 1), std::max(cy, 1));
+  if (ow != r.w || oh != r.h)
+    SDL_SetWindowSize(w, r.w, r.h);
+  // SDL's idea of the place may be stale, so always tell the server.
+  SDL_SetWindowPosition(w, r.x, r.y);
+}
+
+void SetRect(void *native, int x, int y, int cx, int cy) {
+  SDL_Window *w = static_cast<SDL_Window *>(native);
+  g_places[w]   = SDL_Rect{x, y, std::max(cx, 1), std::max(cy, 1)};
+  ApplyPlace(w);
 }
 
 void ShowWin(void *native, bool show) {
-  fprintf(stderr,"DBG show %d\n",show);
   SDL_Window *w = static_cast<SDL_Window *>(native);
   if (show) {
     if (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED)
       SDL_RestoreWindow(w);
-    { int a,b; SDL_GetWindowPosition(w,&a,&b); fprintf(stderr,"DBG before show sdl %d %d\n",a,b); }
+    // Make the window's surface while it is still hidden (SDL may make a
+    // new native window for it), then place it, then map it.
+    SDL_GetWindowSurface(w);
+    ApplyPlace(w);
+    SDL_Window *had = SDL_GetKeyboardFocus();
     SDL_ShowWindow(w);
-    { int a,b; SDL_GetWindowPosition(w,&a,&b); fprintf(stderr,"DBG after show sdl %d %d\n",a,b); }
+    // USER activates the window right after (ActivateWin) if it should.
+    if (had && had != w && (SDL_GetWindowFlags(had) & SDL_WINDOW_SHOWN)) {
+      g_unasked.insert(w);
+      SDL_SetWindowInputFocus(had);
+    }
   } else
     SDL_HideWindow(w);
 }
@@ -121,6 +150,7 @@ void ActivateWin(void *native) {
   SDL_Window *w = static_cast<SDL_Window *>(native);
   if (!(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN))
     return;
+  g_unasked.erase(w);
   SDL_RaiseWindow(w);
   SDL_SetWindowInputFocus(w);
 }
@@ -339,6 +369,8 @@ void Translate(const SDL_Event &e) {
       Queue(ev);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+      if (g_unasked.count(SDL_GetWindowFromID(e.window.windowID)))
+        break;
       ev.type = EventType::Activate;
       Queue(ev);
       break;
@@ -377,15 +409,20 @@ bool NextEvent(Event *event, int timeoutMs, int wakeFd) {
       return false;
     if (timeoutMs > 0 && int(SDL_GetTicks() - start) >= timeoutMs)
       return false;
-    // Wait in short slices so that a signal (wakeFd) is seen soon.
-    pollfd p{wakeFd, POLLIN, 0};
-    if (wakeFd >= 0 && poll(&p, 1, 0) > 0)
-      return false;
-    int slice = 10;
+    // Wait in short slices so that a signal (wakeFd) is seen soon. Not
+    // SDL_WaitEventTimeout: its wake-up message goes to a window through a
+    // second X connection, and when that window has just been destroyed
+    // the X error ends the process.
+    int slice = 5;
     if (timeoutMs > 0)
       slice = std::min<int>(slice, timeoutMs - int(SDL_GetTicks() - start));
-    if (SDL_WaitEventTimeout(&e, std::max(slice, 1)))
-      Translate(e);
+    pollfd p{wakeFd, POLLIN, 0};
+    if (wakeFd >= 0) {
+      if (poll(&p, 1, std::max(slice, 1)) > 0)
+        return false;
+    } else
+      SDL_Delay(Uint32(std::max(slice, 1)));
+    SDL_PumpEvents();
   }
 }
 

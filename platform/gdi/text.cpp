@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -38,6 +39,29 @@ struct Glyph {
   std::vector<uint8_t> bits; // 1 per set pixel, width * height
 };
 
+// FreeType and fontconfig are let go at exit, so that nothing they hold
+// looks like a leak; by then the GDI table may still hold fonts, whose
+// faces FT_Done_FreeType frees with the library.
+FT_Library g_library = nullptr;
+bool g_fontconfigUp  = false;
+bool g_released      = false;
+
+void ReleaseFontLibraries() {
+  g_released = true;
+  if (g_library)
+    FT_Done_FreeType(g_library);
+  g_library = nullptr;
+  if (g_fontconfigUp)
+    FcFini(); // no pattern outlives FindFontFile
+  g_fontconfigUp = false;
+}
+
+void ReleaseAtExit() {
+  static bool registered = false;
+  if (!registered)
+    registered = atexit(ReleaseFontLibraries) == 0;
+}
+
 struct FontFace {
   FT_Face face = nullptr;
   int em       = 13;
@@ -48,20 +72,19 @@ struct FontFace {
   int family = FF_SWISS;
   std::unordered_map<uint32_t, Glyph> glyphs;
   ~FontFace() {
-    if (face)
+    if (face && !g_released)
       FT_Done_Face(face);
   }
 };
 
 FT_Library Library() {
-  // Kept for the life of the process: faces may be freed during exit.
-  static FT_Library lib = [] {
-    FT_Library l = nullptr;
-    if (FT_Init_FreeType(&l) != 0)
-      l = nullptr;
-    return l;
-  }();
-  return lib;
+  if (!g_library && !g_released) {
+    if (FT_Init_FreeType(&g_library) != 0)
+      g_library = nullptr;
+    else
+      ReleaseAtExit();
+  }
+  return g_library;
 }
 
 std::string Lower(const char *s) {
@@ -102,9 +125,16 @@ const char *FamilyFor(const LOGFONT &lf, int *family, bool *mono) {
 
 bool FindFontFile(const char *familyName, bool bold, bool italic,
                   std::string *path, int *index) {
-  static bool ok = FcInit() == FcTrue;
-  if (!ok)
-    return false;
+  if (!g_fontconfigUp) {
+    static bool failed = false;
+    if (failed || g_released)
+      return false;
+    g_fontconfigUp = FcInit() == FcTrue;
+    failed         = !g_fontconfigUp;
+    if (failed)
+      return false;
+    ReleaseAtExit();
+  }
   FcPattern *pat = FcPatternCreate();
   if (!pat)
     return false;
@@ -218,9 +248,10 @@ const Glyph &GlyphOf(FontFace &f, uint32_t cp) {
   if (it != f.glyphs.end())
     return it->second;
   Glyph g;
-  if (f.face && FT_Load_Char(f.face, cp,
-                             FT_LOAD_RENDER | FT_LOAD_TARGET_MONO |
-                                 FT_LOAD_MONOCHROME) == 0) {
+  if (f.face && !g_released &&
+      FT_Load_Char(f.face, cp,
+                   FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) ==
+          0) {
     FT_GlyphSlot slot   = f.face->glyph;
     const FT_Bitmap &bm = slot->bitmap;
     g.advance           = static_cast<int>((slot->advance.x + 32) >> 6);

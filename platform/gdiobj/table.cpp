@@ -12,11 +12,14 @@ namespace win16 {
 namespace {
 
 constexpr size_t kMaxHandles = 0x10000;
-constexpr int kStockCount    = SYSTEM_FIXED_FONT + 1;
+// Handles below this are never objects: a class brush of 1..21 stands for a
+// system colour, and must not be taken for a real brush.
+constexpr size_t kFirstHandle = 0x0100;
+constexpr int kStockCount     = SYSTEM_FIXED_FONT + 1;
 
 struct Table {
-  std::vector<std::unique_ptr<GdiObject>> slots; // index = handle; 0 unused
-  size_t next                = 1;
+  std::vector<std::unique_ptr<GdiObject>> slots; // index = handle
+  size_t next                = kFirstHandle;
   HGDIOBJ stock[kStockCount] = {};
 };
 
@@ -124,9 +127,9 @@ HGDIOBJ AddGdiObject(std::unique_ptr<GdiObject> obj) {
     return 0;
   }
   // Handles go round the table so that a stale one is not soon valid again.
-  for (size_t n = 1; n < kMaxHandles; ++n) {
+  for (size_t n = kFirstHandle; n < kMaxHandles; ++n) {
     size_t h = t.next;
-    t.next   = t.next + 1 < kMaxHandles ? t.next + 1 : 1;
+    t.next   = t.next + 1 < kMaxHandles ? t.next + 1 : kFirstHandle;
     if (!t.slots[h]) {
       t.slots[h] = std::move(obj);
       return static_cast<HGDIOBJ>(h);
@@ -137,7 +140,7 @@ HGDIOBJ AddGdiObject(std::unique_ptr<GdiObject> obj) {
 
 GdiObject *FindGdiObject(HGDIOBJ h) {
   Table &t = T();
-  if (h == 0 || h >= t.slots.size())
+  if (h < kFirstHandle || h >= t.slots.size())
     return nullptr;
   return t.slots[h].get();
 }

@@ -22,10 +22,13 @@ struct Block {
 };
 
 constexpr size_t kMaxHandles = 0x10000;
+constexpr size_t kFirstChunk = 64;
 constexpr DWORD kMaxBlock    = 0x80000000u;
 
 // Index = handle; 0 is never used. Made on first use, so that static
-// initializers elsewhere may allocate.
+// initializers elsewhere may allocate, and grown only as far as handles
+// have been handed out: a program that needs a few blocks does not pay
+// for a table of every 16-bit value. Entries past the end are free.
 std::vector<Block> &Blocks() {
   static std::vector<Block> blocks;
   return blocks;
@@ -39,14 +42,28 @@ Block *Find(HGLOBAL h) {
   return &Blocks()[h];
 }
 
+// Makes room for handle h, doubling the table so that growth costs
+// little over many allocations. May throw std::bad_alloc.
+void Reach(size_t h) {
+  std::vector<Block> &blocks = Blocks();
+  if (h < blocks.size())
+    return;
+  size_t size = blocks.empty() ? kFirstChunk : blocks.size();
+  while (size <= h)
+    size *= 2;
+  blocks.resize(size < kMaxHandles ? size : kMaxHandles);
+}
+
 // A free handle, handed out in rotation so that a stale handle is not
 // at once valid again.
 HGLOBAL FreeHandle() {
-  if (Blocks().empty())
-    Blocks().resize(kMaxHandles);
   for (size_t n = 1; n < kMaxHandles; ++n) {
     size_t h = g_next;
     g_next   = g_next + 1 < kMaxHandles ? g_next + 1 : 1;
+    if (h >= Blocks().size()) {
+      Reach(h);
+      return static_cast<HGLOBAL>(h);
+    }
     if (!Blocks()[h].in_use)
       return static_cast<HGLOBAL>(h);
   }

@@ -81,6 +81,9 @@ BOOL CloseClipboard(void) {
   Clipboard &c = C();
   if (!c.open)
     return FALSE;
+  // The handle GetClipboardData gave is good only until the clipboard
+  // closes, as on Windows.
+  FreeHandedOut();
   c.open  = false;
   c.owner = 0;
   return TRUE;

@@ -32,7 +32,7 @@ void SysMenuAtBox(HWND hwnd, bool byKeyboard) {
   if (!w || !hooks::trackSystemMenu)
     return;
   Window *top = TopOf(w);
-  if (top->iconic && Headless()) {
+  if (DrawsOwnIcon(top)) {
     IRect ic = IconRect(top);
     hooks::trackSystemMenu(top->hwnd, ic.left, ic.top, byKeyboard);
     return;

@@ -13,6 +13,7 @@
 #include "wnd.h"
 
 #include <algorithm>
+#include <new>
 
 namespace win16::user {
 
@@ -150,11 +151,16 @@ void ReleaseWindowDC(HDC hdc) {
 
 void PresentAll() {
   State &s = S();
+  for (HWND h : s.topLevels)
+    if (Window *t = W(h); t && t->ownIcon && t->iconic &&
+                          t->iconDrawnActive != int(h == s.active))
+      PresentOwnIcon(t);
   for (HWND h : s.topLevels) {
     Window *t = W(h);
     if (!t || t->dirty.Empty())
       continue;
-    if (t->native && s.backend->present && (t->style & WS_VISIBLE))
+    if (t->native && s.backend->present && (t->style & WS_VISIBLE) &&
+        !t->iconic)
       s.backend->present(t->native, t->surface, t->dirty);
     t->dirty      = {};
     s.screenStale = true;
@@ -199,13 +205,24 @@ void ComposeScreen() {
     Window *t = W(h);
     if (!t || !(t->style & WS_VISIBLE) || !t->iconic)
       continue;
-    IRect ic = IconRect(t);
+    DrawIconAndTitle(t, scr, 0, 0);
+  }
+  s.screenStale = false;
+}
+
+// A minimized window's icon with its title below, drawn on `scr` whose
+// upper-left corner is the screen point (ox, oy).
+void DrawIconAndTitle(Window *t, Surface &scr, int ox, int oy) {
+  State &s = S();
+  HWND h   = t->hwnd;
+  {
+    IRect ic = IconRect(t).Offset(-ox, -oy);
     DCTarget dt;
     dt.surface = &scr;
-    dt.clip    = Region(IRect{0, 0, cx, cy});
+    dt.clip    = Region(IRect{0, 0, scr.width, scr.height});
     HDC hdc    = CreateTargetDC(dt);
     if (!hdc)
-      continue;
+      return;
     HICON icon = t->cls->wc.hIcon;
     if (icon && FindGdiObjectAs<IconObject>(icon, OBJ_ICON))
       DrawIcon(hdc, ic.left, ic.top, icon);
@@ -229,7 +246,23 @@ void ComposeScreen() {
     SelectObject(hdc, oldFont);
     DestroyTargetDC(hdc);
   }
-  s.screenStale = false;
+}
+
+void PresentOwnIcon(Window *t) {
+  State &s = S();
+  if (!t->native || !s.backend->present)
+    return;
+  IRect a = IconArea(t);
+  int w = a.right - a.left, h = a.bottom - a.top;
+  try {
+    t->iconPixels.assign(size_t(w) * size_t(h), SysPixel(COLOR_BACKGROUND));
+  } catch (const std::bad_alloc &) {
+    return;
+  }
+  Surface scr{t->iconPixels.data(), w, h, w};
+  DrawIconAndTitle(t, scr, a.left, a.top);
+  t->iconDrawnActive = int(t->hwnd == s.active);
+  s.backend->present(t->native, scr, {0, 0, w, h});
 }
 
 } // namespace win16::user

@@ -169,6 +169,15 @@ void EnsureSurface(Window *top) {
   top->dirty = {0, 0, cx, cy};
 }
 
+bool DrawsOwnIcon(const Window *top) {
+  return top && top->iconic && (Headless() || top->ownIcon);
+}
+
+IRect IconArea(const Window *top) {
+  IRect ic = IconRect(top);
+  return {ic.left - 22, ic.top, ic.right + 22, ic.bottom + 20};
+}
+
 IRect IconRect(const Window *top) {
   int cx, cy;
   ScreenSize(&cx, &cy);
@@ -290,8 +299,10 @@ static void SetVisible(Window *w, bool show) {
     if (w->native && S().backend->showWindow) {
       if (show && w->iconic) {
         if (!S().backend->minimizeWindow ||
-            !S().backend->minimizeWindow(w->native))
-          S().backend->showWindow(w->native, false);
+            !S().backend->minimizeWindow(w->native)) {
+          ShowOwnIcon(w);
+          S().backend->showWindow(w->native, true);
+        }
       } else
         S().backend->showWindow(w->native, show);
     }
@@ -318,6 +329,29 @@ static void SetVisible(Window *w, bool show) {
   }
 }
 
+// Another window that can take the activation from a window being
+// minimized: shown, enabled, not an icon itself, not owned by it.
+static HWND OtherToActivate(HWND hwnd) {
+  for (HWND h : S().topLevels) {
+    Window *t = W(h);
+    if (h == hwnd || !t || t->destroying || !(t->style & WS_VISIBLE) ||
+        t->iconic || (t->style & WS_DISABLED) || t->owner == hwnd)
+      continue;
+    return h;
+  }
+  return 0;
+}
+
+// No window manager to minimize to: the native window becomes the icon.
+static void ShowOwnIcon(Window *w) {
+  w->ownIcon = true;
+  IRect a    = IconArea(w);
+  if (S().backend->setWindowRect)
+    S().backend->setWindowRect(w->native, a.left, a.top, a.right - a.left,
+                               a.bottom - a.top);
+  PresentOwnIcon(w);
+}
+
 static void Minimize(Window *w, bool activateNext) {
   if (w->iconic)
     return;
@@ -335,12 +369,23 @@ static void Minimize(Window *w, bool activateNext) {
     return;
   if (w->native && (w->style & WS_VISIBLE)) {
     if (!s.backend->minimizeWindow || !s.backend->minimizeWindow(w->native))
-      s.backend->showWindow(w->native, false);
+      ShowOwnIcon(w);
   }
   s.screenStale = true;
   Send(h, WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(32, 32));
+  // With nothing else to go to, the icon stays active and takes the keys
+  // itself (there is no focus), so Alt+Space still opens its menu.
   if (activateNext && s.active == h)
-    ActivateNextAfter(h);
+    if (HWND next = OtherToActivate(h))
+      SetActiveWindow(next);
+}
+
+// An active window coming back from an icon takes the keyboard again
+// (a dialog passes it on to the control that had it).
+static void FocusRestored(HWND h) {
+  State &s = S();
+  if (s.active == h && W(h) && (s.focus == 0 || !W(s.focus)))
+    SetFocus(h);
 }
 
 static void Restore(Window *w) {
@@ -349,12 +394,21 @@ static void Restore(Window *w) {
     w->iconic   = false;
     w->iconSlot = -1;
     w->style &= ~WS_MINIMIZE;
+    if (w->ownIcon) {
+      w->ownIcon = false;
+      if (w->native && S().backend->setWindowRect)
+        S().backend->setWindowRect(w->native, w->rect.left, w->rect.top,
+                                   w->rect.right - w->rect.left,
+                                   w->rect.bottom - w->rect.top);
+      MarkDirty(w, {0, 0, w->surface.width, w->surface.height});
+    }
     if (w->native && (w->style & WS_VISIBLE))
       S().backend->showWindow(w->native, true);
     S().screenStale = true;
     if (w->zoomed) {
       InvalidateWhole(w, true);
       Send(h, WM_SIZE, SIZE_MAXIMIZED, 0);
+      FocusRestored(h);
       return;
     }
     IRect target = w->normalRect;
@@ -362,6 +416,7 @@ static void Restore(Window *w) {
     SetRectInternal(w, target, true);
     if ((w = W(h)))
       InvalidateWhole(w, true);
+    FocusRestored(h);
     return;
   }
   if (w->zoomed) {
@@ -386,6 +441,10 @@ static void Maximize(Window *w) {
   ScreenSize(&cx, &cy);
   if (wasIconic && w->native && (w->style & WS_VISIBLE))
     S().backend->showWindow(w->native, true);
+  if (w->ownIcon) {
+    w->ownIcon = false;
+    MarkDirty(w, {0, 0, w->surface.width, w->surface.height});
+  }
   int f = FrameWidth(w);
   SetRectInternal(w, {-f, -f, cx + f, cy + f}, true);
 }
@@ -851,7 +910,7 @@ HWND win16::user::WindowAt(int sx, int sy, int *hit) {
     if (!t || !(t->style & WS_VISIBLE))
       continue;
     if (t->iconic) {
-      if (Headless() && IconRect(t).Contains(sx, sy)) {
+      if (DrawsOwnIcon(t) && IconRect(t).Contains(sx, sy)) {
         *hit = HTCAPTION;
         return h;
       }
@@ -1114,7 +1173,7 @@ void GetWindowRect(HWND hwnd, LPRECT lpRect) {
     ToRECT({}, lpRect);
     return;
   }
-  if (w->iconic && Headless())
+  if (DrawsOwnIcon(w))
     ToRECT(IconRect(w), lpRect);
   else
     ToRECT(WindowOnScreen(w), lpRect);
@@ -1162,7 +1221,7 @@ BOOL GetWindowPlacement(HWND hwnd, LPWINDOWPLACEMENT lpwndpl) {
   lpwndpl->showCmd = w->iconic   ? SW_SHOWMINIMIZED
                      : w->zoomed ? SW_SHOWMAXIMIZED
                                  : SW_SHOWNORMAL;
-  if (w->iconic && Headless()) {
+  if (DrawsOwnIcon(w)) {
     IRect ic                 = IconRect(w);
     lpwndpl->ptMinPosition.x = int16_t(ic.left);
     lpwndpl->ptMinPosition.y = int16_t(ic.top);
@@ -1212,6 +1271,8 @@ HWND GetTopLevel(HWND hwnd) {
 }
 IRect WindowRectOnScreen(HWND hwnd) {
   Window *w = W(hwnd);
+  if (w && IsTop(w) && DrawsOwnIcon(w))
+    return IconRect(w); // what GetWindowRect says of an icon
   return w ? WindowOnScreen(w) : IRect{};
 }
 IRect ClientRectOnScreen(HWND hwnd) {

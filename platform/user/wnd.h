@@ -59,7 +59,12 @@ struct Window {
   IRect dirty; // surface coordinates, to hand to the display
   void *native = nullptr;
   int iconSlot = -1;
-  HDC ownDC    = 0;
+  // Minimized where no window manager can: the native window shows the
+  // icon and its title itself, as the headless screen does.
+  bool ownIcon = false;
+  std::vector<uint32_t> iconPixels;
+  int iconDrawnActive = -1; // how the title was last drawn
+  HDC ownDC           = 0;
 };
 
 struct Timer {
@@ -132,6 +137,12 @@ IRect ClientOnScreen(const Window *w);
 bool ReallyVisible(const Window *w); // it and its ancestors, not iconic
 void EnsureSurface(Window *top);
 IRect IconRect(const Window *top); // headless icon of a minimized window
+// A minimized window standing as an icon we draw (headless, or SDL
+// without a window manager) rather than one the window manager keeps.
+bool DrawsOwnIcon(const Window *top);
+IRect IconArea(const Window *top); // the icon and its title below
+void PresentOwnIcon(Window *top);
+void DrawIconAndTitle(Window *top, Surface &scr, int ox, int oy);
 void ActivateNextAfter(HWND hwnd);
 // The deepest enabled, visible window under a screen point (honouring
 // HTTRANSPARENT) and its hit-test code.

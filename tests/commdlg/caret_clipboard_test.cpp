@@ -87,13 +87,17 @@ protected:
 TEST_F(ClipboardTest, TextRoundTripInsideTheProcess) {
   win16::hooks::clipboardSetText = nullptr;
   win16::hooks::clipboardGetText = nullptr;
-  EXPECT_FALSE(SetClipboardData(CF_TEXT, Block("x"))); // not open
+  HGLOBAL refused                = Block("x");
+  EXPECT_FALSE(SetClipboardData(CF_TEXT, refused)); // not open
+  EXPECT_EQ(GlobalFree(refused), 0);                // still the caller's
   ASSERT_TRUE(OpenClipboard(0));
   EXPECT_FALSE(OpenClipboard(0)); // one opener at a time
   EXPECT_TRUE(EmptyClipboard());
   EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
   EXPECT_TRUE(SetClipboardData(CF_TEXT, Block("caf\xc3\xa9")));
-  EXPECT_FALSE(SetClipboardData(2, Block("bitmap?"))); // text only
+  refused = Block("bitmap?");
+  EXPECT_FALSE(SetClipboardData(2, refused)); // text only
+  EXPECT_EQ(GlobalFree(refused), 0);
   EXPECT_TRUE(CloseClipboard());
   EXPECT_FALSE(CloseClipboard());
   EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));

@@ -11,7 +11,18 @@ std::vector<Notification> &Received() {
   return r;
 }
 
+std::vector<int> &CtlColorTypes() {
+  static std::vector<int> t;
+  return t;
+}
+HBRUSH g_hbrCtlColor = 0;
+
 static LRESULT ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CTLCOLOR) {
+    CtlColorTypes().push_back((int)HIWORD(lParam));
+    if (g_hbrCtlColor)
+      return (LRESULT)g_hbrCtlColor;
+  }
   if (msg == WM_COMMAND) {
     Received().push_back({(int)wParam, (int)HIWORD(lParam)});
     return 0;
@@ -35,6 +46,8 @@ void HeadlessTest::SetUp() {
     ASSERT_TRUE(registered);
   }
   Received().clear();
+  CtlColorTypes().clear();
+  g_hbrCtlColor = 0;
 }
 
 void HeadlessTest::TearDown() {

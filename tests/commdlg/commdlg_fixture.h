@@ -41,6 +41,10 @@ protected:
 
 // The notifications of every parent made by MakeParent.
 std::vector<Notification> &Received();
+// The CTLCOLOR_ types of the WM_CTLCOLOR messages the parents received,
+// and the brush they answer with (0: DefWindowProc's answer).
+std::vector<int> &CtlColorTypes();
+extern HBRUSH g_hbrCtlColor;
 
 // Text of a window, of a list item, and every item of a list box.
 std::string WindowText(HWND hwnd);

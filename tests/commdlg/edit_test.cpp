@@ -337,3 +337,25 @@ TEST_F(EditTest, SelectionIsPaintedNavyOnlyWithTheFocus) {
 }
 
 } // namespace
+
+namespace {
+
+// The parent colours the box through WM_CTLCOLOR with CTLCOLOR_EDIT.
+TEST_F(EditTest, ParentChoosesTheBackgroundThroughCtlColor) {
+  HWND e        = Make(ES_AUTOHSCROLL, 200, "");
+  HBRUSH yellow = CreateSolidBrush(RGB(255, 255, 0));
+  g_hbrCtlColor = yellow;
+  CtlColorTypes().clear();
+  InvalidateRect(e, nullptr, TRUE);
+  TestPumpMessages();
+  ASSERT_FALSE(CtlColorTypes().empty());
+  EXPECT_EQ(CtlColorTypes().back(), CTLCOLOR_EDIT);
+  RECT rc;
+  GetClientRect(e, &rc);
+  EXPECT_EQ(TestGetClientPixel(e, rc.right - 3, rc.bottom / 2), 0xFFFF00u);
+  g_hbrCtlColor = 0;
+  DestroyWindow(e);
+  DeleteObject(yellow);
+}
+
+} // namespace

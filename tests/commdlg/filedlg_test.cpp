@@ -93,11 +93,18 @@ protected:
     Touch(dir_ + "/pics/inner.bmp");
     oldCwd_ = Cwd();
     ASSERT_EQ(chdir(dir_.c_str()), 0);
+    const char *home = getenv("HOME");
+    oldHome_         = home ? home : "";
+    hadHome_         = home != nullptr;
     setenv("HOME", dir_.c_str(), 1);
     MakeParent();
   }
   void TearDown() override {
     script_.Remove();
+    if (hadHome_)
+      setenv("HOME", oldHome_.c_str(), 1);
+    else
+      unsetenv("HOME");
     if (!oldCwd_.empty())
       (void)chdir(oldCwd_.c_str());
     std::string cmd = "rm -rf '" + dir_ + "'";
@@ -109,10 +116,19 @@ protected:
   // Runs one dialog with the script's steps; fails when a step was left
   // over or the fallback had to close a box.
   BOOL Run(bool save, int16_t size = 80) {
+    TESTCOUNTS before, after;
+    TestGetCounts(&before);
     script_.Install();
     BOOL r = save ? GetSaveBitmapName(parent_, buf_, size)
                   : GetOpenBitmapName(parent_, buf_, size);
     script_.Remove();
+    TestPumpMessages();
+    // The dialog leaves nothing behind: windows, DCs, GDI objects, memory.
+    TestGetCounts(&after);
+    EXPECT_EQ(after.windows, before.windows);
+    EXPECT_EQ(after.dcs, before.dcs);
+    EXPECT_EQ(after.gdiObjects, before.gdiObjects);
+    EXPECT_EQ(after.globalBlocks, before.globalBlocks);
     EXPECT_TRUE(script_.Finished()) << "steps left over";
     EXPECT_EQ(script_.Overruns(), 0) << "a box stayed open after the steps";
     script_ = Script();
@@ -134,7 +150,8 @@ protected:
     });
   }
 
-  std::string dir_, oldCwd_;
+  std::string dir_, oldCwd_, oldHome_;
+  bool hadHome_             = false;
   char buf_[WIN16_MAX_PATH] = {};
   Script script_;
 };
@@ -481,6 +498,35 @@ TEST_F(FileDialogTest, MouseDoubleClicksEnterFoldersAndChooseFiles) {
   EXPECT_EQ(std::string(buf_), dir_ + "/img9.bmp");
 }
 
+TEST_F(FileDialogTest, ListedNameWithAStarIsAFileNotAPattern) {
+  Touch(dir_ + "/odd*name.bmp");
+  Step([] {
+    HWND files = Item(FILEDLG_IDC_FILES);
+    POINT pt   = ItemCentre(files, FindItem(files, "odd*name.bmp"));
+    TestDoubleClick(pt.x, pt.y);
+  });
+  ASSERT_TRUE(Run(false));
+  EXPECT_EQ(std::string(buf_), dir_ + "/odd*name.bmp");
+}
+
+TEST_F(FileDialogTest, OkWithoutANameOpensTheFolderChosenInTheTree) {
+  Step([] {
+    HWND dirs = Item(FILEDLG_IDC_DIRS);
+    POINT pt  = ItemCentre(dirs, FindItem(dirs, "pics"));
+    TestClick(pt.x, pt.y); // one click only selects
+  });
+  Step([this] {
+    EXPECT_EQ(Cwd(), dir_);
+    POINT pt = CentreOf(Item(IDOK));
+    TestClick(pt.x, pt.y);
+  });
+  Step([this] {
+    EXPECT_EQ(Cwd(), dir_ + "/pics");
+    TestKeyPress(VK_ESCAPE);
+  });
+  EXPECT_FALSE(Run(false));
+}
+
 TEST_F(FileDialogTest, KeyboardWalksTheFolderTree) {
   Step([] {
     TestKeyPress(VK_TAB);
@@ -513,6 +559,46 @@ TEST_F(FileDialogTest, KeyboardWalksTheFolderTree) {
   EXPECT_EQ(std::string(buf_), dir_ + "/a.bmp");
 }
 
+TEST_F(FileDialogTest, AltLettersReachEachPart) {
+  struct {
+    int key;
+    int id;
+  } cases[] = {{'D', FILEDLG_IDC_DIRS},
+               {'T', FILEDLG_IDC_TYPES},
+               {'P', FILEDLG_IDC_PLACES},
+               {'N', FILEDLG_IDC_FILENAME}};
+  Step([] { TestTypeText("abc"); });
+  for (auto c : cases) {
+    Step([c] { TestKeyPressWith(c.key, FALSE, FALSE, TRUE); });
+    Step([c] { EXPECT_EQ(GetFocus(), Item(c.id)) << (char)c.key; });
+  }
+  Step([] {
+    // Coming back to the name box selects its text, so typing replaces it.
+    LRESULT sel = SendMessage(Item(FILEDLG_IDC_FILENAME), EM_GETSEL, 0, 0);
+    EXPECT_EQ(LOWORD(sel), 0);
+    EXPECT_EQ(HIWORD(sel), 3);
+    TestKeyPress(VK_ESCAPE);
+  });
+  EXPECT_FALSE(Run(false));
+}
+
+TEST_F(FileDialogTest, WheelScrollsTheListUnderTheMouse) {
+  for (int i = 0; i < 40; ++i)
+    Touch(dir_ + "/f" + std::to_string(i) + ".bmp");
+  Step([] {
+    HWND files = Item(FILEDLG_IDC_FILES);
+    EXPECT_EQ(GetFocus(), Item(FILEDLG_IDC_FILENAME));
+    EXPECT_EQ(SendMessage(files, LB_GETTOPINDEX, 0, 0), 0);
+    POINT pt = CentreOf(files);
+    TestMouseWheel(pt.x, pt.y, -WHEEL_DELTA);
+  });
+  Step([] {
+    EXPECT_EQ(SendMessage(Item(FILEDLG_IDC_FILES), LB_GETTOPINDEX, 0, 0), 3);
+    TestKeyPress(VK_ESCAPE);
+  });
+  EXPECT_FALSE(Run(false));
+}
+
 TEST_F(FileDialogTest, FolderThatCannotBeOpenedGivesAMessage) {
   mkdir((dir_ + "/gone").c_str(), 0755);
   Step([this] {
@@ -539,20 +625,20 @@ TEST_F(FileDialogTest, FolderThatCannotBeOpenedGivesAMessage) {
 // The fields the application leaves NULL, given by another caller.
 TEST_F(FileDialogTest, TitleInitialDirDefaultExtensionFileTitleNoChangeDir) {
   OPENFILENAME ofn{};
-  char file[256]  = "";
-  char title[8]   = "";
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner   = parent_;
-  ofn.lpstrFilter = g_szFilter;
-  ofn.lpstrFile   = file;
-  ofn.nMaxFile    = sizeof file;
+  char file[256]      = "";
+  char title[8]       = "";
+  ofn.lStructSize     = sizeof ofn;
+  ofn.hwndOwner       = parent_;
+  ofn.lpstrFilter     = g_szFilter;
+  ofn.lpstrFile       = file;
+  ofn.nMaxFile        = sizeof file;
   ofn.lpstrFileTitle  = title;
   ofn.nMaxFileTitle   = sizeof title;
   std::string initial = dir_ + "/pics";
   ofn.lpstrInitialDir = initial.c_str();
   ofn.lpstrTitle      = "Export";
   ofn.lpstrDefExt     = "bmp";
-  ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+  ofn.Flags           = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
   Step([] {
     EXPECT_EQ(WindowText(Dlg()), "Export");
     EXPECT_EQ(ListItems(Item(FILEDLG_IDC_FILES)),
@@ -582,13 +668,25 @@ TEST_F(FileDialogTest, OverwritePromptAsksAndNoKeepsTheDialogOpen) {
   TypeAndEnter("a.bmp");
   Step([] { TestKeyPress('Y'); });
   script_.Install();
-  PrepareFileDialog(parent_, buf_, 80,
-                    OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
+  PrepareFileDialog(parent_, buf_, 80, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
   BOOL r = GetSaveFileName(&g_ofn);
   script_.Remove();
   EXPECT_TRUE(script_.Finished());
   EXPECT_TRUE(r);
   EXPECT_EQ(std::string(buf_), dir_ + "/a.bmp");
+}
+
+TEST_F(FileDialogTest, DeletedCurrentFolderStartsAtHome) {
+  mkdir((dir_ + "/doomed").c_str(), 0755);
+  ASSERT_EQ(chdir((dir_ + "/doomed").c_str()), 0);
+  ASSERT_EQ(rmdir((dir_ + "/doomed").c_str()), 0);
+  Step([] {
+    const std::vector<std::string> files = {"a.bmp", "B.BMP", "img9.bmp",
+                                            "img10.bmp"};
+    EXPECT_EQ(ListItems(Item(FILEDLG_IDC_FILES)), files);
+    TestKeyPress(VK_ESCAPE);
+  });
+  EXPECT_FALSE(Run(false));
 }
 
 TEST_F(FileDialogTest, PlacesWalkToHomeAndRoot) {

@@ -83,6 +83,29 @@ TEST(NaturalLess, SortsAsPeopleExpect) {
   EXPECT_EQ(names, want);
 }
 
+TEST(NaturalLess, FoldsLettersBeyondAscii) {
+  // "Écrit" sorts after "éclair" as "ecrit" after "eclair": the capital
+  // is folded. Broken UTF-8 still has its place.
+  std::vector<std::string> names = {"\xc3\x89"
+                                    "crit.bmp",
+                                    "zeta.bmp",
+                                    "\xc3\xa9"
+                                    "clair.bmp",
+                                    "delta.bmp",
+                                    "\xff\xfe.bmp",
+                                    "\xc3"};
+  std::sort(names.begin(), names.end(), NaturalLess);
+  const std::vector<std::string> want = {"delta.bmp",
+                                         "zeta.bmp",
+                                         "\xc3",
+                                         "\xc3\xa9"
+                                         "clair.bmp",
+                                         "\xc3\x89"
+                                         "crit.bmp",
+                                         "\xff\xfe.bmp"};
+  EXPECT_EQ(names, want);
+}
+
 TEST(NaturalLess, IsAStrictOrder) {
   const char *names[] = {"a", "A", "a1", "a01", "a10", "b", "", "1", "01"};
   for (const char *x : names) {

@@ -251,4 +251,104 @@ TEST_F(DialogTest, SystemMenuMnemonicAndIconState) {
   EXPECT_TRUE(minimize & MF_GRAYED);
 }
 
+// The open menu popup above a minimized window's icon, if any.
+HWND PopupOverIcon(HWND hwnd) {
+  RECT ic;
+  GetWindowRect(hwnd, &ic);
+  POINT pt{(int16_t)(ic.left + 4), (int16_t)(ic.top - 4)};
+  HWND h        = WindowFromPoint(pt);
+  char name[32] = "";
+  if (h)
+    GetClassName(h, name, sizeof name);
+  return std::string(name) == WIN16_MENU_CLASS ? h : 0;
+}
+
+// Minimized on its own, the active window keeps the activation and gets
+// the keys itself, so its system menu works from the keyboard and from
+// the icon, and a program's own item is chosen either way.
+TEST_F(DialogTest, MinimizedWindowKeepsActivationAndItsSystemMenu) {
+  HWND hwnd = CreateMain();
+  ASSERT_NE(hwnd, 0);
+  EditSystemMenu(hwnd);
+  ASSERT_EQ(GetActiveWindow(), hwnd);
+  ShowWindow(hwnd, SW_MINIMIZE);
+  Pump(hwnd);
+  ASSERT_TRUE(IsIconic(hwnd));
+  EXPECT_EQ(GetActiveWindow(), hwnd);
+  EXPECT_EQ(GetFocus(), 0); // no control has the keyboard, the icon has
+  const LoggedMessage *deact = nullptr;
+  for (const LoggedMessage &m : g_mainLog)
+    if (m.msg == WM_ACTIVATE && m.wParam == WA_INACTIVE)
+      deact = &m;
+  EXPECT_EQ(deact, nullptr) << "deactivated on minimizing";
+
+  struct Way {
+    const char *name;
+    std::function<void()> open;
+    std::function<void(HWND popup)> choose;
+  } const ways[] = {
+      {"keyboard", [] { TestKeyPressWith(VK_SPACE, FALSE, FALSE, TRUE); },
+       [](HWND) {
+         TestKeyPress(VK_UP); // from the first item round to the last
+         TestKeyPress(VK_RETURN);
+       }},
+      {"mnemonic", [] { TestKeyPressWith(VK_SPACE, FALSE, FALSE, TRUE); },
+       [](HWND) { TestKeyPress('A'); }},
+      {"mouse",
+       [hwnd] {
+         RECT ic;
+         GetWindowRect(hwnd, &ic);
+         TestClick((ic.left + ic.right) / 2, (ic.top + ic.bottom) / 2);
+       },
+       [](HWND popup) {
+         RECT rc;
+         GetWindowRect(popup, &rc);
+         TestClick(rc.left + 20, rc.bottom - 5); // the appended item
+       }},
+  };
+  for (const Way &w : ways) {
+    SCOPED_TRACE(w.name);
+    g_mainLog.clear();
+    bool opened = false;
+    RunSteps(hwnd, {w.open, [&] {
+                      HWND popup = PopupOverIcon(hwnd);
+                      opened     = popup != 0;
+                      if (popup)
+                        w.choose(popup);
+                      else
+                        TestKeyPress(VK_ESCAPE);
+                    }});
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(PopupOverIcon(hwnd), 0);
+    ASSERT_NE(LastLogged(WM_SYSCOMMAND), nullptr);
+    EXPECT_EQ(LastLogged(WM_SYSCOMMAND)->wParam, 112);
+    EXPECT_TRUE(IsIconic(hwnd));
+    EXPECT_EQ(GetActiveWindow(), hwnd);
+  }
+
+  // Restore from the keyboard: the window comes back active, with a focus.
+  g_mainLog.clear();
+  RunSteps(hwnd, {[] { TestKeyPressWith(VK_SPACE, FALSE, FALSE, TRUE); },
+                  [] { TestKeyPress('R'); }});
+  EXPECT_FALSE(IsIconic(hwnd));
+  EXPECT_EQ(GetActiveWindow(), hwnd);
+  EXPECT_NE(GetFocus(), 0);
+}
+
+// With another window to go to, minimizing hands the activation on.
+TEST_F(DialogTest, MinimizingHandsActivationToAnotherWindow) {
+  HWND hwnd = CreateMain();
+  ASSERT_NE(hwnd, 0);
+  HWND other = CreateWindow(TEST_MAIN_CLASS, "Other", WS_POPUP | WS_CAPTION,
+                            300, 20, 120, 80, 0, 0, 1, nullptr);
+  ASSERT_NE(other, 0);
+  ShowWindow(other, SW_SHOWNOACTIVATE);
+  SetActiveWindow(hwnd);
+  ShowWindow(hwnd, SW_MINIMIZE);
+  Pump(hwnd);
+  EXPECT_TRUE(IsIconic(hwnd));
+  EXPECT_EQ(GetActiveWindow(), other);
+  DestroyWindow(other);
+}
+
 } // namespace

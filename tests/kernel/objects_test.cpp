@@ -250,7 +250,14 @@ TEST_F(ObjectsTest, FullTableFailsCleanly) {
     all.push_back(h);
     ASSERT_LE(all.size(), 0x10000u);
   }
-  EXPECT_GT(all.size(), 0xFF00u);
+  // Every handle but the first 256 values (class brushes 1..21 stand for
+  // system colours), less the stock objects.
+  EXPECT_GT(all.size(), 0xFE00u);
+  EXPECT_LE(all.size(), 0xFF00u);
+  size_t small = 0;
+  for (HBRUSH h : all)
+    small += h < 0x0100u;
+  EXPECT_EQ(small, 0u);
   EXPECT_EQ(CreatePen(PS_SOLID, 1, 0), 0);
   EXPECT_EQ(CreatePalette(nullptr), 0);
   for (HBRUSH h : all)
@@ -258,6 +265,32 @@ TEST_F(ObjectsTest, FullTableFailsCleanly) {
   HPEN pen = CreatePen(PS_SOLID, 1, 0);
   EXPECT_NE(pen, 0);
   DeleteObject(pen);
+}
+
+// A class brush of 1..21 means a system colour, so no GDI object, stock
+// or made, ever has a handle that small: the table starts at 0x0100, also
+// after its handles have gone round once.
+TEST_F(ObjectsTest, HandlesNeverLookLikeSystemColours) {
+  for (int i = WHITE_BRUSH; i <= SYSTEM_FIXED_FONT; ++i) {
+    SCOPED_TRACE(i);
+    HGDIOBJ h = GetStockObject(i);
+    if (h != 0) { // index 9 is no stock object
+      EXPECT_GE(h, 0x0100u);
+    }
+  }
+  for (int round = 0; round < 0x10100; ++round) {
+    HBRUSH b = CreateSolidBrush(RGB(1, 2, 3));
+    ASSERT_GE(b, 0x0100u) << "after " << round << " brushes";
+    ASSERT_TRUE(DeleteObject(b));
+  }
+  // Small numbers are never objects.
+  for (HGDIOBJ h = 1; h < 0x0100; ++h) {
+    SCOPED_TRACE(h);
+    EXPECT_EQ(win16::FindGdiObject(h), nullptr);
+    EXPECT_FALSE(DeleteObject(h));
+    LOGBRUSH lb;
+    EXPECT_EQ(GetObject(h, sizeof lb, &lb), 0);
+  }
 }
 
 HGDIOBJ g_deselected = 0;

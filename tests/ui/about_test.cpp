@@ -47,7 +47,10 @@ TEST_F(AboutTest, OpensCentredFromTheMinimizedWindow) {
   Step([&] { ShowWindow(hwndMain, SW_MINIMIZE); });
   OpenAbout();
   Step([&] {
-    ExpectCentred(Box(), 640, 480);
+    // Centred after the box has its size: exact.
+    RECT rc = WindowRect(Box());
+    EXPECT_EQ(rc.left, (640 - (rc.right - rc.left)) >> 1);
+    EXPECT_EQ(rc.top, (480 - (rc.bottom - rc.top)) >> 1);
     TestKeyPress(VK_ESCAPE);
   });
   Step([&] { EXPECT_TRUE(IsIconic(hwndMain)); });

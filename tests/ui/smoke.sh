@@ -11,8 +11,10 @@ convert=$2
 work=$(mktemp -d /tmp/vestrola-smoke-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# The settings file lives beside the program: run a copy of our own.
-cp "$binary" "$work/vestrola"
+# The settings file lives beside the program: run a copy of our own, in a
+# folder with a dot in its name, which the settings file's name ignores.
+mkdir "$work/my.tools"
+cp "$binary" "$work/my.tools/vestrola"
 /usr/bin/python3 - "$work/in.bmp" <<'PY'
 import sys
 from PIL import Image
@@ -27,15 +29,18 @@ cat >"$work/drive.sh" <<'INNER'
 #!/usr/bin/env bash
 set -euo pipefail
 cd "$1"
-WIN16_DISPLAY=sdl ./vestrola &
+WIN16_DISPLAY=sdl my.tools/vestrola &
 pid=$!
+# Whatever goes wrong, the program does not outlive the test.
+trap 'kill "$pid" 2>/dev/null || true' EXIT
 # Waits until the window with this title is on the screen and has the
 # keyboard focus. The platform gives it the focus itself; without a window
 # manager that can come late, so after a while it is given by hand.
 focus() {
   local id="" f
+  echo "smoke: waiting for \"$1\"" >&2
   for i in $(seq 1 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n1)
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n1 || true)
     if [ -n "$id" ]; then
       f=$(xdotool getwindowfocus 2>/dev/null || true)
       if [ "$f" = "$id" ]; then
@@ -82,7 +87,10 @@ wait "$pid"
 INNER
 chmod +x "$work/drive.sh"
 
-xvfb-run -a -s "-screen 0 1024x768x24" "$work/drive.sh" "$work"
+# A random first display number: other tests start servers of their own
+# at the same time, and -a alone always tries :99 first.
+xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 1024x768x24" \
+  "$work/drive.sh" "$work"
 
 fail() { echo "smoke: $*" >&2; exit 1; }
 [ -f "$work/out.bmp" ] || fail "no output file"
@@ -99,8 +107,10 @@ print(w, h, bits, len(d))
 # Byte for byte what the engine writes for the same size.
 "$convert" "$work/in.bmp" "$work/ref.bmp" 1024x768
 cmp -s "$work/out.bmp" "$work/ref.bmp" || fail "output differs from the engine's"
-[ -f "$work/vestrola.INI" ] || fail "no settings file"
-grep -q '^\[Settings\]' "$work/vestrola.INI" || fail "no section"
-grep -Eq '^WindowPos=[0-9]+,[0-9]+' "$work/vestrola.INI" || fail "no WindowPos"
-grep -q '^OutputSize=4' "$work/vestrola.INI" || fail "no OutputSize"
+ini="$work/my.tools/vestrola.INI"
+[ -f "$ini" ] || fail "no settings file $ini"
+[ ! -e "$work/my.INI" ] || fail "the settings file took the folder's dot"
+grep -q '^\[Settings\]' "$ini" || fail "no section"
+grep -Eq '^WindowPos=[0-9]+,[0-9]+' "$ini" || fail "no WindowPos"
+grep -q '^OutputSize=4' "$ini" || fail "no OutputSize"
 echo "smoke: ok"

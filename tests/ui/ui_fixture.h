@@ -50,9 +50,10 @@ std::string ClassName(HWND hwnd);
 RECT WindowRect(HWND hwnd);
 // Clicks the middle of a control of the main window.
 void ClickControl(HWND hDlg, int id);
-// Checks that a window stands centred on a screen of cx x cy pixels.
-// The dialog manager sizes a dialog's frame only after WM_CREATE, where
-// the window is centred, so a pixel or two of slack is allowed.
+// Checks that the main window stands centred on a screen of cx x cy
+// pixels. The dialog manager corrects a dialog's frame size only after
+// WM_CREATE, where the main window is centred, so a pixel or two of
+// slack is allowed.
 void ExpectCentred(HWND hwnd, int cx, int cy);
 void ExpectCentredX(HWND hwnd, int cx);
 void ExpectCentredY(HWND hwnd, int cy);

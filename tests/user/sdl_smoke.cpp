@@ -120,9 +120,9 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
 
   // A window placed while hidden (as a program restoring its saved place,
   // or a message box centring itself, does) must show at that place.
-  HWND h2 = CreateWindow("Smoke", "Hidden move",
-                         WS_POPUP | WS_CAPTION | WS_SYSMENU, 40, 40, 160, 120,
-                         0, 0, hInstance, nullptr);
+  HWND h2 =
+      CreateWindow("Smoke", "Hidden move", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                   40, 40, 160, 120, 0, 0, hInstance, nullptr);
   if (!h2)
     return 4;
   MoveWindow(h2, 620, 420, 160, 120, FALSE);
