@@ -62,6 +62,53 @@ ALWAYS_INLINE void CopyPixel(LPBYTE __restrict lpDestRow, DWORD dwDestBit,
   }
 }
 
+// The same copy for 1 and 4 bits, into the register that holds the
+// destination byte: a run of pixels into one byte costs no memory round
+// trip per pixel. Bits the pixel does not own keep their value.
+template <WORD kBits>
+ALWAYS_INLINE BYTE CopySubBytePixel(BYTE destByte, DWORD dwDestBit,
+                                    const BYTE *__restrict lpSrcRow,
+                                    DWORD dwSrcBit) {
+  BYTE src = lpSrcRow[dwSrcBit >> 3];
+  if (kBits == 1) {
+    // Shifts, not a test of the bit: picture bits are too irregular to
+    // predict.
+    unsigned destShift = 7 - (dwDestBit & 7);
+    unsigned bit       = (src >> (7 - (dwSrcBit & 7))) & 1;
+    return (BYTE)((destByte & ~(1u << destShift)) | (bit << destShift));
+  }
+  unsigned srcShift  = (dwSrcBit & 7) == 0 ? 4 : 0;
+  unsigned destShift = (dwDestBit & 7) == 0 ? 4 : 0;
+  unsigned nibble    = (src >> srcShift) & 0x0F;
+  return (BYTE)((destByte & ~(0x0F << destShift)) | (nibble << destShift));
+}
+
+// Where the pixels of a row go. For 8 and 24 bits each pixel is stored
+// at once. For 1 and 4 bits the byte being filled is built in a register
+// and stored after every pixel, so that no pixel waits for the previous
+// one's store to be read back. The row is zero-filled and written left to
+// right, so a byte begun from 0 ends as pixel-by-pixel copies leave it.
+template <WORD kBits, bool kSubByte = (kBits < 8)> struct RowSink {
+  LPBYTE lpDestRow;
+  explicit RowSink(LPBYTE row) : lpDestRow(row) {}
+  ALWAYS_INLINE void Put(DWORD dwDestBit, const BYTE *__restrict lpSrcRow,
+                         DWORD dwSrcBit) {
+    CopyPixel(lpDestRow, dwDestBit, lpSrcRow, dwSrcBit, kBits);
+  }
+};
+
+template <WORD kBits> struct RowSink<kBits, true> {
+  LPBYTE lpDestRow;
+  BYTE current = 0;
+  explicit RowSink(LPBYTE row) : lpDestRow(row) {}
+  ALWAYS_INLINE void Put(DWORD dwDestBit, const BYTE *__restrict lpSrcRow,
+                         DWORD dwSrcBit) {
+    BYTE begun = (dwDestBit & 7) == 0 ? 0 : current;
+    current    = CopySubBytePixel<kBits>(begun, dwDestBit, lpSrcRow, dwSrcBit);
+    lpDestRow[dwDestBit >> 3] = current;
+  }
+};
+
 template <WORD kBits>
 ALWAYS_INLINE void ScaleRow(LPBYTE __restrict lpDestRow, WORD wDestWidth,
                             const BYTE *__restrict lpSrcRow, WORD wSrcWidth,
@@ -71,16 +118,17 @@ ALWAYS_INLINE void ScaleRow(LPBYTE __restrict lpDestRow, WORD wDestWidth,
   DWORD dwAccumulator = 0;
   unsigned nEmitted   = 0;
   DWORD dwSrcBit = 0, dwDestBit = 0;
+  RowSink<kBits> sink(lpDestRow);
   for (unsigned x = 0; x < wSrcWidth; x++) {
     // Not checked against the width: the whole factor never overshoots.
     for (unsigned k = 0; k < wWholeAcross; k++) {
-      CopyPixel(lpDestRow, dwDestBit, lpSrcRow, dwSrcBit, kBits);
+      sink.Put(dwDestBit, lpSrcRow, dwSrcBit);
       dwDestBit += kBits;
     }
     nEmitted += wWholeAcross;
     dwAccumulator += dwFractionAcross;
     if (dwAccumulator >= MILLION && nEmitted < wDestWidth) {
-      CopyPixel(lpDestRow, dwDestBit, lpSrcRow, dwSrcBit, kBits);
+      sink.Put(dwDestBit, lpSrcRow, dwSrcBit);
       dwDestBit += kBits;
       nEmitted++;
       dwAccumulator -= MILLION;

@@ -282,6 +282,8 @@ static int FreeIconSlot() {
   return int(used.size());
 }
 
+static void ShowOwnIcon(Window *w);
+
 static void SetVisible(Window *w, bool show) {
   bool was = w->style & WS_VISIBLE;
   if (was == show)

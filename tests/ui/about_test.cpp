@@ -44,8 +44,13 @@ TEST_F(AboutTest, OpensAtItsTemplatePlaceFromTheNormalWindow) {
 }
 
 TEST_F(AboutTest, OpensCentredFromTheMinimizedWindow) {
-  Step([&] { ShowWindow(hwndMain, SW_MINIMIZE); });
-  OpenAbout();
+  Step([&] { TestKeyPress(VK_ESCAPE); });
+  // The icon's system menu, by keyboard: Alt+Space, then the About item.
+  Step([&] {
+    ASSERT_TRUE(IsIconic(hwndMain));
+    TestKeyPressWith(VK_SPACE, FALSE, FALSE, TRUE);
+  });
+  Step([&] { TestKeyPress('A'); });
   Step([&] {
     // Centred after the box has its size: exact.
     RECT rc = WindowRect(Box());

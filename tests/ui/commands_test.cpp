@@ -44,6 +44,24 @@ protected:
   }
 };
 
+TEST(FileNamePartTest, KeepsTheNameAndExtensionAsWritten) {
+  const struct {
+    const char *path, *name;
+  } cases[] = {
+      {"C:\\PICS\\ARCHES.BMP", "ARCHES.BMP"},
+      {"/home/u/pics/arches.bmp", "arches.bmp"},
+      {"/home/u/my.pics/PICTURE", "PICTURE"},
+      {"/tmp/two.dots.bmp", "two.dots.bmp"},
+      {"A:NAME.BMP", "NAME.BMP"},
+      {"mixed/sep\\last.bmp", "last.bmp"},
+      {"plain.bmp", "plain.bmp"},
+      {"x", "x"},
+      {"", ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_STREQ(GetFileNamePart(c.path), c.name) << c.path;
+}
+
 TEST_F(CommandsTest, LoadingLabelsTheFileWithItsSize) {
   TestBitmap bmp = SolidBitmap(640, 480, 0x336699);
   WriteFileBytes(Path("ARCHES.BMP"), EncodeBmp(bmp));

@@ -114,9 +114,27 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     fprintf(stderr, "the minimized window is still shown\n");
     ++g_failures;
   }
+  // No window manager here: the window stands as its icon at the bottom
+  // left, as on the headless screen (this class has none: a white box).
+  {
+    RECT ic;
+    GetWindowRect(h, &ic);
+    if (ic.left != 22 || ic.top != 768 - 54 || ic.right - ic.left != 32) {
+      fprintf(stderr, "icon rectangle %d,%d,%d,%d\n", ic.left, ic.top,
+              ic.right, ic.bottom);
+      ++g_failures;
+    }
+    Expect("icon outline", ic.left, ic.top + 10, 0x000000);
+    Expect("icon inside", ic.left + 16, ic.top + 16, 0xFFFFFF);
+    if (GetActiveWindow() != h) {
+      fprintf(stderr, "the icon lost the activation\n");
+      ++g_failures;
+    }
+  }
   ShowWindow(h, SW_RESTORE);
   Pump(500);
   Expect("restored client", 300 + 100, 250 + 80, 0xFF0000);
+  Expect("restored outline", 300, 250 + 80, 0x000000);
 
   // A window placed while hidden (as a program restoring its saved place,
   // or a message box centring itself, does) must show at that place.
