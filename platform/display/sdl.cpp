@@ -25,6 +25,23 @@ std::map<SDL_Window *, SDL_Rect> g_places;
 // manager SDL gives a newly shown window the X focus anyway, so the focus
 // goes back and the focus this window gets is not reported as activation.
 std::set<SDL_Window *> g_unasked;
+// The window we last gave the X focus, and when: focus reports about other
+// windows that come soon after are answers to older requests, and acting
+// on them would bounce the focus between windows.
+SDL_Window *g_asked = nullptr;
+Uint32 g_askedAt    = 0;
+
+void AskFocus(SDL_Window *w) {
+  g_asked   = w;
+  g_askedAt = SDL_GetTicks();
+  SDL_SetWindowInputFocus(w);
+}
+
+bool StaleFocus(SDL_Window *w) {
+  if (!w || g_unasked.count(w) || SDL_GetKeyboardFocus() != w)
+    return true;
+  return w != g_asked && SDL_GetTicks() - g_askedAt < 500;
+}
 bool g_noWM       = false; // minimizing does nothing without a window manager
 int g_buttonsDown = 0;
 
@@ -84,6 +101,8 @@ void *CreateWin(HWND hwnd, const char *title, int x, int y, int cx, int cy,
 }
 
 void DestroyWin(void *native) {
+  if (g_asked == native)
+    g_asked = nullptr;
   g_places.erase(static_cast<SDL_Window *>(native));
   g_unasked.erase(static_cast<SDL_Window *>(native));
   SDL_DestroyWindow(static_cast<SDL_Window *>(native));
@@ -123,7 +142,7 @@ void ShowWin(void *native, bool show) {
     // USER activates the window right after (ActivateWin) if it should.
     if (had && had != w && (SDL_GetWindowFlags(had) & SDL_WINDOW_SHOWN)) {
       g_unasked.insert(w);
-      SDL_SetWindowInputFocus(had);
+      AskFocus(had);
     }
   } else
     SDL_HideWindow(w);
@@ -152,7 +171,7 @@ void ActivateWin(void *native) {
     return;
   g_unasked.erase(w);
   SDL_RaiseWindow(w);
-  SDL_SetWindowInputFocus(w);
+  AskFocus(w);
 }
 
 void SetTitle(void *native, const char *utf8) {
@@ -369,7 +388,7 @@ void Translate(const SDL_Event &e) {
       Queue(ev);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      if (g_unasked.count(SDL_GetWindowFromID(e.window.windowID)))
+      if (StaleFocus(SDL_GetWindowFromID(e.window.windowID)))
         break;
       ev.type = EventType::Activate;
       Queue(ev);
