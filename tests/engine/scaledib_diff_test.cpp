@@ -1,0 +1,129 @@
+// scaledib_diff_test.cpp - the resampler against a plain one written
+// straight from its rules (one pixel at a time, bit by bit in memory, no
+// row walk made for a bit count), over random sizes, ratios and pictures
+// at every bit count: the bytes must be the same, padding included.
+#include "bmpfixture.h"
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+const DWORD kMillion = 1000000;
+
+void PlainSplit(WORD dest, WORD src, WORD *whole, DWORD *fraction) {
+  double ratio = double(int16_t(dest)) / double(int16_t(src));
+  double w     = std::floor(ratio);
+  *whole       = WORD(w);
+  *fraction    = DWORD(std::ceil((ratio - w) * 1000000.0));
+}
+
+int GetBit(const uint8_t *row, DWORD bit) {
+  return (row[bit >> 3] >> (7 - (bit & 7))) & 1;
+}
+
+void SetBit(uint8_t *row, DWORD bit, int value) {
+  uint8_t mask  = uint8_t(0x80 >> (bit & 7));
+  row[bit >> 3] = uint8_t(value ? row[bit >> 3] | mask : row[bit >> 3] & ~mask);
+}
+
+// A pixel of 1, 4, 8 or 24 bits is that many bits from the row's first,
+// most significant first; any other bit count copies nothing.
+void PlainPixel(uint8_t *dest, DWORD destBit, const uint8_t *src, DWORD srcBit,
+                WORD bits) {
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24)
+    return;
+  for (WORD i = 0; i < bits; i++)
+    SetBit(dest, destBit + i, GetBit(src, srcBit + i));
+}
+
+void PlainRow(uint8_t *dest, WORD destWidth, const uint8_t *src, WORD srcWidth,
+              WORD bits, WORD whole, DWORD fraction) {
+  DWORD acc = 0, emitted = 0, destPixel = 0;
+  for (WORD x = 0; x < srcWidth; x++) {
+    for (WORD k = 0; k < whole; k++)
+      PlainPixel(dest, DWORD(destPixel++) * bits, src, DWORD(x) * bits, bits);
+    emitted += whole;
+    acc += fraction;
+    if (acc >= kMillion && emitted < destWidth) {
+      PlainPixel(dest, DWORD(destPixel++) * bits, src, DWORD(x) * bits, bits);
+      emitted++;
+      acc -= kMillion;
+    }
+  }
+}
+
+void PlainBits(uint8_t *dest, WORD destWidth, WORD destHeight,
+               const uint8_t *src, WORD srcWidth, WORD srcHeight, WORD bits) {
+  WORD wholeX, wholeY;
+  DWORD fracX, fracY;
+  PlainSplit(destWidth, srcWidth, &wholeX, &fracX);
+  PlainSplit(destHeight, srcHeight, &wholeY, &fracY);
+  size_t srcStride  = size_t(DIBRowStride(srcWidth, bits));
+  size_t destStride = size_t(DIBRowStride(destWidth, bits));
+  DWORD acc = 0, emitted = 0, destRow = 0;
+  for (WORD y = 0; y < srcHeight; y++) {
+    const uint8_t *srcRow = src + y * srcStride;
+    for (WORD k = 0; k < wholeY; k++)
+      PlainRow(dest + destRow++ * destStride, destWidth, srcRow, srcWidth, bits,
+               wholeX, fracX);
+    emitted += wholeY;
+    acc += fracY;
+    if (acc >= kMillion && emitted < destHeight) {
+      PlainRow(dest + destRow++ * destStride, destWidth, srcRow, srcWidth, bits,
+               wholeX, fracX);
+      emitted++;
+      acc -= kMillion;
+    }
+  }
+}
+
+const WORD kBitCounts[] = {1, 4, 8, 24, 2, 16};
+
+TEST(ScaleDIBBitsDifferential, RandomSizesMatchThePlainResampler) {
+  std::mt19937 rng(20240611);
+  std::uniform_int_distribution<int> size(1, 300);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int round = 0; round < 400; round++) {
+    WORD bits = kBitCounts[round % 6];
+    WORD sw = WORD(size(rng)), sh = WORD(size(rng));
+    WORD dw = WORD(size(rng)), dh = WORD(size(rng));
+    // Every fourth round a small size on one side, for the extreme ratios.
+    if (round % 4 == 1)
+      sw = WORD(1 + sw % 4);
+    if (round % 4 == 3)
+      dw = WORD(1 + dw % 4);
+    Bytes src(size_t(DIBRowStride(sw, bits)) * sh);
+    for (uint8_t &b : src)
+      b = uint8_t(byte(rng)); // the padding too: it must never be copied
+    size_t outSize = size_t(DIBRowStride(dw, bits)) * dh;
+    Bytes got(outSize, 0), want(outSize, 0);
+    ScaleDIBBits(got.data(), dw, dh, src.data(), sw, sh, bits);
+    PlainBits(want.data(), dw, dh, src.data(), sw, sh, bits);
+    ASSERT_EQ(got, want) << bits << " bits, " << sw << "x" << sh << " -> " << dw
+                         << "x" << dh;
+  }
+}
+
+// One row at a time, as the row walk is called, with ratios drawn freely.
+TEST(ScaleDIBBitsDifferential, RandomRowsMatchThePlainRow) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> size(1, 300);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int round = 0; round < 600; round++) {
+    WORD bits = kBitCounts[round % 4];
+    WORD sw = WORD(size(rng)), dw = WORD(size(rng));
+    WORD whole;
+    DWORD fraction;
+    PlainSplit(dw, sw, &whole, &fraction);
+    Bytes src(size_t(DIBRowStride(sw, bits)));
+    for (uint8_t &b : src)
+      b = uint8_t(byte(rng));
+    Bytes got(size_t(DIBRowStride(dw, bits)), 0), want(got.size(), 0);
+    ScaleDIBRow(got.data(), dw, src.data(), sw, bits, whole, fraction);
+    PlainRow(want.data(), dw, src.data(), sw, bits, whole, fraction);
+    ASSERT_EQ(got, want) << bits << " bits, " << sw << " -> " << dw;
+  }
+}
+
+} // namespace
