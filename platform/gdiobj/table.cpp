@@ -4,6 +4,7 @@
 #include "gdiobj.h"
 #include "win16test.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -120,16 +121,20 @@ HGDIOBJ AddGdiObject(std::unique_ptr<GdiObject> obj) {
   if (!obj)
     return 0;
   Table &t = T();
-  try {
-    if (t.slots.empty())
-      t.slots.resize(kMaxHandles);
-  } catch (const std::bad_alloc &) {
-    return 0;
-  }
   // Handles go round the table so that a stale one is not soon valid again.
+  // The table grows as far as handles have been handed out: a process that
+  // makes a few objects does not pay for all 65,536 slots.
   for (size_t n = kFirstHandle; n < kMaxHandles; ++n) {
     size_t h = t.next;
     t.next   = t.next + 1 < kMaxHandles ? t.next + 1 : kFirstHandle;
+    if (h >= t.slots.size()) {
+      size_t grown = std::max({h + 1, t.slots.size() * 2, kFirstHandle + 64});
+      try {
+        t.slots.resize(std::min(grown, kMaxHandles));
+      } catch (const std::bad_alloc &) {
+        return 0;
+      }
+    }
     if (!t.slots[h]) {
       t.slots[h] = std::move(obj);
       return static_cast<HGDIOBJ>(h);
