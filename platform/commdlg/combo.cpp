@@ -12,7 +12,6 @@
 #include "win16.h"
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -33,11 +32,10 @@ struct Combo {
   DWORD style       = 0;
 };
 
-std::map<HWND, std::unique_ptr<Combo>> g_combos;
+StateTable<Combo> g_combos;
 
 Combo *GetCombo(HWND hwnd) {
-  auto it = g_combos.find(hwnd);
-  return it == g_combos.end() ? nullptr : it->second.get();
+  return g_combos.Find(hwnd);
 }
 
 int FieldHeight(const Combo &c) {
@@ -164,16 +162,7 @@ void Paint(HWND hwnd, Combo &c) {
   RECT rc;
   GetClientRect(hwnd, &rc);
   HGDIOBJ oldFont = SelectObject(hdc, ControlFont(c.font));
-  SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
-  SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
-  HBRUSH br   = 0;
-  HWND parent = GetParent(hwnd);
-  if (parent)
-    br = (HBRUSH)SendMessage(parent, WM_CTLCOLOR, (WPARAM)hdc,
-                             MAKELPARAM(hwnd, CTLCOLOR_LISTBOX));
-  if (!br)
-    br = (HBRUSH)GetStockObject(WHITE_BRUSH);
-  FillRect(hdc, &rc, br);
+  FillControlBackground(hwnd, GetParent(hwnd), hdc, rc, CTLCOLOR_LISTBOX);
   COLORREF text =
       IsWindowEnabled(hwnd) ? GetTextColor(hdc) : GetSysColor(COLOR_GRAYTEXT);
   FrameRect(hdc, &rc, (HBRUSH)GetStockObject(BLACK_BRUSH));
@@ -212,6 +201,32 @@ void Paint(HWND hwnd, Combo &c) {
   EndPaint(hwnd, &ps);
 }
 
+// The combo box messages its list answers, with the list message, which
+// parameters go with it, whether the box shows the change, and whether
+// the box answers 0 rather than the list's result.
+enum : unsigned { kWParam = 1, kLParam = 2, kRepaint = 4, kAnswerZero = 8 };
+
+struct ListForward {
+  UINT cb, lb;
+  unsigned how;
+};
+
+const ListForward kListForwards[] = {
+    {CB_ADDSTRING, LB_ADDSTRING, kLParam},
+    {CB_INSERTSTRING, LB_INSERTSTRING, kWParam | kLParam},
+    {CB_DELETESTRING, LB_DELETESTRING, kWParam | kLParam | kRepaint},
+    {CB_RESETCONTENT, LB_RESETCONTENT, kRepaint | kAnswerZero},
+    {CB_GETCOUNT, LB_GETCOUNT, 0},
+    {CB_GETCURSEL, LB_GETCURSEL, 0},
+    {CB_SETCURSEL, LB_SETCURSEL, kWParam | kRepaint},
+    {CB_GETLBTEXT, LB_GETTEXT, kWParam | kLParam},
+    {CB_GETLBTEXTLEN, LB_GETTEXTLEN, kWParam | kLParam},
+    {CB_FINDSTRING, LB_FINDSTRING, kWParam | kLParam},
+    {CB_SELECTSTRING, LB_SELECTSTRING, kWParam | kLParam | kRepaint},
+    {CB_GETITEMDATA, LB_GETITEMDATA, kWParam | kLParam},
+    {CB_SETITEMDATA, LB_SETITEMDATA, kWParam | kLParam},
+};
+
 // Keys that change the selection go to the list, open or closed.
 bool IsListKey(WPARAM vk) {
   return vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT ||
@@ -226,7 +241,7 @@ LRESULT HandleCombo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       c->style      = (DWORD)cs->style;
       c->dropHeight = cs->cy;
     }
-    g_combos[hwnd] = std::move(c);
+    g_combos.Put(hwnd, std::move(c));
     // WS_VSCROLL of a combo box is for its list; the box has no bar.
     DWORD style = (DWORD)GetWindowLong(hwnd, GWL_STYLE);
     if (style & (WS_VSCROLL | WS_HSCROLL))
@@ -268,7 +283,7 @@ LRESULT HandleCombo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
 
   case WM_NCDESTROY:
-    g_combos.erase(hwnd);
+    g_combos.Remove(hwnd);
     return DefWindowProc(hwnd, msg, wParam, lParam);
 
   case WM_PAINT:
@@ -416,46 +431,17 @@ LRESULT HandleCombo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   case CB_GETDROPPEDSTATE:
     return c.dropped;
 
-  case CB_ADDSTRING:
-    return SendMessage(c.list, LB_ADDSTRING, 0, lParam);
-  case CB_INSERTSTRING:
-    return SendMessage(c.list, LB_INSERTSTRING, wParam, lParam);
-  case CB_DELETESTRING: {
-    LRESULT r = SendMessage(c.list, LB_DELETESTRING, wParam, lParam);
-    InvalidateRect(hwnd, nullptr, FALSE);
-    return r;
-  }
-  case CB_RESETCONTENT:
-    SendMessage(c.list, LB_RESETCONTENT, 0, 0);
-    InvalidateRect(hwnd, nullptr, FALSE);
-    return 0;
-  case CB_GETCOUNT:
-    return SendMessage(c.list, LB_GETCOUNT, 0, 0);
-  case CB_GETCURSEL:
-    return SendMessage(c.list, LB_GETCURSEL, 0, 0);
-  case CB_SETCURSEL: {
-    LRESULT r = SendMessage(c.list, LB_SETCURSEL, wParam, 0);
-    InvalidateRect(hwnd, nullptr, FALSE);
-    return r;
-  }
-  case CB_GETLBTEXT:
-    return SendMessage(c.list, LB_GETTEXT, wParam, lParam);
-  case CB_GETLBTEXTLEN:
-    return SendMessage(c.list, LB_GETTEXTLEN, wParam, lParam);
-  case CB_FINDSTRING:
-    return SendMessage(c.list, LB_FINDSTRING, wParam, lParam);
-  case CB_SELECTSTRING: {
-    LRESULT r = SendMessage(c.list, LB_SELECTSTRING, wParam, lParam);
-    InvalidateRect(hwnd, nullptr, FALSE);
-    return r;
-  }
-  case CB_GETITEMDATA:
-    return SendMessage(c.list, LB_GETITEMDATA, wParam, lParam);
-  case CB_SETITEMDATA:
-    return SendMessage(c.list, LB_SETITEMDATA, wParam, lParam);
-
   default:
     break;
+  }
+  for (const ListForward &f : kListForwards) {
+    if (msg != f.cb)
+      continue;
+    LRESULT r = SendMessage(c.list, f.lb, (f.how & kWParam) ? wParam : 0,
+                            (f.how & kLParam) ? lParam : 0);
+    if (f.how & kRepaint)
+      InvalidateRect(hwnd, nullptr, FALSE);
+    return (f.how & kAnswerZero) ? 0 : r;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -472,11 +458,7 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 struct ComboClass {
   ComboClass() {
-    WNDCLASS wc{};
-    wc.style         = CS_DBLCLKS | CS_GLOBALCLASS;
-    wc.lpfnWndProc   = ComboProc;
-    wc.lpszClassName = "COMBOBOX";
-    RegisterClass(&wc);
+    RegisterControlClass("COMBOBOX", ComboProc, CS_DBLCLKS | CS_GLOBALCLASS);
   }
 } g_comboClass;
 

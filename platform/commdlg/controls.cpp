@@ -15,6 +15,28 @@ HFONT ControlFont(HFONT font) {
   return font ? font : (HFONT)GetStockObject(SYSTEM_FONT);
 }
 
+void FillControlBackground(HWND hwnd, HWND parent, HDC hdc, const RECT &rc,
+                           WORD ctlType) {
+  SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
+  SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+  HBRUSH br = 0;
+  if (parent)
+    br = (HBRUSH)SendMessage(parent, WM_CTLCOLOR, (WPARAM)hdc,
+                             MAKELPARAM(hwnd, ctlType));
+  if (!br)
+    br = (HBRUSH)GetStockObject(WHITE_BRUSH);
+  FillRect(hdc, &rc, br);
+}
+
+void RegisterControlClass(const char *name, WNDPROCPTR proc, UINT style) {
+  WNDCLASS wc{};
+  wc.style         = style;
+  wc.lpfnWndProc   = proc;
+  wc.hInstance     = 0;
+  wc.lpszClassName = name;
+  RegisterClass(&wc);
+}
+
 int LineHeight(HWND hwnd, HFONT font) {
   HDC hdc = GetDC(hwnd);
   if (!hdc)

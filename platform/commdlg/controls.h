@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace win16::controls {
@@ -36,6 +38,32 @@ void NotifyParent(HWND hwnd, WORD code);
 
 // The font a control draws with, or the system font for 0.
 HFONT ControlFont(HFONT font);
+
+// Gives hdc the window colours, lets the parent (when there is one)
+// change them and choose the brush with WM_CTLCOLOR, and fills rc with
+// that brush (white when the parent gives none).
+void FillControlBackground(HWND hwnd, HWND parent, HDC hdc, const RECT &rc,
+                           WORD ctlType);
+
+// Registers one of the controls as a system class (hInstance 0).
+void RegisterControlClass(const char *name, WNDPROCPTR proc, UINT style);
+
+// The state of each window of one control class, by handle: made at
+// WM_NCCREATE, dropped at WM_NCDESTROY.
+template <class State> class StateTable {
+public:
+  State *Find(HWND hwnd) const {
+    auto it = states_.find(hwnd);
+    return it == states_.end() ? nullptr : it->second.get();
+  }
+  void Put(HWND hwnd, std::unique_ptr<State> state) {
+    states_[hwnd] = std::move(state);
+  }
+  void Remove(HWND hwnd) { states_.erase(hwnd); }
+
+private:
+  std::map<HWND, std::unique_ptr<State>> states_;
+};
 
 // Height of one text line of a font, in pixels.
 int LineHeight(HWND hwnd, HFONT font);

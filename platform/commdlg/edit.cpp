@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -40,11 +39,10 @@ struct Edit {
   DWORD style    = 0;
 };
 
-std::map<HWND, std::unique_ptr<Edit>> g_edits;
+StateTable<Edit> g_edits;
 
 Edit *GetEdit(HWND hwnd) {
-  auto it = g_edits.find(hwnd);
-  return it == g_edits.end() ? nullptr : it->second.get();
+  return g_edits.Find(hwnd);
 }
 
 size_t SelMin(const Edit &e) {
@@ -395,16 +393,7 @@ void Paint(HWND hwnd, Edit &e) {
   RECT rc;
   GetClientRect(hwnd, &rc);
   HGDIOBJ oldFont = SelectObject(hdc, ControlFont(e.font));
-  SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
-  SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
-  HBRUSH br   = 0;
-  HWND parent = GetParent(hwnd);
-  if (parent)
-    br = (HBRUSH)SendMessage(parent, WM_CTLCOLOR, (WPARAM)hdc,
-                             MAKELPARAM(hwnd, CTLCOLOR_EDIT));
-  if (!br)
-    br = (HBRUSH)GetStockObject(WHITE_BRUSH);
-  FillRect(hdc, &rc, br);
+  FillControlBackground(hwnd, GetParent(hwnd), hdc, rc, CTLCOLOR_EDIT);
   bool enabled = IsWindowEnabled(hwnd);
   if (!enabled)
     SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
@@ -480,7 +469,7 @@ LRESULT HandleEdit(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (eol != std::string::npos)
         e->text.resize(eol);
     }
-    g_edits[hwnd] = std::move(e);
+    g_edits.Put(hwnd, std::move(e));
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
   Edit *pe = GetEdit(hwnd);
@@ -496,7 +485,7 @@ LRESULT HandleEdit(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   case WM_NCDESTROY:
     if (e.focus)
       DestroyCaret();
-    g_edits.erase(hwnd);
+    g_edits.Remove(hwnd);
     return DefWindowProc(hwnd, msg, wParam, lParam);
 
   case WM_PAINT:
@@ -711,13 +700,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 struct EditClass {
   EditClass() {
-    WNDCLASS wc{};
-    wc.style         = CS_DBLCLKS | CS_GLOBALCLASS;
-    wc.lpfnWndProc   = EditProc;
-    wc.hInstance     = 0;
-    wc.hbrBackground = 0;
-    wc.lpszClassName = "EDIT";
-    RegisterClass(&wc);
+    RegisterControlClass("EDIT", EditProc, CS_DBLCLKS | CS_GLOBALCLASS);
   }
 } g_editClass;
 

@@ -302,6 +302,17 @@ bool WriteResult(FileDialog &fd, const std::string &path) {
   return true;
 }
 
+// A name the dialog cannot take: the message says why, then the name
+// box has the focus again.
+void RefuseName(HWND hDlg, const FileDialog &fd, const std::string &text) {
+  Complain(hDlg, fd, text);
+  FocusName(hDlg);
+}
+
+std::string PathNotFound(const std::string &typed) {
+  return typed + "\nPath not found.\nPlease verify the correct path was given.";
+}
+
 // OK, Enter or a double click on a file: decides what the name box asks
 // for (a file, a folder to walk into, a pattern) and acts on it.
 void Confirm(HWND hDlg, FileDialog &fd, bool fromFileList) {
@@ -343,10 +354,7 @@ void Confirm(HWND hDlg, FileDialog &fd, bool fromFileList) {
   if (!fromFileList && HasWildcards(BaseName(full)) && !endsInSlash) {
     std::string dir = DirName(full);
     if (!IsDir(dir)) {
-      Complain(hDlg, fd,
-               typed + "\nPath not found.\nPlease verify the correct path "
-                       "was given.");
-      FocusName(hDlg);
+      RefuseName(hDlg, fd, PathNotFound(typed));
       return;
     }
     fd.pattern = BaseName(full);
@@ -369,28 +377,21 @@ void Confirm(HWND hDlg, FileDialog &fd, bool fromFileList) {
     return;
   }
   if (endsInSlash) {
-    Complain(hDlg, fd,
-             typed + "\nPath not found.\nPlease verify the correct path was "
-                     "given.");
-    FocusName(hDlg);
+    RefuseName(hDlg, fd, PathNotFound(typed));
     return;
   }
 
   std::string dir = DirName(full);
   if (!IsDir(dir)) {
     // Without OFN_PATHMUSTEXIST there is still nowhere to put the file.
-    Complain(hDlg, fd,
-             typed + "\nPath not found.\nPlease verify the correct path was "
-                     "given.");
-    FocusName(hDlg);
+    RefuseName(hDlg, fd, PathNotFound(typed));
     return;
   }
   bool exists = Exists(full);
   if (!fd.save && (ofn->Flags & OFN_FILEMUSTEXIST) && !exists) {
-    Complain(hDlg, fd,
-             typed + "\nFile not found.\nPlease verify the correct filename "
-                     "was given.");
-    FocusName(hDlg);
+    RefuseName(hDlg, fd,
+               typed + "\nFile not found.\nPlease verify the correct "
+                       "filename was given.");
     return;
   }
   if (ofn->lpstrDefExt && *ofn->lpstrDefExt &&
@@ -412,10 +413,9 @@ void Confirm(HWND hDlg, FileDialog &fd, bool fromFileList) {
   // the folder takes new files tells the same without touching it.
   if (fd.save && !exists && !(ofn->Flags & OFN_NOTESTFILECREATE) &&
       access(dir.c_str(), W_OK) != 0) {
-    Complain(hDlg, fd,
-             BaseName(full) + "\nCannot create the file.\nMake sure the path "
-                              "and filename are correct.");
-    FocusName(hDlg);
+    RefuseName(hDlg, fd,
+               BaseName(full) + "\nCannot create the file.\nMake sure the "
+                                "path and filename are correct.");
     return;
   }
   // The folder of the chosen file becomes the current one, as if the

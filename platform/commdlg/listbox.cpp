@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -43,15 +42,20 @@ struct ListBox {
   bool comboMoved = false; // the mouse entered the drop-down list
 };
 
-std::map<HWND, std::unique_ptr<ListBox>> g_lists;
+StateTable<ListBox> g_lists;
 
 ListBox *GetList(HWND hwnd) {
-  auto it = g_lists.find(hwnd);
-  return it == g_lists.end() ? nullptr : it->second.get();
+  return g_lists.Find(hwnd);
 }
 
 int Count(const ListBox &lb) {
   return (int)lb.items.size();
+}
+
+// A line of the font; a folder glyph needs at least 14 pixels.
+int ItemHeight(HWND hwnd, const ListBox &lb) {
+  int h = LineHeight(hwnd, lb.font);
+  return (lb.style & LBS_FOLDERTREE) ? std::max(h, 14) : h;
 }
 
 int VisibleRows(HWND hwnd, const ListBox &lb) {
@@ -257,16 +261,8 @@ void Paint(HWND hwnd, ListBox &lb) {
   RECT rc;
   GetClientRect(hwnd, &rc);
   HGDIOBJ oldFont = SelectObject(hdc, ControlFont(lb.font));
-  SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
-  SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
-  HBRUSH br   = 0;
-  HWND parent = lb.combo ? 0 : GetParent(hwnd);
-  if (parent)
-    br = (HBRUSH)SendMessage(parent, WM_CTLCOLOR, (WPARAM)hdc,
-                             MAKELPARAM(hwnd, CTLCOLOR_LISTBOX));
-  if (!br)
-    br = (HBRUSH)GetStockObject(WHITE_BRUSH);
-  FillRect(hdc, &rc, br);
+  FillControlBackground(hwnd, lb.combo ? 0 : GetParent(hwnd), hdc, rc,
+                        CTLCOLOR_LISTBOX);
   COLORREF textColor =
       IsWindowEnabled(hwnd) ? GetTextColor(hdc) : GetSysColor(COLOR_GRAYTEXT);
   SetBkMode(hdc, TRANSPARENT);
@@ -399,6 +395,13 @@ bool InClient(HWND hwnd, POINT pt) {
   return PtInRect(&rc, pt) != 0;
 }
 
+// The drop-down list follows the mouse: the item under it is selected.
+void SelectUnder(HWND hwnd, ListBox &lb, POINT pt) {
+  int i = ItemAt(hwnd, lb, pt.y);
+  if (i >= 0 && i != lb.sel)
+    UserSelect(hwnd, lb, i);
+}
+
 // The drop-down list holds the capture while it is open: a press outside
 // it closes it, a release inside (after the mouse came in) chooses.
 LRESULT ComboMouse(HWND hwnd, ListBox &lb, UINT msg, POINT pt) {
@@ -406,9 +409,7 @@ LRESULT ComboMouse(HWND hwnd, ListBox &lb, UINT msg, POINT pt) {
   case WM_MOUSEMOVE:
     if (InClient(hwnd, pt)) {
       lb.comboMoved = true;
-      int i         = ItemAt(hwnd, lb, pt.y);
-      if (i >= 0 && i != lb.sel)
-        UserSelect(hwnd, lb, i);
+      SelectUnder(hwnd, lb, pt);
     }
     return 0;
   case WM_LBUTTONDOWN:
@@ -418,17 +419,11 @@ LRESULT ComboMouse(HWND hwnd, ListBox &lb, UINT msg, POINT pt) {
       return 0;
     }
     lb.comboMoved = true;
-    {
-      int i = ItemAt(hwnd, lb, pt.y);
-      if (i >= 0 && i != lb.sel)
-        UserSelect(hwnd, lb, i);
-    }
+    SelectUnder(hwnd, lb, pt);
     return 0;
   case WM_LBUTTONUP:
     if (InClient(hwnd, pt) && lb.comboMoved) {
-      int i = ItemAt(hwnd, lb, pt.y);
-      if (i >= 0 && i != lb.sel)
-        UserSelect(hwnd, lb, i);
+      SelectUnder(hwnd, lb, pt);
       SendMessage(lb.combo, CBM_LISTENDED, 1, 0);
     }
     return 0;
@@ -443,7 +438,7 @@ LRESULT HandleList(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto *cs = (const CREATESTRUCT *)lParam;
     if (cs)
       lb->style = (DWORD)cs->style;
-    g_lists[hwnd] = std::move(lb);
+    g_lists.Put(hwnd, std::move(lb));
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
   ListBox *plb = GetList(hwnd);
@@ -453,14 +448,12 @@ LRESULT HandleList(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
   switch (msg) {
   case WM_CREATE:
-    lb.itemHeight = LineHeight(hwnd, lb.font);
-    if (lb.style & LBS_FOLDERTREE)
-      lb.itemHeight = std::max(lb.itemHeight, 14);
+    lb.itemHeight = ItemHeight(hwnd, lb);
     UpdateScrollBar(hwnd, lb);
     return 0;
 
   case WM_NCDESTROY:
-    g_lists.erase(hwnd);
+    g_lists.Remove(hwnd);
     return DefWindowProc(hwnd, msg, wParam, lParam);
 
   case WM_PAINT:
@@ -477,9 +470,7 @@ LRESULT HandleList(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
   case WM_SETFONT:
     lb.font       = (HFONT)wParam;
-    lb.itemHeight = LineHeight(hwnd, lb.font);
-    if (lb.style & LBS_FOLDERTREE)
-      lb.itemHeight = std::max(lb.itemHeight, 14);
+    lb.itemHeight = ItemHeight(hwnd, lb);
     UpdateScrollBar(hwnd, lb);
     if (LOWORD(lParam))
       Redraw(hwnd, lb);
@@ -758,14 +749,9 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 struct ListClasses {
   ListClasses() {
-    WNDCLASS wc{};
-    wc.style         = CS_DBLCLKS | CS_GLOBALCLASS;
-    wc.lpfnWndProc   = ListProc;
-    wc.lpszClassName = "LISTBOX";
-    RegisterClass(&wc);
-    wc.style         = CS_DBLCLKS | CS_GLOBALCLASS | CS_SAVEBITS;
-    wc.lpszClassName = WIN16_COMBOLBOX_CLASS;
-    RegisterClass(&wc);
+    RegisterControlClass("LISTBOX", ListProc, CS_DBLCLKS | CS_GLOBALCLASS);
+    RegisterControlClass(WIN16_COMBOLBOX_CLASS, ListProc,
+                         CS_DBLCLKS | CS_GLOBALCLASS | CS_SAVEBITS);
   }
 } g_listClasses;
 

@@ -141,6 +141,16 @@ protected:
   static HWND Item(int id) { return GetDlgItem(Dlg(), id); }
   static std::string ItemText(int id) { return WindowText(Item(id)); }
 
+  // Clicks, once or twice, the item with this text in one of the lists.
+  static void ClickItem(int id, const std::string &text, bool twice) {
+    HWND list = Item(id);
+    POINT pt  = ItemCentre(list, FindItem(list, text));
+    if (twice)
+      TestDoubleClick(pt.x, pt.y);
+    else
+      TestClick(pt.x, pt.y);
+  }
+
   void TypeAndEnter(const std::string &text) {
     Step([text] {
       SetFocus(Item(FILEDLG_IDC_FILENAME));
@@ -467,32 +477,21 @@ TEST_F(FileDialogTest, TypedPatternFiltersTheList) {
 }
 
 TEST_F(FileDialogTest, MouseDoubleClicksEnterFoldersAndChooseFiles) {
-  Step([] {
-    HWND dirs = Item(FILEDLG_IDC_DIRS);
-    POINT pt  = ItemCentre(dirs, FindItem(dirs, "pics"));
-    TestDoubleClick(pt.x, pt.y);
-  });
+  Step([] { ClickItem(FILEDLG_IDC_DIRS, "pics", true); });
   Step([this] {
     EXPECT_EQ(Cwd(), dir_ + "/pics");
     // Up again through the open folder of the test folder.
-    HWND dirs        = Item(FILEDLG_IDC_DIRS);
-    std::string name = dir_.substr(dir_.rfind('/') + 1);
-    POINT pt         = ItemCentre(dirs, FindItem(dirs, name));
-    TestDoubleClick(pt.x, pt.y);
+    ClickItem(FILEDLG_IDC_DIRS, dir_.substr(dir_.rfind('/') + 1), true);
   });
   Step([this] {
     EXPECT_EQ(Cwd(), dir_);
     // A single click puts the name into the name box ...
-    HWND files = Item(FILEDLG_IDC_FILES);
-    POINT pt   = ItemCentre(files, FindItem(files, "img10.bmp"));
-    TestClick(pt.x, pt.y);
+    ClickItem(FILEDLG_IDC_FILES, "img10.bmp", false);
   });
   Step([] {
     EXPECT_EQ(ItemText(FILEDLG_IDC_FILENAME), "img10.bmp");
     // ... and a double click chooses it.
-    HWND files = Item(FILEDLG_IDC_FILES);
-    POINT pt   = ItemCentre(files, FindItem(files, "img9.bmp"));
-    TestDoubleClick(pt.x, pt.y);
+    ClickItem(FILEDLG_IDC_FILES, "img9.bmp", true);
   });
   ASSERT_TRUE(Run(false));
   EXPECT_EQ(std::string(buf_), dir_ + "/img9.bmp");
@@ -500,20 +499,14 @@ TEST_F(FileDialogTest, MouseDoubleClicksEnterFoldersAndChooseFiles) {
 
 TEST_F(FileDialogTest, ListedNameWithAStarIsAFileNotAPattern) {
   Touch(dir_ + "/odd*name.bmp");
-  Step([] {
-    HWND files = Item(FILEDLG_IDC_FILES);
-    POINT pt   = ItemCentre(files, FindItem(files, "odd*name.bmp"));
-    TestDoubleClick(pt.x, pt.y);
-  });
+  Step([] { ClickItem(FILEDLG_IDC_FILES, "odd*name.bmp", true); });
   ASSERT_TRUE(Run(false));
   EXPECT_EQ(std::string(buf_), dir_ + "/odd*name.bmp");
 }
 
 TEST_F(FileDialogTest, OkWithoutANameOpensTheFolderChosenInTheTree) {
   Step([] {
-    HWND dirs = Item(FILEDLG_IDC_DIRS);
-    POINT pt  = ItemCentre(dirs, FindItem(dirs, "pics"));
-    TestClick(pt.x, pt.y); // one click only selects
+    ClickItem(FILEDLG_IDC_DIRS, "pics", false); // one click only selects
   });
   Step([this] {
     EXPECT_EQ(Cwd(), dir_);
@@ -604,9 +597,7 @@ TEST_F(FileDialogTest, FolderThatCannotBeOpenedGivesAMessage) {
   Step([this] {
     // It vanishes after the list was made.
     ASSERT_EQ(rmdir((dir_ + "/gone").c_str()), 0);
-    HWND dirs = Item(FILEDLG_IDC_DIRS);
-    POINT pt  = ItemCentre(dirs, FindItem(dirs, "gone"));
-    TestDoubleClick(pt.x, pt.y);
+    ClickItem(FILEDLG_IDC_DIRS, "gone", true);
   });
   Step([] {
     HWND box = GetActiveWindow();
