@@ -68,15 +68,16 @@ typedef BOOL (*DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void (*FARPROC)(void);
 typedef void (*TIMERPROC)(HWND, UINT, UINT, DWORD);
 
-#define LOWORD(l) ((WORD)((uintptr_t)(l) & 0xFFFF))
+#define LOWORD(l) ((WORD)((uintptr_t)(l)&0xFFFF))
 #define HIWORD(l) ((WORD)(((uintptr_t)(l) >> 16) & 0xFFFF))
-#define LOBYTE(w) ((BYTE)((w) & 0xFF))
+#define LOBYTE(w) ((BYTE)((w)&0xFF))
 #define HIBYTE(w) ((BYTE)(((WORD)(w) >> 8) & 0xFF))
 #define MAKELONG(lo, hi) ((LONG)(((WORD)(lo)) | (((DWORD)(WORD)(hi)) << 16)))
 #define MAKELPARAM(lo, hi) ((LPARAM)(DWORD)MAKELONG(lo, hi))
 #define MAKELRESULT(lo, hi) ((LRESULT)(DWORD)MAKELONG(lo, hi))
-#define RGB(r, g, b)                                                        \
-  ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
+#define RGB(r, g, b)                                                           \
+  ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) |                         \
+              (((DWORD)(BYTE)(b)) << 16)))
 #define PALETTERGB(r, g, b) (0x02000000 | RGB(r, g, b))
 #define GetRValue(c) ((BYTE)(c))
 #define GetGValue(c) ((BYTE)(((WORD)(c)) >> 8))
@@ -622,8 +623,8 @@ typedef struct tagLOGBRUSH {
 #define WS_TABSTOP 0x00010000L
 #define WS_MINIMIZEBOX 0x00020000L
 #define WS_MAXIMIZEBOX 0x00010000L
-#define WS_OVERLAPPEDWINDOW                                                  \
-  (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | \
+#define WS_OVERLAPPEDWINDOW                                                    \
+  (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |  \
    WS_MAXIMIZEBOX)
 #define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
 
@@ -1289,9 +1290,9 @@ BOOL UnregisterClass(LPCSTR lpClassName, HINSTANCE hInstance);
 BOOL GetClassInfo(HINSTANCE hInstance, LPCSTR lpClassName,
                   LPWNDCLASS lpWndClass);
 
-HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
-                  int x, int y, int nWidth, int nHeight, HWND hWndParent,
-                  HMENU hMenu, HINSTANCE hInstance, void *lpParam);
+HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x,
+                  int y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+                  HINSTANCE hInstance, void *lpParam);
 HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName,
                     DWORD dwStyle, int x, int y, int nWidth, int nHeight,
                     HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
@@ -1308,7 +1309,7 @@ BOOL IsIconic(HWND hwnd);
 BOOL IsZoomed(HWND hwnd);
 BOOL IsChild(HWND hwndParent, HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL bEnable); /* the previous disabled state */
-BOOL ShowWindow(HWND hwnd, int nCmdShow);    /* was it visible before */
+BOOL ShowWindow(HWND hwnd, int nCmdShow);   /* was it visible before */
 HWND GetWindow(HWND hwnd, UINT uCmd);
 HWND GetParent(HWND hwnd);
 HWND GetDesktopWindow(void);
@@ -1327,8 +1328,8 @@ void SetWindowText(HWND hwnd, LPCSTR lpString);
 int GetWindowText(HWND hwnd, LPSTR lpString, int nMaxCount);
 int GetWindowTextLength(HWND hwnd);
 
-BOOL SetWindowPos(HWND hwnd, HWND hwndInsertAfter, int x, int y, int cx,
-                  int cy, UINT uFlags);
+BOOL SetWindowPos(HWND hwnd, HWND hwndInsertAfter, int x, int y, int cx, int cy,
+                  UINT uFlags);
 BOOL MoveWindow(HWND hwnd, int x, int y, int nWidth, int nHeight,
                 BOOL bRepaint);
 void GetWindowRect(HWND hwnd, LPRECT lpRect); /* screen pixels */
@@ -1351,8 +1352,8 @@ void GetCursorPos(LPPOINT lpPoint);
 
 /* Messages */
 BOOL GetMessage(LPMSG lpMsg, HWND hwnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
-BOOL PeekMessage(LPMSG lpMsg, HWND hwnd, UINT wMsgFilterMin,
-                 UINT wMsgFilterMax, UINT wRemoveMsg);
+BOOL PeekMessage(LPMSG lpMsg, HWND hwnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
+                 UINT wRemoveMsg);
 BOOL TranslateMessage(const MSG *lpMsg);
 LRESULT DispatchMessage(const MSG *lpMsg);
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -1381,8 +1382,7 @@ int FillRect(HDC hdc, LPCRECT lprc, HBRUSH hbr);
 int FrameRect(HDC hdc, LPCRECT lprc, HBRUSH hbr);
 void InvertRect(HDC hdc, LPCRECT lprc);
 void DrawFocusRect(HDC hdc, LPCRECT lprc);
-int DrawText(HDC hdc, LPCSTR lpString, int nCount, LPRECT lpRect,
-             UINT uFormat);
+int DrawText(HDC hdc, LPCSTR lpString, int nCount, LPRECT lpRect, UINT uFormat);
 BOOL DrawIcon(HDC hdc, int x, int y, HICON hIcon);
 BOOL GrayString(HDC hdc, HBRUSH hbr, void *lpfnOutput, LPARAM lpData,
                 int nCount, int x, int y, int cx, int cy);
@@ -1439,8 +1439,8 @@ HWND CreateDialogParam(HINSTANCE hInstance, LPCSTR lpTemplateName,
                        LPARAM lParamInit);
 int DialogBox(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hwndParent,
               DLGPROC lpDialogFunc);
-int DialogBoxParam(HINSTANCE hInstance, LPCSTR lpTemplateName,
-                   HWND hwndParent, DLGPROC lpDialogFunc, LPARAM lParamInit);
+int DialogBoxParam(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hwndParent,
+                   DLGPROC lpDialogFunc, LPARAM lParamInit);
 void EndDialog(HWND hDlg, int nResult);
 LRESULT DefDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL IsDialogMessage(HWND hDlg, LPMSG lpMsg);
@@ -1449,8 +1449,7 @@ int GetDlgCtrlID(HWND hwnd);
 void SetDlgItemText(HWND hDlg, int nIDDlgItem, LPCSTR lpString);
 int GetDlgItemText(HWND hDlg, int nIDDlgItem, LPSTR lpString, int nMaxCount);
 void SetDlgItemInt(HWND hDlg, int nIDDlgItem, UINT uValue, BOOL bSigned);
-UINT GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL *lpTranslated,
-                   BOOL bSigned);
+UINT GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL *lpTranslated, BOOL bSigned);
 LRESULT SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT msg, WPARAM wParam,
                            LPARAM lParam);
 void CheckRadioButton(HWND hDlg, int nIDFirst, int nIDLast, int nIDCheck);

@@ -74,8 +74,9 @@ BOOL TestSaveScreen(LPCSTR lpPath);
 void TestMouseMove(int x, int y);
 void TestMouseDown(int button, int x, int y); /* 0 left, 1 right, 2 middle */
 void TestMouseUp(int button, int x, int y);
-void TestClick(int x, int y);       /* left down and up */
-void TestDoubleClick(int x, int y); /* two clicks within the double-click time */
+void TestClick(int x, int y); /* left down and up */
+void TestDoubleClick(int x,
+                     int y); /* two clicks within the double-click time */
 void TestMouseWheel(int x, int y, int delta);
 /* Keys: vk is a VK_ code; a key press is down then up. TestChar types
  * UTF-8 text as character input (each character as its own key press). */

@@ -19,21 +19,21 @@ namespace win16 {
 struct GdiObject {
   explicit GdiObject(int t) : type(t) {}
   virtual ~GdiObject() = default;
-  int type;               // OBJ_PEN, OBJ_BRUSH, ... OBJ_ICON, OBJ_DC
-  bool stock = false;     // never deleted
-  int selectCount = 0;    // how many DCs hold it selected (kept by GDI)
+  int type;                // OBJ_PEN, OBJ_BRUSH, ... OBJ_ICON, OBJ_DC
+  bool stock      = false; // never deleted
+  int selectCount = 0;     // how many DCs hold it selected (kept by GDI)
 };
 
 struct PenObject : GdiObject {
   PenObject() : GdiObject(OBJ_PEN) {}
-  int style = PS_SOLID;
-  int width = 1;
+  int style      = PS_SOLID;
+  int width      = 1;
   COLORREF color = 0;
 };
 
 struct BrushObject : GdiObject {
   BrushObject() : GdiObject(OBJ_BRUSH) {}
-  int style = BS_SOLID; // BS_SOLID, BS_NULL or BS_PATTERN
+  int style      = BS_SOLID; // BS_SOLID, BS_NULL or BS_PATTERN
   COLORREF color = 0;
   // BS_PATTERN: the brush's own copy of the bitmap's pixels.
   int patternWidth = 0, patternHeight = 0;
@@ -64,9 +64,9 @@ struct IconObject : GdiObject {
   bool isCursor = false;
   int width = 0, height = 0;
   int hotX = 0, hotY = 0;
-  std::vector<uint32_t> pixels;    // width * height
+  std::vector<uint32_t> pixels;     // width * height
   std::vector<uint8_t> transparent; // 1 where the screen shows through
-  std::string name;                // stock cursors: "arrow", "wait", ...
+  std::string name;                 // stock cursors: "arrow", "wait", ...
 };
 
 // Puts an object into the table; 0 when the table is full.

@@ -33,7 +33,8 @@ class Region {
 public:
   Region() = default;
   explicit Region(const IRect &r) {
-    if (!r.Empty()) rects_.push_back(r);
+    if (!r.Empty())
+      rects_.push_back(r);
   }
 
   bool Empty() const { return rects_.empty(); }
@@ -41,12 +42,13 @@ public:
   void Clear() { rects_.clear(); }
 
   IRect Bounds() const {
-    if (rects_.empty()) return {};
+    if (rects_.empty())
+      return {};
     IRect b = rects_[0];
     for (const IRect &r : rects_) {
-      b.left = std::min(b.left, r.left);
-      b.top = std::min(b.top, r.top);
-      b.right = std::max(b.right, r.right);
+      b.left   = std::min(b.left, r.left);
+      b.top    = std::min(b.top, r.top);
+      b.right  = std::max(b.right, r.right);
       b.bottom = std::max(b.bottom, r.bottom);
     }
     return b;
@@ -54,42 +56,51 @@ public:
 
   bool Contains(int x, int y) const {
     for (const IRect &r : rects_)
-      if (r.Contains(x, y)) return true;
+      if (r.Contains(x, y))
+        return true;
     return false;
   }
 
   // Adds r; the pieces already covered are not added twice, so the
   // rectangles stay disjoint.
   void Union(const IRect &r) {
-    if (r.Empty()) return;
+    if (r.Empty())
+      return;
     std::vector<IRect> pieces{r};
     for (const IRect &have : rects_) {
       std::vector<IRect> next;
-      for (const IRect &p : pieces) SubtractInto(p, have, next);
+      for (const IRect &p : pieces)
+        SubtractInto(p, have, next);
       pieces.swap(next);
-      if (pieces.empty()) return;
+      if (pieces.empty())
+        return;
     }
     rects_.insert(rects_.end(), pieces.begin(), pieces.end());
   }
   void Union(const Region &o) {
-    for (const IRect &r : o.rects_) Union(r);
+    for (const IRect &r : o.rects_)
+      Union(r);
   }
 
   void Subtract(const IRect &r) {
-    if (r.Empty()) return;
+    if (r.Empty())
+      return;
     std::vector<IRect> next;
-    for (const IRect &have : rects_) SubtractInto(have, r, next);
+    for (const IRect &have : rects_)
+      SubtractInto(have, r, next);
     rects_.swap(next);
   }
   void Subtract(const Region &o) {
-    for (const IRect &r : o.rects_) Subtract(r);
+    for (const IRect &r : o.rects_)
+      Subtract(r);
   }
 
   void Intersect(const IRect &r) {
     std::vector<IRect> next;
     for (const IRect &have : rects_) {
       IRect i = have.Intersect(r);
-      if (!i.Empty()) next.push_back(i);
+      if (!i.Empty())
+        next.push_back(i);
     }
     rects_.swap(next);
   }
@@ -98,13 +109,15 @@ public:
     for (const IRect &a : rects_)
       for (const IRect &b : o.rects_) {
         IRect i = a.Intersect(b);
-        if (!i.Empty()) next.push_back(i);
+        if (!i.Empty())
+          next.push_back(i);
       }
     rects_.swap(next);
   }
 
   void Offset(int dx, int dy) {
-    for (IRect &r : rects_) r = r.Offset(dx, dy);
+    for (IRect &r : rects_)
+      r = r.Offset(dx, dy);
   }
 
 private:
@@ -116,11 +129,14 @@ private:
       out.push_back(a);
       return;
     }
-    if (a.top < i.top) out.push_back({a.left, a.top, a.right, i.top});
+    if (a.top < i.top)
+      out.push_back({a.left, a.top, a.right, i.top});
     if (i.bottom < a.bottom)
       out.push_back({a.left, i.bottom, a.right, a.bottom});
-    if (a.left < i.left) out.push_back({a.left, i.top, i.left, i.bottom});
-    if (i.right < a.right) out.push_back({i.right, i.top, a.right, i.bottom});
+    if (a.left < i.left)
+      out.push_back({a.left, i.top, i.left, i.bottom});
+    if (i.right < a.right)
+      out.push_back({i.right, i.top, a.right, i.bottom});
   }
 
   std::vector<IRect> rects_;

@@ -13,7 +13,7 @@
 namespace win16 {
 
 struct ControlTemplate {
-  const char *text;      // "" for none
+  const char *text; // "" for none
   int16_t id;
   const char *className; // "STATIC", "BUTTON", "EDIT", "LISTBOX", ...
   uint32_t style;
@@ -23,12 +23,12 @@ struct ControlTemplate {
 struct DialogTemplate {
   const char *name;
   uint32_t style;
-  int16_t x, y, cx, cy; // dialog units
+  int16_t x, y, cx, cy;  // dialog units
   const char *menu;      // "" for none
   const char *className; // "" for the standard dialog class
   const char *caption;
-  int16_t pointSize;     // 0 when the template has no FONT
-  const char *faceName;  // "" when the template has no FONT
+  int16_t pointSize;    // 0 when the template has no FONT
+  const char *faceName; // "" when the template has no FONT
   int controlCount;
   const ControlTemplate *controls;
 };

@@ -14,9 +14,9 @@ namespace win16 {
 
 struct Surface {
   uint32_t *pixels = nullptr;
-  int width = 0;
-  int height = 0;
-  int pitch = 0; // pixels per row
+  int width        = 0;
+  int height       = 0;
+  int pitch        = 0; // pixels per row
 };
 
 struct DCTarget {

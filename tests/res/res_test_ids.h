@@ -2,7 +2,7 @@
 #ifndef RES_TEST_IDS_H
 #define RES_TEST_IDS_H
 
-#define IDC_FIRST 108  /* a button */
+#define IDC_FIRST 108 /* a button */
 #define IDC_SECOND (IDC_FIRST + 2)
 #define IDD_NUMBERED 300
 #define IDM_MAINMENU 7
