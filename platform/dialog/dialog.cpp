@@ -79,23 +79,6 @@ RECT DialogUnitsToPixels(const DialogInfo &info, int x, int y, int cx, int cy) {
   return rc;
 }
 
-// The frame that a top-level window of this style puts around its client
-// area, as the window manager draws it. Checked after creation.
-void FrameSize(DWORD style, int *cx, int *cyTop, int *cyBottom) {
-  int border = 0;
-  if (style & WS_THICKFRAME)
-    border = GetSystemMetrics(SM_CXFRAME);
-  else if ((style & DS_MODALFRAME) || (style & WS_CAPTION) == WS_DLGFRAME)
-    border = GetSystemMetrics(SM_CXDLGFRAME);
-  else if (style & WS_BORDER)
-    border = GetSystemMetrics(SM_CXBORDER);
-  *cx       = border;
-  *cyBottom = border;
-  *cyTop    = border;
-  if ((style & WS_CAPTION) == WS_CAPTION)
-    *cyTop += GetSystemMetrics(SM_CYCAPTION);
-}
-
 // Makes the client area exactly cx x cy, whatever the frame really is.
 void FitClientArea(HWND hwnd, int cx, int cy) {
   RECT rcClient, rcWindow;
@@ -156,25 +139,25 @@ HWND CreateFromTemplate(HINSTANCE hInstance, const DialogTemplate *tmpl,
   POINT origin{0, 0};
   if (owner && !(tmpl->style & DS_ABSALIGN))
     ClientToScreen(owner, &origin);
-  int frameX, frameTop, frameBottom;
-  FrameSize(tmpl->style, &frameX, &frameTop, &frameBottom);
-
   const char *className = tmpl->className && tmpl->className[0]
                               ? tmpl->className
                               : WIN16_DIALOG_CLASS;
   DWORD style           = tmpl->style & ~(DWORD)WS_VISIBLE;
   DWORD exStyle = (tmpl->style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0;
-  HWND parent   = owner ? user::GetTopLevel(owner) : 0;
+  // The window has its final size before WM_CREATE, so that a window
+  // procedure centring itself there sees the right rectangle.
+  RECT frame{0, 0, (int16_t)clientW, (int16_t)clientH};
+  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  HWND parent = owner ? user::GetTopLevel(owner) : 0;
   if (owner && !parent)
     parent = owner;
 
   DialogInfo *previous = g_pending;
   g_pending            = &info;
-  HWND hDlg =
-      CreateWindowEx(exStyle, className, tmpl->caption ? tmpl->caption : "",
-                     style, origin.x + rc.left, origin.y + rc.top,
-                     clientW + 2 * frameX, clientH + frameTop + frameBottom,
-                     parent, 0, hInstance, (void *)lParamInit);
+  HWND hDlg            = CreateWindowEx(
+                 exStyle, className, tmpl->caption ? tmpl->caption : "", style,
+                 origin.x + rc.left, origin.y + rc.top, frame.right - frame.left,
+                 frame.bottom - frame.top, parent, 0, hInstance, (void *)lParamInit);
   bool bound = g_pending == nullptr;
   g_pending  = previous;
   if (!hDlg) {

@@ -42,8 +42,15 @@ bool StaleFocus(SDL_Window *w) {
     return true;
   return w != g_asked && SDL_GetTicks() - g_askedAt < 500;
 }
-bool g_noWM       = false; // minimizing does nothing without a window manager
-int g_buttonsDown = 0;
+// Set by a window's gaining the X focus: SDL then reports, in the same
+// moment, the modifier keys the server holds as pressed. Those presses are
+// older than the focus (an Alt+Space that opened a menu, while the focus
+// bounced through the menu's new window) and would end the menu as a fresh Alt
+// would; a window that gains the focus gets no key-down for keys already held.
+bool g_focusJustGained = false;
+Uint32 g_focusGainedAt = 0;
+bool g_noWM            = false; // minimizing does nothing without a WM
+int g_buttonsDown      = 0;
 
 HWND HwndOf(Uint32 windowID) {
   SDL_Window *w = SDL_GetWindowFromID(windowID);
@@ -138,12 +145,14 @@ void ShowWin(void *native, bool show) {
     SDL_GetWindowSurface(w);
     ApplyPlace(w);
     SDL_Window *had = SDL_GetKeyboardFocus();
+    if (!had || had == w)
+      had = g_asked; // SDL may not know the focus between two reports
     SDL_ShowWindow(w);
-    // USER activates the window right after (ActivateWin) if it should.
-    if (had && had != w && (SDL_GetWindowFlags(had) & SDL_WINDOW_SHOWN)) {
-      g_unasked.insert(w);
+    // USER activates the window right after (ActivateWin) if it should;
+    // until then the focus SDL gives a newly shown window is not asked for.
+    g_unasked.insert(w);
+    if (had && had != w && (SDL_GetWindowFlags(had) & SDL_WINDOW_SHOWN))
       AskFocus(had);
-    }
   } else
     SDL_HideWindow(w);
 }
@@ -279,9 +288,31 @@ void Queue(Event e) {
   g_pending.push_back(e);
 }
 
+bool IsModifier(SDL_Keycode k) {
+  switch (k) {
+  case SDLK_LSHIFT:
+  case SDLK_RSHIFT:
+  case SDLK_LCTRL:
+  case SDLK_RCTRL:
+  case SDLK_LALT:
+  case SDLK_RALT:
+  case SDLK_LGUI:
+  case SDLK_RGUI:
+    return true;
+  }
+  return false;
+}
+
 void Translate(const SDL_Event &e) {
   Event ev;
   int gx, gy;
+  bool afterFocus   = g_focusJustGained;
+  g_focusJustGained = false;
+  if (e.type == SDL_KEYDOWN && afterFocus && IsModifier(e.key.keysym.sym) &&
+      e.key.timestamp - g_focusGainedAt <= 1) {
+    g_focusJustGained = true; // several held modifiers come in a row
+    return;
+  }
   switch (e.type) {
   case SDL_MOUSEMOTION:
     SDL_GetGlobalMouseState(&gx, &gy);
@@ -388,6 +419,8 @@ void Translate(const SDL_Event &e) {
       Queue(ev);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+      g_focusJustGained = true;
+      g_focusGainedAt   = e.window.timestamp;
       if (StaleFocus(SDL_GetWindowFromID(e.window.windowID)))
         break;
       ev.type = EventType::Activate;

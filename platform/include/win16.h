@@ -1509,4 +1509,11 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance,
 /* The client rectangle of item wParam, into the RECT at lParam. */
 #define LB_GETITEMRECT (WM_USER + 25)
 
+/* Grows a client rectangle to the window rectangle that a window of this
+   style and extended style has around it (frame, caption; bMenu: no menu
+   bar is drawn, so it adds nothing). */
+void AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu);
+void AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu,
+                        DWORD dwExStyle);
+
 #endif /* WIN16_H */

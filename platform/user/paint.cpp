@@ -332,6 +332,24 @@ void UpdateWindow(HWND hwnd) {
   Window *w = W(hwnd);
   if (!w || !ReallyVisible(w))
     return;
+  // A child brought up to date before its invalid parent would be painted
+  // over by the parent's own painting right after (a button redrawing on
+  // WM_SETFOCUS while its restored dialog is still to be painted): paint
+  // from the outermost invalid ancestor down instead.
+  static bool fromAncestor = false;
+  if (!fromAncestor && !IsTop(w)) {
+    HWND outer = 0;
+    for (Window *a = W(w->parent); a; a = IsTop(a) ? nullptr : W(a->parent))
+      if (!a->update.Empty() || a->ncDirty)
+        outer = a->hwnd;
+    if (outer) {
+      fromAncestor = true;
+      UpdateWindow(outer);
+      fromAncestor = false;
+      if (!(w = W(hwnd)) || !ReallyVisible(w))
+        return;
+    }
+  }
   if (!w->update.Empty())
     Send(hwnd, WM_PAINT, 0, 0);
   else if (w->ncDirty) {

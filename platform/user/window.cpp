@@ -1147,6 +1147,26 @@ BOOL SetWindowPos(HWND hwnd, HWND hwndInsertAfter, int x, int y, int cx, int cy,
   return TRUE;
 }
 
+void AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL, DWORD dwExStyle) {
+  if (!lpRect)
+    return;
+  // The same insets a window of this style gets, from a window too big
+  // for them to be cut.
+  Window probe;
+  probe.style    = dwStyle;
+  probe.exStyle  = dwExStyle;
+  probe.rect     = {0, 0, 0x4000, 0x4000};
+  Insets in      = NcInsets(&probe);
+  lpRect->left   = int16_t(lpRect->left - in.left);
+  lpRect->top    = int16_t(lpRect->top - in.top);
+  lpRect->right  = int16_t(lpRect->right + in.right);
+  lpRect->bottom = int16_t(lpRect->bottom + in.bottom);
+}
+
+void AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu) {
+  AdjustWindowRectEx(lpRect, dwStyle, bMenu, 0);
+}
+
 BOOL MoveWindow(HWND hwnd, int x, int y, int nWidth, int nHeight,
                 BOOL bRepaint) {
   return SetWindowPos(hwnd, 0, x, y, nWidth, nHeight,

@@ -563,6 +563,50 @@ TEST_F(DialogTest, GroupWalkAndCheckRadioButton) {
   EXPECT_EQ(IsDlgButtonChecked(hwnd, 108), 0u);
 }
 
+// A window of a private class that centres itself on the screen in its
+// WM_CREATE, from the rectangle GetWindowRect gives there.
+RECT g_rectInCreate;
+LRESULT CentreSelfProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CREATE) {
+    RECT rc;
+    GetWindowRect(hwnd, &rc);
+    g_rectInCreate = rc;
+    int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+    SetWindowPos(hwnd, 0, (GetSystemMetrics(SM_CXSCREEN) - cx) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - cy) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  return DefDlgProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(DialogTest, WindowHasItsFinalSizeInWmCreateSoCentringIsExact) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc   = CentreSelfProc;
+  wc.cbWndExtra    = DLGWINDOWEXTRA;
+  wc.hInstance     = 1;
+  wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+  wc.lpszClassName = "DlgTestCentre";
+  RegisterClass(&wc); // FALSE when an earlier test registered it
+  HWND hwnd = CreateDialog(1, "TestCentre", 0, nullptr);
+  ASSERT_NE(hwnd, 0);
+  int bx, by;
+  ExpectedBaseUnits("Helv", 8, &bx, &by);
+  RECT client, window;
+  GetClientRect(hwnd, &client);
+  GetWindowRect(hwnd, &window);
+  EXPECT_EQ(client.right, 204 * bx / 4);
+  EXPECT_EQ(client.bottom, 138 * by / 8);
+  // The size seen in WM_CREATE is the final one...
+  EXPECT_EQ(g_rectInCreate.right - g_rectInCreate.left,
+            window.right - window.left);
+  EXPECT_EQ(g_rectInCreate.bottom - g_rectInCreate.top,
+            window.bottom - window.top);
+  // ... so the window stands exactly in the middle of the 640 x 480 screen.
+  EXPECT_EQ(window.left, (640 - (window.right - window.left)) / 2);
+  EXPECT_EQ(window.top, (480 - (window.bottom - window.top)) / 2);
+  DestroyWindow(hwnd);
+}
+
 TEST_F(DialogTest, MissingTemplateFails) {
   EXPECT_EQ(CreateDialog(1, "NoSuchTemplate", 0, nullptr), 0);
   EXPECT_EQ(DialogBox(1, "NoSuchTemplate", 0, TestAboutProc), -1);

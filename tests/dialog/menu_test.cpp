@@ -352,3 +352,40 @@ TEST_F(DialogTest, MinimizingHandsActivationToAnotherWindow) {
 }
 
 } // namespace
+
+namespace {
+
+// Every screen pixel of a window's rectangle.
+std::vector<uint32_t> ScreenPixelsOf(HWND hwnd) {
+  RECT rc;
+  GetWindowRect(hwnd, &rc);
+  std::vector<uint32_t> px;
+  for (int y = rc.top; y < rc.bottom; ++y)
+    for (int x = rc.left; x < rc.right; ++x)
+      px.push_back(TestGetScreenPixel(x, y));
+  return px;
+}
+
+TEST_F(DialogTest, RestoredFromItsIconTheWindowLooksAsBefore) {
+  HWND hwnd = CreateMain();
+  ASSERT_NE(hwnd, 0);
+  HWND button = GetDlgItem(hwnd, 108);
+  SetFocus(button);
+  Pump(hwnd);
+  std::vector<uint32_t> before = ScreenPixelsOf(button);
+  std::vector<uint32_t> whole  = ScreenPixelsOf(hwnd);
+  ShowWindow(hwnd, SW_MINIMIZE);
+  Pump(hwnd);
+  ASSERT_TRUE(IsIconic(hwnd));
+  // Restored by the keyboard, as a user without a mouse does.
+  TestKeyPressWith(VK_SPACE, FALSE, FALSE, TRUE);
+  TestKeyPress('R');
+  Pump(hwnd);
+  ASSERT_FALSE(IsIconic(hwnd));
+  EXPECT_EQ(GetFocus(), button);
+  EXPECT_TRUE(ScreenPixelsOf(button) == before)
+      << "the focused button is not drawn again";
+  EXPECT_TRUE(ScreenPixelsOf(hwnd) == whole);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 // Run by sdl_smoke.sh under Xvfb; exits 0 when everything was seen.
 #include "win16.h"
 
+#include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +14,12 @@ namespace {
 
 int g_failures = 0;
 
+HWND g_watched    = 0; // a window that must not be activated
+int g_activations = 0;
+
 LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ACTIVATE && hwnd == g_watched && LOWORD(wParam) != WA_INACTIVE)
+    ++g_activations;
   if (msg == WM_PAINT) {
     PAINTSTRUCT ps;
     HDC hdc = BeginPaint(hwnd, &ps);
@@ -36,14 +42,16 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 void Pump(int ms) {
   DWORD end = GetTickCount() + DWORD(ms);
   MSG m;
+  // One wake-up timer: a new one per wait would pile up and flood the loop.
+  UINT tick = SetTimer(0, 0, 10, nullptr);
   while (int32_t(GetTickCount() - end) < 0) {
     while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
       TranslateMessage(&m);
       DispatchMessage(&m);
     }
-    SetTimer(0, 0, 10, nullptr);
     WaitMessage();
   }
+  KillTimer(0, tick);
 }
 
 // The colour of one screen pixel as the X server has it.
@@ -71,6 +79,63 @@ void Expect(const char *what, int x, int y, unsigned long want) {
             got, want);
     ++g_failures;
   }
+}
+
+// The SDL window that stands for `hwnd`.
+SDL_Window *NativeOf(HWND hwnd) {
+  for (Uint32 id = 1; id < 64; ++id)
+    if (SDL_Window *w = SDL_GetWindowFromID(id))
+      if (HWND(uintptr_t(SDL_GetWindowData(w, "hwnd"))) == hwnd)
+        return w;
+  return nullptr;
+}
+
+void PushKey(SDL_Window *w, Uint32 type, SDL_Keycode sym, Uint16 mod) {
+  SDL_Event e{};
+  e.type           = type;
+  e.key.windowID   = SDL_GetWindowID(w);
+  e.key.state      = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = sym;
+  e.key.keysym.mod = mod;
+  SDL_PushEvent(&e);
+}
+
+void PushFocusGained(SDL_Window *w) {
+  SDL_Event e{};
+  e.type            = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(w);
+  e.window.event    = SDL_WINDOWEVENT_FOCUS_GAINED;
+  SDL_PushEvent(&e);
+}
+
+void PushText(SDL_Window *w, const char *text) {
+  SDL_Event e{};
+  e.type          = SDL_TEXTINPUT;
+  e.text.windowID = SDL_GetWindowID(w);
+  snprintf(e.text.text, sizeof e.text.text, "%s", text);
+  SDL_PushEvent(&e);
+}
+
+void Keys(const char *xdotoolArgs) {
+  std::string cmd = std::string("xdotool key ") + xdotoolArgs;
+  if (system(cmd.c_str()) != 0) {
+    fprintf(stderr, "%s failed\n", cmd.c_str());
+    ++g_failures;
+  }
+}
+
+HWND g_main     = 0;
+bool g_menuSeen = false;
+
+// Runs in the system menu's loop: the menu opens upwards from the icon,
+// its items white above it; then R chooses Restore.
+void CALLBACK MenuShown(HWND, UINT, UINT id, DWORD) {
+  KillTimer(0, id);
+  g_menuSeen = true;
+  RECT ic;
+  GetWindowRect(g_main, &ic);
+  Expect("icon's system menu", ic.left + 60, ic.top - 20, 0xFFFFFF);
+  Keys("r");
 }
 
 } // namespace
@@ -120,8 +185,8 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     RECT ic;
     GetWindowRect(h, &ic);
     if (ic.left != 22 || ic.top != 768 - 54 || ic.right - ic.left != 32) {
-      fprintf(stderr, "icon rectangle %d,%d,%d,%d\n", ic.left, ic.top,
-              ic.right, ic.bottom);
+      fprintf(stderr, "icon rectangle %d,%d,%d,%d\n", ic.left, ic.top, ic.right,
+              ic.bottom);
       ++g_failures;
     }
     Expect("icon outline", ic.left, ic.top + 10, 0x000000);
@@ -131,10 +196,84 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
       ++g_failures;
     }
   }
+  // Alt+Space opens the icon's system menu, R restores. Without a window
+  // manager the X focus passes through the menu's new window and back,
+  // and SDL then reports the Alt still held as pressed again: that must
+  // not close the menu as a fresh Alt would. Replayed here in SDL's order.
+  if (SDL_Window *nw = NativeOf(h)) {
+    PushKey(nw, SDL_KEYDOWN, SDLK_LALT, KMOD_LALT);
+    PushKey(nw, SDL_KEYDOWN, SDLK_SPACE, KMOD_LALT);
+    PushKey(nw, SDL_KEYUP, SDLK_SPACE, KMOD_LALT);
+    PushFocusGained(nw);
+    PushKey(nw, SDL_KEYDOWN, SDLK_LALT, KMOD_LALT);
+    PushKey(nw, SDL_KEYUP, SDLK_LALT, KMOD_NONE);
+    PushKey(nw, SDL_KEYDOWN, SDLK_r, KMOD_NONE);
+    PushText(nw, "r");
+    PushKey(nw, SDL_KEYUP, SDLK_r, KMOD_NONE);
+    Pump(500);
+    if (IsIconic(h)) {
+      fprintf(stderr,
+              "Alt+Space, R (with a re-reported Alt) did not restore\n");
+      ++g_failures;
+    }
+  } else {
+    fprintf(stderr, "no SDL window for the main window\n");
+    ++g_failures;
+  }
+  // The same with real keys through the X server: menu shown, then R.
+  ShowWindow(h, SW_MINIMIZE);
+  Pump(500);
+  // The menu's loop runs inside Pump: look at it and press R from a timer.
+  g_main = h;
+  SetTimer(0, 0, 500, MenuShown);
+  Keys("alt+space");
+  Pump(1500);
+  if (!g_menuSeen) {
+    fprintf(stderr, "the timer never ran\n");
+    ++g_failures;
+  }
+  if (IsIconic(h)) {
+    fprintf(stderr, "xdotool Alt+Space, R did not restore\n");
+    ++g_failures;
+  }
   ShowWindow(h, SW_RESTORE);
   Pump(500);
   Expect("restored client", 300 + 100, 250 + 80, 0xFF0000);
   Expect("restored outline", 300, 250 + 80, 0x000000);
+
+  // Popups shown without activation (a drop-down list) stay inactive,
+  // although the display hands a newly shown window the X focus.
+  {
+    struct Case {
+      const char *name;
+      int show; // ShowWindow command, or -1 for SetWindowPos
+    } cases[] = {{"SW_SHOWNOACTIVATE", SW_SHOWNOACTIVATE},
+                 {"SW_SHOWNA", SW_SHOWNA},
+                 {"SWP_NOACTIVATE|SWP_SHOWWINDOW", -1}};
+    for (const Case &c : cases) {
+      SetActiveWindow(h);
+      Pump(200);
+      HWND p = CreateWindow("Smoke", "", WS_POPUP | WS_BORDER, 700, 100, 80, 60,
+                            h, 0, hInstance, nullptr);
+      g_watched     = p;
+      g_activations = 0;
+      if (c.show >= 0)
+        ShowWindow(p, c.show);
+      else
+        SetWindowPos(p, HWND_TOP, 700, 100, 80, 60,
+                     SWP_NOACTIVATE | SWP_SHOWWINDOW);
+      Pump(400);
+      if (GetActiveWindow() != h || g_activations != 0) {
+        fprintf(stderr, "%s: popup activated (%d WM_ACTIVATE), active %d\n",
+                c.name, g_activations, int(GetActiveWindow()));
+        ++g_failures;
+      }
+      Expect(c.name, 700 + 40, 100 + 30, 0xFF0000);
+      g_watched = 0;
+      DestroyWindow(p);
+      Pump(200);
+    }
+  }
 
   // A window placed while hidden (as a program restoring its saved place,
   // or a message box centring itself, does) must show at that place.
