@@ -458,7 +458,7 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 struct ComboClass {
   ComboClass() {
-    RegisterControlClass("COMBOBOX", ComboProc, CS_DBLCLKS | CS_GLOBALCLASS);
+    RegisterSystemClass("COMBOBOX", ComboProc, CS_DBLCLKS | CS_GLOBALCLASS);
   }
 } g_comboClass;
 

@@ -3,14 +3,6 @@
 
 namespace win16::controls {
 
-void NotifyParent(HWND hwnd, WORD code) {
-  HWND parent = GetParent(hwnd);
-  if (!parent)
-    return;
-  SendMessage(parent, WM_COMMAND, (WPARAM)GetDlgCtrlID(hwnd),
-              MAKELPARAM(hwnd, code));
-}
-
 HFONT ControlFont(HFONT font) {
   return font ? font : (HFONT)GetStockObject(SYSTEM_FONT);
 }
@@ -26,15 +18,6 @@ void FillControlBackground(HWND hwnd, HWND parent, HDC hdc, const RECT &rc,
   if (!br)
     br = (HBRUSH)GetStockObject(WHITE_BRUSH);
   FillRect(hdc, &rc, br);
-}
-
-void RegisterControlClass(const char *name, WNDPROCPTR proc, UINT style) {
-  WNDCLASS wc{};
-  wc.style         = style;
-  wc.lpfnWndProc   = proc;
-  wc.hInstance     = 0;
-  wc.lpszClassName = name;
-  RegisterClass(&wc);
 }
 
 int LineHeight(HWND hwnd, HFONT font) {

@@ -3,6 +3,7 @@
 // styles and messages the controls use among themselves.
 #pragma once
 
+#include "dialog.h"
 #include "win16.h"
 
 #include <cstddef>
@@ -32,9 +33,10 @@ namespace win16::controls {
 // Creates the drop-down list as a combo box's own: lParam is the combo.
 #define LBM_SETCOMBO (WM_USER + 0x0F01)
 
-// Sends WM_COMMAND with a notification code to the control's parent, in
-// the 16-bit form: wParam the ID, lParam MAKELONG(hwnd, code).
-void NotifyParent(HWND hwnd, WORD code);
+// Notifications and class registration work as for the dialog manager's
+// own controls.
+using win16::NotifyParent;
+using win16::RegisterSystemClass;
 
 // The font a control draws with, or the system font for 0.
 HFONT ControlFont(HFONT font);
@@ -44,9 +46,6 @@ HFONT ControlFont(HFONT font);
 // that brush (white when the parent gives none).
 void FillControlBackground(HWND hwnd, HWND parent, HDC hdc, const RECT &rc,
                            WORD ctlType);
-
-// Registers one of the controls as a system class (hInstance 0).
-void RegisterControlClass(const char *name, WNDPROCPTR proc, UINT style);
 
 // The state of each window of one control class, by handle: made at
 // WM_NCCREATE, dropped at WM_NCDESTROY.

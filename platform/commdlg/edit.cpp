@@ -700,7 +700,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 struct EditClass {
   EditClass() {
-    RegisterControlClass("EDIT", EditProc, CS_DBLCLKS | CS_GLOBALCLASS);
+    RegisterSystemClass("EDIT", EditProc, CS_DBLCLKS | CS_GLOBALCLASS);
   }
 } g_editClass;
 

@@ -3,6 +3,8 @@
 // controls) and the path helpers they are built from.
 #pragma once
 
+#include "path.h"
+
 #include <string>
 #include <vector>
 
@@ -47,7 +49,7 @@ std::string ResolvePath(const std::string &typed, const std::string &cwd,
                         const std::string &home);
 
 // The folder part ("/" for a file in the root) and the last component.
-std::string DirName(const std::string &path);
+using win16::kernel::DirName;
 std::string BaseName(const std::string &path);
 
 } // namespace win16::filedlg

@@ -160,15 +160,6 @@ std::string ResolvePath(const std::string &typed, const std::string &cwd,
   return out.empty() ? "/" : out;
 }
 
-std::string DirName(const std::string &path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos)
-    return ".";
-  if (slash == 0)
-    return "/";
-  return path.substr(0, slash);
-}
-
 std::string BaseName(const std::string &path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);

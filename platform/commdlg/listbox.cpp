@@ -749,9 +749,9 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 struct ListClasses {
   ListClasses() {
-    RegisterControlClass("LISTBOX", ListProc, CS_DBLCLKS | CS_GLOBALCLASS);
-    RegisterControlClass(WIN16_COMBOLBOX_CLASS, ListProc,
-                         CS_DBLCLKS | CS_GLOBALCLASS | CS_SAVEBITS);
+    RegisterSystemClass("LISTBOX", ListProc, CS_DBLCLKS | CS_GLOBALCLASS);
+    RegisterSystemClass(WIN16_COMBOLBOX_CLASS, ListProc,
+                        CS_DBLCLKS | CS_GLOBALCLASS | CS_SAVEBITS);
   }
 } g_listClasses;
 

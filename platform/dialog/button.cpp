@@ -8,6 +8,8 @@
 
 #include <string>
 
+using win16::NotifyParent;
+using win16::RegisterSystemClass;
 using win16::dlg::ButtonType;
 
 namespace {
@@ -64,15 +66,6 @@ bool IsRadio(UINT type) {
 bool IsCheckable(UINT type) {
   return IsRadio(type) || type == BS_CHECKBOX || type == BS_AUTOCHECKBOX ||
          type == BS_3STATE || type == BS_AUTO3STATE;
-}
-
-// Every notification to the parent goes through here.
-void NotifyParent(HWND hwnd, UINT code) {
-  HWND parent = GetParent(hwnd);
-  if (!parent)
-    return;
-  SendMessage(parent, WM_COMMAND, (WPARAM)GetDlgCtrlID(hwnd),
-              MAKELPARAM(hwnd, code));
 }
 
 // Repaints at once, so that a press shows even while the program is busy.
@@ -310,14 +303,7 @@ LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 struct RegisterButtonClass {
   RegisterButtonClass() {
-    WNDCLASS wc{};
-    wc.style         = CS_DBLCLKS;
-    wc.lpfnWndProc   = ButtonWndProc;
-    wc.cbWndExtra    = kExtraBytes;
-    wc.hInstance     = 0;
-    wc.hCursor       = 0; // no stock objects from static initializers
-    wc.lpszClassName = "BUTTON";
-    RegisterClass(&wc);
+    RegisterSystemClass("BUTTON", ButtonWndProc, CS_DBLCLKS, kExtraBytes);
   }
 } g_registerButtonClass;
 

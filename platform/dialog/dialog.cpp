@@ -7,6 +7,7 @@
 #include "resources.h"
 #include "user.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,14 +33,8 @@ LRESULT StandardDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 struct RegisterDialogClass {
   RegisterDialogClass() {
-    WNDCLASS wc{};
-    wc.style         = CS_SAVEBITS;
-    wc.lpfnWndProc   = StandardDialogProc;
-    wc.cbWndExtra    = DLGWINDOWEXTRA;
-    wc.hInstance     = 0;
-    wc.hCursor       = 0;
-    wc.lpszClassName = WIN16_DIALOG_CLASS;
-    RegisterClass(&wc);
+    RegisterSystemClass(WIN16_DIALOG_CLASS, StandardDialogProc, CS_SAVEBITS,
+                        DLGWINDOWEXTRA);
   }
 } g_registerDialogClass;
 
@@ -265,6 +260,23 @@ std::string WindowText(HWND hwnd) {
   int got = GetWindowText(hwnd, &s[0], len + 1);
   s.resize(got > 0 ? (size_t)got : 0);
   return s;
+}
+
+unsigned MnemonicOf(const std::string &text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&')
+      continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return (unsigned)toupper((unsigned char)text[i + 1]);
+  }
+  return 0;
+}
+
+unsigned FoldKey(WPARAM ch) {
+  return ch < 0x80 ? (unsigned)toupper((int)ch) : (unsigned)ch;
 }
 
 // Runs the modal loop of a box made by CreateFromTemplate.
@@ -527,3 +539,27 @@ LONG GetDialogBaseUnits(void) {
     MeasureFont(0, &baseX, &baseY);
   return MAKELONG(baseX, baseY);
 }
+
+namespace win16 {
+
+void NotifyParent(HWND hwnd, WORD code) {
+  HWND parent = GetParent(hwnd);
+  if (!parent)
+    return;
+  SendMessage(parent, WM_COMMAND, (WPARAM)GetDlgCtrlID(hwnd),
+              MAKELPARAM(hwnd, code));
+}
+
+void RegisterSystemClass(const char *name, WNDPROCPTR proc, UINT style,
+                         int cbWndExtra) {
+  WNDCLASS wc{};
+  wc.style         = style;
+  wc.lpfnWndProc   = proc;
+  wc.cbWndExtra    = cbWndExtra;
+  wc.hInstance     = 0;
+  wc.hCursor       = 0;
+  wc.lpszClassName = name;
+  RegisterClass(&wc);
+}
+
+} // namespace win16

@@ -51,6 +51,12 @@ void ForgetSystemMenu(HWND hwnd);
 // A window's text as a string.
 std::string WindowText(HWND hwnd);
 
+// The mnemonic of a text: the character after a single '&', upper-cased;
+// 0 for none ("&&" is a literal ampersand).
+unsigned MnemonicOf(const std::string &text);
+// A typed character in the form MnemonicOf gives, to compare with it.
+unsigned FoldKey(WPARAM ch);
+
 // The button type in the low bits of a style.
 inline UINT ButtonType(DWORD style) {
   return (UINT)(style & 0x0F);

@@ -4,7 +4,6 @@
 // Not implemented: WM_MENUCHAR, DS_NOIDLEMSG, nested (DS_CONTROL) dialogs.
 #include "dlgpriv.h"
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -34,25 +33,6 @@ int IndexOf(const std::vector<HWND> &list, HWND h) {
     if (list[i] == h)
       return (int)i;
   return -1;
-}
-
-// The mnemonic of a text: the character after a single '&', upper-cased;
-// 0 for none.
-unsigned MnemonicOf(const std::string &text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&')
-      continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return (unsigned)toupper((unsigned char)text[i + 1]);
-  }
-  return 0;
-}
-
-unsigned FoldKey(WPARAM ch) {
-  return ch < 0x80 ? (unsigned)toupper((int)ch) : (unsigned)ch;
 }
 
 // Clicks a button as the user would; for other controls only the focus

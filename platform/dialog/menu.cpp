@@ -9,7 +9,6 @@
 #include "user.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <map>
 #include <new>
@@ -285,19 +284,6 @@ void Step(Tracker &t, const Menu &m, int direction) {
   }
 }
 
-unsigned Mnemonic(const std::string &text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&')
-      continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return (unsigned)toupper((unsigned char)text[i + 1]);
-  }
-  return 0;
-}
-
 void Choose(Tracker &t, const Menu &m, int index) {
   if (!Enabled(m, index))
     return;
@@ -360,12 +346,11 @@ bool TrackMessage(Tracker &t, const MSG &msg, bool rightButton) {
     return true;
   case WM_CHAR:
   case WM_SYSCHAR: {
-    unsigned key = msg.wParam < 0x80 ? (unsigned)toupper((int)msg.wParam)
-                                     : (unsigned)msg.wParam;
+    unsigned key = win16::dlg::FoldKey(msg.wParam);
     for (size_t i = 0; i < m->items.size(); ++i) {
       if (m->items[i].flags & MF_SEPARATOR)
         continue;
-      if (Mnemonic(m->items[i].text) == key) {
+      if (win16::dlg::MnemonicOf(m->items[i].text) == key) {
         Select(t, (int)i);
         Choose(t, *m, (int)i);
         break;
@@ -428,12 +413,7 @@ LRESULT PopupWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 struct RegisterPopupClass {
   RegisterPopupClass() {
-    WNDCLASS wc{};
-    wc.style         = CS_SAVEBITS;
-    wc.lpfnWndProc   = PopupWndProc;
-    wc.hInstance     = 0;
-    wc.lpszClassName = WIN16_MENU_CLASS;
-    RegisterClass(&wc);
+    win16::RegisterSystemClass(WIN16_MENU_CLASS, PopupWndProc, CS_SAVEBITS);
   }
 } g_registerPopupClass;
 

@@ -106,14 +106,7 @@ LRESULT StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 struct RegisterStaticClass {
   RegisterStaticClass() {
-    WNDCLASS wc{};
-    wc.style         = 0;
-    wc.lpfnWndProc   = StaticWndProc;
-    wc.cbWndExtra    = kExtraBytes;
-    wc.hInstance     = 0;
-    wc.hCursor       = 0; // no stock objects from static initializers
-    wc.lpszClassName = "STATIC";
-    RegisterClass(&wc);
+    win16::RegisterSystemClass("STATIC", StaticWndProc, 0, kExtraBytes);
   }
 } g_registerStaticClass;
 

@@ -39,4 +39,31 @@ uint32_t CharForKey(int vk, bool shift, bool ctrl, bool alt) {
   return 0;
 }
 
+bool NextUtf8Char(const unsigned char **p, uint32_t *cp) {
+  const unsigned char *q = *p;
+  int extra;
+  if (*q < 0x80)
+    *cp = *q, extra = 0;
+  else if ((*q & 0xE0) == 0xC0)
+    *cp = *q & 0x1F, extra = 1;
+  else if ((*q & 0xF0) == 0xE0)
+    *cp = *q & 0x0F, extra = 2;
+  else if ((*q & 0xF8) == 0xF0)
+    *cp = *q & 0x07, extra = 3;
+  else {
+    *p = q + 1;
+    return false;
+  }
+  ++q;
+  for (int i = 0; i < extra; ++i, ++q) {
+    if ((*q & 0xC0) != 0x80) {
+      *p = q;
+      return false;
+    }
+    *cp = (*cp << 6) | (*q & 0x3F);
+  }
+  *p = q;
+  return true;
+}
+
 } // namespace win16::display

@@ -103,4 +103,10 @@ uint32_t CharForKey(int vk, bool shift, bool ctrl, bool alt);
 extern const Backend kHeadlessBackend;
 extern const Backend kSdlBackend;
 
+// Reads the UTF-8 character at *p (a NUL-terminated text) and moves *p
+// past it. False for a byte that starts no character (*p moves one on)
+// and for a sequence cut short (*p stops at the byte that ended it, which
+// starts the next character): typed text skips both.
+bool NextUtf8Char(const unsigned char **p, uint32_t *cp);
+
 } // namespace win16::display

@@ -384,22 +384,8 @@ void Translate(const SDL_Event &e) {
         reinterpret_cast<const unsigned char *>(e.text.text);
     while (*p) {
       uint32_t cp;
-      int extra;
-      if (*p < 0x80)
-        cp = *p, extra = 0;
-      else if ((*p & 0xE0) == 0xC0)
-        cp = *p & 0x1F, extra = 1;
-      else if ((*p & 0xF0) == 0xE0)
-        cp = *p & 0x0F, extra = 2;
-      else if ((*p & 0xF8) == 0xF0)
-        cp = *p & 0x07, extra = 3;
-      else {
-        ++p;
+      if (!NextUtf8Char(&p, &cp))
         continue;
-      }
-      ++p;
-      for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p)
-        cp = (cp << 6) | (*p & 0x3F);
       if (cp < 0x10000 && cp >= 0x20) {
         Event c;
         c.type = EventType::Char;

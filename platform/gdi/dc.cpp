@@ -173,6 +173,20 @@ int RegionKind(const Region &r) {
 
 constexpr IRect kEverything{-32768, -32768, 32768, 32768};
 
+// The Set and Get calls of one DC attribute: Set returns the old value,
+// or `failed` for a handle that names no DC; Get returns 0 for one.
+template <class T> T SetAttr(HDC hdc, T DCState::*field, T value, T failed) {
+  DCObject *dc = FindDC(hdc);
+  if (!dc)
+    return failed;
+  std::swap(dc->s.*field, value);
+  return value;
+}
+template <class T> T GetAttr(HDC hdc, T DCState::*field) {
+  DCObject *dc = FindDC(hdc);
+  return dc ? dc->s.*field : T(0);
+}
+
 } // namespace
 
 namespace win16::gdi {
@@ -369,53 +383,35 @@ int GetDeviceCaps(HDC hdc, int nIndex) {
 // -------------------------------------------------------------- attributes
 
 COLORREF SetBkColor(HDC hdc, COLORREF c) {
-  DCObject *dc = FindDC(hdc);
-  if (!dc)
-    return 0x80000000u;
-  std::swap(dc->s.bkColor, c);
-  return c;
+  return SetAttr(hdc, &DCState::bkColor, c, COLORREF(0x80000000u));
 }
 COLORREF GetBkColor(HDC hdc) {
-  DCObject *dc = FindDC(hdc);
-  return dc ? dc->s.bkColor : 0;
+  return GetAttr(hdc, &DCState::bkColor);
 }
 COLORREF SetTextColor(HDC hdc, COLORREF c) {
-  DCObject *dc = FindDC(hdc);
-  if (!dc)
-    return 0x80000000u;
-  std::swap(dc->s.textColor, c);
-  return c;
+  return SetAttr(hdc, &DCState::textColor, c, COLORREF(0x80000000u));
 }
 COLORREF GetTextColor(HDC hdc) {
-  DCObject *dc = FindDC(hdc);
-  return dc ? dc->s.textColor : 0;
+  return GetAttr(hdc, &DCState::textColor);
 }
 int SetBkMode(HDC hdc, int mode) {
-  DCObject *dc = FindDC(hdc);
-  if (!dc || (mode != OPAQUE && mode != TRANSPARENT))
+  if (mode != OPAQUE && mode != TRANSPARENT)
     return 0;
-  std::swap(dc->s.bkMode, mode);
-  return mode;
+  return SetAttr(hdc, &DCState::bkMode, mode, 0);
 }
 int GetBkMode(HDC hdc) {
-  DCObject *dc = FindDC(hdc);
-  return dc ? dc->s.bkMode : 0;
+  return GetAttr(hdc, &DCState::bkMode);
 }
 int SetROP2(HDC hdc, int mode) {
-  DCObject *dc = FindDC(hdc);
-  if (!dc || mode < R2_BLACK || mode > R2_WHITE)
+  if (mode < R2_BLACK || mode > R2_WHITE)
     return 0;
-  std::swap(dc->s.rop2, mode);
-  return mode;
+  return SetAttr(hdc, &DCState::rop2, mode, 0);
 }
 DWORD SetBrushOrg(HDC hdc, int x, int y) {
   DCObject *dc = FindDC(hdc);
   if (!dc)
     return 0;
-  DWORD old = static_cast<DWORD>(MAKELONG(dc->s.brushOrgX, dc->s.brushOrgY));
-  dc->s.brushOrgX = x;
-  dc->s.brushOrgY = y;
-  return old;
+  return ExchangePoint(dc->s.brushOrgX, dc->s.brushOrgY, x, y);
 }
 DWORD GetBrushOrg(HDC hdc) {
   DCObject *dc = FindDC(hdc);
@@ -423,15 +419,12 @@ DWORD GetBrushOrg(HDC hdc) {
             : 0;
 }
 int SetStretchBltMode(HDC hdc, int mode) {
-  DCObject *dc = FindDC(hdc);
-  if (!dc || mode < BLACKONWHITE || mode > COLORONCOLOR)
+  if (mode < BLACKONWHITE || mode > COLORONCOLOR)
     return 0;
-  std::swap(dc->s.stretchMode, mode);
-  return mode;
+  return SetAttr(hdc, &DCState::stretchMode, mode, 0);
 }
 int GetStretchBltMode(HDC hdc) {
-  DCObject *dc = FindDC(hdc);
-  return dc ? dc->s.stretchMode : 0;
+  return GetAttr(hdc, &DCState::stretchMode);
 }
 
 // ---------------------------------------------------------------- clipping

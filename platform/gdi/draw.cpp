@@ -224,6 +224,19 @@ void DrawLine(const DrawContext &ctx, const PenPainter &pen, int x0, int y0,
   }
 }
 
+// The start of Rectangle and Ellipse: false when there is nothing to draw,
+// with *result the call's answer (FALSE for a handle that names no DC,
+// TRUE when nothing would show); else *box is the shape in surface
+// coordinates.
+bool BeginShape(HDC hdc, int left, int top, int right, int bottom,
+                DrawContext &ctx, IRect *box, BOOL *result) {
+  *result = FindDC(hdc) ? TRUE : FALSE;
+  if (!*result || !BeginDraw(hdc, ctx))
+    return false;
+  *box = Normalized(left, top, right, bottom).Offset(ctx.ox, ctx.oy);
+  return !box->Empty();
+}
+
 } // namespace
 
 int FillRect(HDC hdc, LPCRECT lprc, HBRUSH hbr) {
@@ -357,10 +370,7 @@ DWORD MoveTo(HDC hdc, int x, int y) {
   DCObject *dc = FindDC(hdc);
   if (!dc)
     return 0;
-  DWORD old  = static_cast<DWORD>(MAKELONG(dc->s.curX, dc->s.curY));
-  dc->s.curX = x;
-  dc->s.curY = y;
-  return old;
+  return ExchangePoint(dc->s.curX, dc->s.curY, x, y);
 }
 
 BOOL LineTo(HDC hdc, int x, int y) {
@@ -381,13 +391,10 @@ BOOL LineTo(HDC hdc, int x, int y) {
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   DrawContext ctx;
-  if (!FindDC(hdc))
-    return FALSE;
-  if (!BeginDraw(hdc, ctx))
-    return TRUE;
-  IRect r = Normalized(left, top, right, bottom).Offset(ctx.ox, ctx.oy);
-  if (r.Empty())
-    return TRUE;
+  IRect r;
+  BOOL result;
+  if (!BeginShape(hdc, left, top, right, bottom, ctx, &r, &result))
+    return result;
   PenPainter pen  = MakePenPainter(ctx);
   BrushPainter br = MakeBrushPainter(ctx, ctx.dc->s.brush);
   uint8_t rop     = Rop3FromRop2(ctx.dc->s.rop2);
@@ -422,13 +429,10 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   DrawContext ctx;
-  if (!FindDC(hdc))
-    return FALSE;
-  if (!BeginDraw(hdc, ctx))
-    return TRUE;
-  IRect r = Normalized(left, top, right, bottom).Offset(ctx.ox, ctx.oy);
-  if (r.Empty())
-    return TRUE;
+  IRect r;
+  BOOL result;
+  if (!BeginShape(hdc, left, top, right, bottom, ctx, &r, &result))
+    return result;
   PenPainter pen  = MakePenPainter(ctx);
   BrushPainter br = MakeBrushPainter(ctx, ctx.dc->s.brush);
   int rop2        = ctx.dc->s.rop2;

@@ -48,6 +48,15 @@ public:
 
 DCObject *FindDC(HDC hdc);
 
+// Stores a point of DC state and returns the old one as MAKELONG(x, y),
+// the form MoveTo and SetBrushOrg give back.
+inline DWORD ExchangePoint(int &x, int &y, int newX, int newY) {
+  DWORD old = static_cast<DWORD>(MAKELONG(x, y));
+  x         = newX;
+  y         = newY;
+  return old;
+}
+
 // Where and how a DC draws right now: the surface, the offset from logical
 // to surface coordinates, the offset from surface to screen coordinates
 // and the clip in surface coordinates (never outside the surface).

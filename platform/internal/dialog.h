@@ -35,4 +35,14 @@ HFONT GetDialogFont(HWND hDlg);
 // modeless, of the standard or a private class).
 bool IsDialogWindow(HWND hwnd);
 
+// Sends WM_COMMAND with a notification code to a control's parent, in the
+// 16-bit form: wParam the ID, lParam MAKELONG(hwnd, code). Nothing is
+// sent for a control without a parent.
+void NotifyParent(HWND hwnd, WORD code);
+
+// Registers a system class (hInstance 0) from a static initializer; the
+// class has no cursor, as stock objects cannot be used that early.
+void RegisterSystemClass(const char *name, WNDPROCPTR proc, UINT style,
+                         int cbWndExtra = 0);
+
 } // namespace win16

@@ -5,6 +5,7 @@
 // the one asked for means end of file (read) or a full disk (write), and
 // 0xFFFF means an error; the two never overlap.
 #include "kstate.h"
+#include "path.h"
 
 #include <cerrno>
 #include <climits>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <new>
 #include <set>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,11 +96,32 @@ void TraceCount(const char *name, UINT n) {
   win16::kernel::Trace(line);
 }
 
+// Applies a fault a test injected into a read or write of *want bytes:
+// false when the call fails, else *want cut to the injected count.
+bool ApplyFault(bool fault, UINT injected, size_t *want) {
+  if (!fault)
+    return true;
+  if (injected == kError)
+    return false;
+  if (injected < *want)
+    *want = injected;
+  return true;
+}
+
 } // namespace
 
 namespace win16::kernel {
 int OpenFileCount() {
   return static_cast<int>(OpenSet().size());
+}
+
+std::string DirName(const std::string &path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos)
+    return ".";
+  if (slash == 0)
+    return "/";
+  return path.substr(0, slash);
 }
 } // namespace win16::kernel
 
@@ -150,34 +173,26 @@ HFILE _lcreat(LPCSTR lpPathName, int iAttribute) {
 
 UINT _lread(HFILE hFile, void *lpBuffer, UINT uBytes) {
   TraceCount("_lread", uBytes);
-  UINT injected;
-  bool fault = win16::kernel::TakeReadFault(&injected);
+  UINT injected = 0;
+  bool fault    = win16::kernel::TakeReadFault(&injected);
   if (!Known(hFile) || (!lpBuffer && uBytes))
     return kError;
   size_t want = uBytes;
-  if (fault) {
-    if (injected == kError)
-      return kError;
-    if (injected < want)
-      want = injected;
-  }
+  if (!ApplyFault(fault, injected, &want))
+    return kError;
   long got = ReadFull(hFile, static_cast<uint8_t *>(lpBuffer), want);
   return got < 0 ? kError : static_cast<UINT>(got);
 }
 
 UINT _lwrite(HFILE hFile, const void *lpBuffer, UINT uBytes) {
   TraceCount("_lwrite", uBytes);
-  UINT injected;
-  bool fault = win16::kernel::TakeWriteFault(&injected);
+  UINT injected = 0;
+  bool fault    = win16::kernel::TakeWriteFault(&injected);
   if (!Known(hFile) || (!lpBuffer && uBytes))
     return kError;
   size_t want = uBytes;
-  if (fault) {
-    if (injected == kError)
-      return kError;
-    if (injected < want)
-      want = injected;
-  }
+  if (!ApplyFault(fault, injected, &want))
+    return kError;
   long put = WriteFull(hFile, static_cast<const uint8_t *>(lpBuffer), want);
   return put < 0 ? kError : static_cast<UINT>(put);
 }

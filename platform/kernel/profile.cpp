@@ -9,6 +9,7 @@
 // lock on the folder, so two processes writing at once both keep their
 // change.
 #include "kstate.h"
+#include "path.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -270,16 +271,6 @@ bool ReplaceFile(const std::string &path, const std::string &data,
   return ok;
 }
 
-// The folder part of a path ("." for a bare name).
-std::string FolderOf(const std::string &path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos)
-    return ".";
-  if (slash == 0)
-    return "/";
-  return path.substr(0, slash);
-}
-
 // Applies one change to the lines; false when nothing changes.
 bool Change(std::vector<Line> &lines, const std::string &section, LPCSTR key,
             LPCSTR value, const std::string &eol) {
@@ -354,7 +345,8 @@ bool Write(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpString, LPCSTR lpFile) {
     free(real);
   }
 
-  int dirfd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dirfd = open(win16::kernel::DirName(path).c_str(),
+                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirfd < 0)
     return false;
   while (flock(dirfd, LOCK_EX) != 0 && errno == EINTR) {

@@ -208,19 +208,30 @@ HWND KeyTarget(bool *noFocus) {
   return t;
 }
 
+// Where keyboard input goes now (0: nowhere), whether Alt is down, and
+// whether it comes as a system message: Alt without Ctrl, or no window
+// has the focus.
+HWND KeyboardTarget(bool *alt, bool *sys) {
+  State &s  = S();
+  *alt      = s.keys[VK_MENU] & 0x80;
+  bool ctrl = s.keys[VK_CONTROL] & 0x80;
+  bool noFocus;
+  HWND t = KeyTarget(&noFocus);
+  *sys   = (*alt && !ctrl) || noFocus;
+  return t;
+}
+
 void KeyInput(const display::Event &ev) {
   State &s  = S();
   bool down = ev.type == display::EventType::KeyDown;
   int vk    = ev.vk & 0xFF;
   bool was  = s.keys[vk] & 0x80;
   UpdateKeyState(vk, down);
-  bool alt  = s.keys[VK_MENU] & 0x80;
-  bool ctrl = s.keys[VK_CONTROL] & 0x80;
-  bool noFocus;
-  HWND t = KeyTarget(&noFocus);
+  bool alt, sys;
+  HWND t = KeyboardTarget(&alt, &sys);
   if (!t)
     return;
-  bool sys  = (alt && !ctrl) || vk == VK_F10 || vk == VK_MENU || noFocus;
+  sys       = sys || vk == VK_F10 || vk == VK_MENU;
   LPARAM lp = 1;
   if (alt)
     lp |= KF_ALTDOWN_LPARAM;
@@ -234,16 +245,12 @@ void KeyInput(const display::Event &ev) {
 }
 
 void CharInput(const display::Event &ev) {
-  State &s = S();
   if (ev.ch == 0 || ev.ch > 0xFFFF)
     return;
-  bool alt  = s.keys[VK_MENU] & 0x80;
-  bool ctrl = s.keys[VK_CONTROL] & 0x80;
-  bool noFocus;
-  HWND t = KeyTarget(&noFocus);
+  bool alt, sys;
+  HWND t = KeyboardTarget(&alt, &sys);
   if (!t)
     return;
-  bool sys = (alt && !ctrl) || noFocus;
   PostInput(t, sys ? WM_SYSCHAR : WM_CHAR, WPARAM(ev.ch),
             1 | (alt ? KF_ALTDOWN_LPARAM : 0), ev);
 }

@@ -320,30 +320,8 @@ void TestTypeText(LPCSTR lpUtf8) {
   const unsigned char *p = reinterpret_cast<const unsigned char *>(lpUtf8);
   while (*p) {
     uint32_t cp;
-    int extra;
-    if (*p < 0x80)
-      cp = *p, extra = 0;
-    else if ((*p & 0xE0) == 0xC0)
-      cp = *p & 0x1F, extra = 1;
-    else if ((*p & 0xF0) == 0xE0)
-      cp = *p & 0x0F, extra = 2;
-    else if ((*p & 0xF8) == 0xF0)
-      cp = *p & 0x07, extra = 3;
-    else {
-      ++p; // not UTF-8: skipped
-      continue;
-    }
-    ++p;
-    bool bad = false;
-    for (int i = 0; i < extra; ++i, ++p) {
-      if ((*p & 0xC0) != 0x80) {
-        bad = true;
-        break;
-      }
-      cp = (cp << 6) | (*p & 0x3F);
-    }
-    if (bad)
-      continue;
+    if (!display::NextUtf8Char(&p, &cp))
+      continue; // not UTF-8: skipped
     int vk = 0;
     if (cp >= 'a' && cp <= 'z')
       vk = int(cp - 'a' + 'A');
