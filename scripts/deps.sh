@@ -5,11 +5,12 @@ set -euo pipefail
 
 # Without recommended packages: Xvfb's keyboard data (xkb-data,
 # x11-xkb-utils) and fontconfig's configuration come in as dependencies.
+# ImageMagick's import reads the SDL display's window back in its test.
 PACKAGES=(
   cmake make g++ pkg-config clang clang-format libclang-rt-14-dev
   libsdl2-dev libfreetype-dev libfontconfig1-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool python3 python3-pil
+  xvfb xauth xdotool imagemagick python3 python3-pil
 )
 
 missing=()

@@ -2,8 +2,9 @@
 # fresh-machine.sh PRISTINE [WORK] - runs CI (.ci/run) on a fresh Debian
 # machine: a copy of PRISTINE (a root made with `debootstrap --variant=minbase
 # bookworm`, left untouched) at WORK gets this tree's files, minus build
-# output, and runs `CI=true bash .ci/run` as root inside it. Run by hand as
-# root; not part of CI. FUZZ_SECONDS is passed on; CORES=N limits the run
+# output, installs the packages (scripts/deps.sh) and runs `CI=true bash
+# .ci/run` as root inside it, without network. Run by hand as root; not
+# part of CI. FUZZ_SECONDS is passed on; CORES=N limits the run
 # to N processors. The log is WORK.log; the copy is kept for a look
 # afterwards (delete it with rm -rf once nothing is mounted in it).
 set -euo pipefail
@@ -37,11 +38,12 @@ stragglers() {
   local p root
   for p in /proc/[0-9]*; do
     root=$(readlink "$p/root" 2>/dev/null) || continue
-    [ "$root" = "$work" ] && echo "${p#/proc/}"
+    if [ "$root" = "$work" ]; then echo "${p#/proc/}"; fi
   done
 }
 cleanup() {
   local left
+  set +e
   left=$(stragglers)
   if [ -n "$left" ]; then
     echo "fresh run: stopping processes left in the copy: $(echo $left)" |
@@ -56,7 +58,8 @@ cleanup() {
     umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}" || true
   done
 }
-trap cleanup EXIT INT TERM
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 mount -t proc proc "$work/proc" && mounted+=("$work/proc")
 mount --bind /dev "$work/dev" && mounted+=("$work/dev")
 mount --bind /dev/pts "$work/dev/pts" && mounted+=("$work/dev/pts")

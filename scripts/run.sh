@@ -2,7 +2,7 @@
 # Builds Vestrola and starts it on the desktop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+bash scripts/deps.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/release -j"$(nproc)" --target vestrola vestrola-convert
 exec build/release/ui/vestrola "$@"

@@ -35,14 +35,13 @@ build() {
   cmake --build "$1" -j"$JOBS" -- "${keep_going[@]}"
 }
 
-# tests DIR - ctest in DIR, its summary kept in DIR/ctest.log for the count.
+# tests DIR - ctest in DIR, its output kept in DIR/ctest.log for the count.
+# No tests at all is a failure; a test without a timeout of its own is
+# stopped after five minutes rather than holding up the run.
 tests() {
-  local status=0
-  ctest --test-dir "$1" --output-on-failure -j"$JOBS" >"$1/ctest.out" 2>&1 ||
-    status=$?
-  cat "$1/ctest.out"
-  cp "$1/ctest.out" "$1/ctest.log"
-  return "$status"
+  ctest --test-dir "$1" --output-on-failure --no-tests=error --timeout 300 \
+    -j"$JOBS" 2>&1 | tee "$1/ctest.log"
+  return "${PIPESTATUS[0]}"
 }
 
 configure_release() {
@@ -57,16 +56,12 @@ configure_fuzz() {
     -DVESTROLA_FUZZ=ON -DVESTROLA_WINDOWS=OFF -DVESTROLA_TESTS=OFF \
     -DVESTROLA_BENCH=OFF >/dev/null
 }
-# Full unwinding on malloc: the suppressions match a function inside a
-# library built without frame pointers, which the fast unwinder skips.
 sanitize_tests() {
-  ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 \
-    LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp \
-    UBSAN_OPTIONS=print_stacktrace=1 tests build/sanitize
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 tests build/sanitize
 }
 
 echo "== install missing packages"
-phase install scripts/deps.sh || {
+phase install bash scripts/deps.sh || {
   echo "tests: 0 passed, 0 failed (packages could not be installed)"
   exit 1
 }
@@ -87,7 +82,7 @@ fi
 echo "== fuzz (${FUZZ_SECONDS}s)"
 if phase fuzz-configure configure_fuzz &&
   phase fuzz-build cmake --build build/fuzz -j"$JOBS" --target fuzz_read_convert; then
-  phase fuzz fuzz/run.sh build/fuzz/fuzz/fuzz_read_convert "$FUZZ_SECONDS" || true
+  phase fuzz bash fuzz/run.sh build/fuzz/fuzz/fuzz_read_convert "$FUZZ_SECONDS" || true
 fi
 
 echo "== timings: ${timings[*]}"
@@ -95,15 +90,19 @@ if [ ${#failures[@]} -gt 0 ]; then
   echo "== failed: ${failures[*]}"
 fi
 
-# One closing line for both test runs. A run whose build failed has no log
-# and counts nothing; the failure above still fails the script.
-# ctest's summary: "NN% tests passed, F tests failed out of T".
+# One closing line for both test runs. A run whose configure failed has no
+# log and counts nothing; the failure above still fails the script.
+# ctest's summary: "NN% tests passed, F tests failed out of T", where the
+# tests that did not run (skipped, disabled) are among the passed.
 summary() { grep -Eo 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -n1 || true; }
-total=0 failed=0
+not_run() { grep -cE '^[[:space:]]+[0-9]+ - .* \((Skipped|Disabled)\)$' "$1" || true; }
+total=0 failed=0 skipped=0
 for log in build/release/ctest.log build/sanitize/ctest.log; do
   [ -f "$log" ] || continue
   read -r f t < <(summary "$log" | grep -Eo '[0-9]+' | tr '\n' ' '; echo)
   total=$((total + ${t:-0})); failed=$((failed + ${f:-0}))
+  skipped=$((skipped + $(not_run "$log")))
 done
-echo "tests: $((total - failed)) passed, $failed failed"
+[ "$skipped" -eq 0 ] || echo "== skipped: $skipped (listed above under \"did not run\")"
+echo "tests: $((total - failed - skipped)) passed, $failed failed"
 [ ${#failures[@]} -eq 0 ]
