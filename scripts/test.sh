@@ -56,8 +56,12 @@ configure_fuzz() {
     -DVESTROLA_FUZZ=ON -DVESTROLA_WINDOWS=OFF -DVESTROLA_TESTS=OFF \
     -DVESTROLA_BENCH=OFF >/dev/null
 }
+# Full unwinding on malloc: the suppression names a library built without
+# frame pointers, which the fast unwinder would pass over.
 sanitize_tests() {
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 tests build/sanitize
+  ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 \
+    LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp \
+    UBSAN_OPTIONS=print_stacktrace=1 tests build/sanitize
 }
 
 echo "== install missing packages"
