@@ -5,9 +5,10 @@ set -euo pipefail
 
 # Without recommended packages: Xvfb's keyboard data (xkb-data,
 # x11-xkb-utils) and fontconfig's configuration come in as dependencies.
-# ImageMagick's import reads the SDL display's window back in its test.
+# ImageMagick's import reads the SDL display's window back in its test;
+# the format test lists the tracked sources with git.
 PACKAGES=(
-  cmake make g++ pkg-config clang clang-format libclang-rt-14-dev
+  cmake make git g++ pkg-config clang clang-format libclang-rt-14-dev
   libsdl2-dev libfreetype-dev libfontconfig1-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick python3 python3-pil

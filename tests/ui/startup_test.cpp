@@ -4,6 +4,7 @@
 #include "ui_fixture.h"
 
 #include <cstring>
+#include <ostream>
 
 using namespace uitest;
 
@@ -192,6 +193,10 @@ struct PositionCase {
 };
 constexpr int kCentred = 99999;
 
+void PrintTo(const PositionCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
 class WindowPosTest : public VestrolaTest,
                       public ::testing::WithParamInterface<PositionCase> {};
 
@@ -235,6 +240,12 @@ struct OutputSizeCase {
   const char *value; // nullptr: no OutputSize key
   int index;
 };
+
+// Printed by its value, so that test names stay the same from build to
+// build (the default prints the bytes, pointer included).
+void PrintTo(const OutputSizeCase &c, std::ostream *os) {
+  *os << (c.value ? c.value : "(none)") << " -> " << c.index;
+}
 
 class OutputSizeTest : public VestrolaTest,
                        public ::testing::WithParamInterface<OutputSizeCase> {};
