@@ -590,7 +590,14 @@ void TrackSystemMenuHook(HWND hwnd, int screenX, int screenY, bool byKeyboard) {
       x              = r.left;
       y              = r.top;
     }
+    // The box shows inverted for as long as its menu is open; an icon has
+    // no box.
+    bool box = !IsIconic(top);
+    if (box)
+      win16::user::SetSystemMenuOpen(top, true);
     int command = Track(menu, x, y, top, true, byKeyboard, 0, above);
+    if (box)
+      win16::user::SetSystemMenuOpen(top, false);
     if (temporary)
       DestroyMenu(menu);
     if (command >= 0 && IsWindow(top))

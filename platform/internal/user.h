@@ -38,4 +38,9 @@ void RedrawFrame(HWND hwnd);
 // anyway before the loop waits and after EndPaint).
 void PresentNow();
 
+// While a window's system menu is open its system-menu box is drawn
+// inverted; the menu code says when it opens and closes (at most one is
+// open at a time).
+void SetSystemMenuOpen(HWND hwnd, bool open);
+
 } // namespace win16::user

@@ -21,6 +21,9 @@ namespace {
 constexpr int kBar    = 18; // caption bar and its buttons
 constexpr int kScroll = 17;
 
+// The window whose system menu is open, if any.
+HWND g_sysMenuOpen = 0;
+
 void Fill(HDC hdc, const IRect &r, COLORREF c) {
   if (r.Empty())
     return;
@@ -295,6 +298,11 @@ void DrawNonClient(HWND hwnd) {
       Fill(hdc, bar.Offset(1, 1), SysColor(COLOR_BTNSHADOW));
       Fill(hdc, bar, RGB(255, 255, 255));
       Frame(hdc, bar, RGB(0, 0, 0));
+      if (hwnd == g_sysMenuOpen && !w->iconic) {
+        RECT br{int16_t(p.sysBox.left), int16_t(p.sysBox.top),
+                int16_t(p.sysBox.right), int16_t(p.sysBox.bottom)};
+        InvertRect(hdc, &br);
+      }
     }
     for (int i = 0; i < 2; ++i) {
       IRect b = i == 0 ? p.minBox : p.maxBox;
@@ -333,6 +341,18 @@ void DrawNonClient(HWND hwnd) {
          SysColor(COLOR_BTNFACE));
   }
   ReleaseWindowDC(hdc);
+}
+
+void SetSystemMenuOpen(HWND hwnd, bool open) {
+  HWND was = g_sysMenuOpen;
+  if (open)
+    g_sysMenuOpen = hwnd;
+  else if (hwnd == g_sysMenuOpen)
+    g_sysMenuOpen = 0;
+  if (was && was != g_sysMenuOpen)
+    RedrawFrame(was);
+  if (g_sysMenuOpen && g_sysMenuOpen != was)
+    RedrawFrame(g_sysMenuOpen);
 }
 
 // Caption buttons: pressed look while the button is down, the command

@@ -228,6 +228,47 @@ TEST_F(DialogTest, SystemMenuClosesWithoutChoice) {
   }
 }
 
+// The system-menu box shows inverted while its menu is open, opened from
+// the box or the keyboard, and normal again once the menu has closed.
+TEST_F(DialogTest, SystemBoxIsInvertedWhileItsMenuIsOpen) {
+  HWND hwnd = CreateMain();
+  ASSERT_NE(hwnd, 0);
+  POINT box;
+  ASSERT_TRUE(FindSystemBox(hwnd, &box));
+  // Just inside the box's top left corner, clear of its bar: the box's
+  // own background.
+  int bgX = box.x, bgY = box.y - 1;
+  ASSERT_EQ(SendMessage(hwnd, WM_NCHITTEST, 0, MAKELPARAM(bgX, bgY)),
+            HTSYSMENU);
+  Pump(hwnd);
+  const DWORD normal = TestGetScreenPixel(bgX, bgY);
+  ASSERT_EQ(TestPixelToColorRef(normal), GetSysColor(COLOR_BTNFACE));
+
+  struct Way {
+    const char *name;
+    std::function<void()> open;
+  } const ways[] = {
+      {"Alt+Space", [] { TestKeyPressWith(VK_SPACE, FALSE, FALSE, TRUE); }},
+      {"click", [&] { TestClick(box.x, box.y); }},
+  };
+  for (const Way &w : ways) {
+    SCOPED_TRACE(w.name);
+    DWORD open = normal, closed = ~normal;
+    bool wasOpen = false;
+    RunSteps(hwnd, {w.open,
+                    [&] {
+                      wasOpen = OpenPopup(hwnd) != 0;
+                      open    = TestGetScreenPixel(bgX, bgY);
+                      TestKeyPress(VK_ESCAPE);
+                    },
+                    [&] { closed = TestGetScreenPixel(bgX, bgY); }});
+    EXPECT_TRUE(wasOpen);
+    EXPECT_EQ(open, normal ^ 0xFFFFFFu) << "not inverted while open";
+    EXPECT_EQ(closed, normal) << "still inverted after Esc";
+    EXPECT_EQ(OpenPopup(hwnd), 0);
+  }
+}
+
 TEST_F(DialogTest, SystemMenuMnemonicAndIconState) {
   HWND hwnd = CreateMain();
   ASSERT_NE(hwnd, 0);
