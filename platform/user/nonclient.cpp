@@ -1,6 +1,7 @@
-// nonclient.cpp - the frame, caption and scroll bars of a window in the
-// Windows 3.1 look, their hit testing, and the mouse tracking loops for
-// caption dragging, caption buttons and scroll bars.
+// nonclient.cpp - the frame and caption of a window in the Windows 3.1
+// look, their hit testing, and the mouse tracking loops for caption
+// dragging and caption buttons. The scroll bars are in
+// controls/scrollbar.cpp.
 //
 // Layout (window pixels): a 1 px black outline; a dialog frame adds 3 px
 // of the caption colour and a black inner line (5 px a side); a caption
@@ -18,11 +19,12 @@ namespace win16::user {
 
 namespace {
 
-constexpr int kBar    = 18; // caption bar and its buttons
-constexpr int kScroll = 17;
+constexpr int kBar = 18; // caption bar and its buttons
 
 // The window whose system menu is open, if any.
 HWND g_sysMenuOpen = 0;
+
+} // namespace
 
 void Fill(HDC hdc, const IRect &r, COLORREF c) {
   if (r.Empty())
@@ -72,6 +74,8 @@ void Arrow(HDC hdc, const IRect &r, int dir, int rows, bool gray) {
   }
 }
 
+namespace {
+
 struct CaptionParts {
   IRect bar, sysBox, minBox, maxBox, text;
 };
@@ -96,85 +100,6 @@ CaptionParts Caption(const Window *w) {
   }
   p.text = {left, p.bar.top, std::max(left, right), p.bar.bottom};
   return p;
-}
-
-ScrollBar &Bar(Window *w, int bar) {
-  return bar == SB_VERT ? w->vscroll : w->hscroll;
-}
-
-// The scroll bar's rectangle in window pixels.
-IRect BarRect(const Window *w, int bar) {
-  IRect c = ClientInWindow(w);
-  if (bar == SB_VERT)
-    return {c.right, c.top, c.right + kScroll, c.bottom};
-  return {c.left, c.bottom, c.right, c.bottom + kScroll};
-}
-
-// Arrow buttons, thumb and the two page areas of a scroll bar.
-struct BarParts {
-  IRect lineUp, lineDown, thumb, pageUp, pageDown;
-  int trackStart = 0, trackLen = 0; // along the bar, for the thumb's top
-};
-
-BarParts Parts(const Window *w, int bar) {
-  BarParts p;
-  IRect r             = BarRect(w, bar);
-  bool vert           = bar == SB_VERT;
-  int len             = vert ? r.bottom - r.top : r.right - r.left;
-  int arrow           = std::min(kScroll, len / 2);
-  const ScrollBar &sb = bar == SB_VERT ? w->vscroll : w->hscroll;
-  if (vert) {
-    p.lineUp   = {r.left, r.top, r.right, r.top + arrow};
-    p.lineDown = {r.left, r.bottom - arrow, r.right, r.bottom};
-  } else {
-    p.lineUp   = {r.left, r.top, r.left + arrow, r.bottom};
-    p.lineDown = {r.right - arrow, r.top, r.right, r.bottom};
-  }
-  int track    = len - 2 * arrow;
-  p.trackStart = arrow;
-  p.trackLen   = std::max(0, track - kScroll);
-  if (sb.max > sb.min && track >= kScroll) {
-    int t =
-        arrow + int((long long)(std::clamp(sb.pos, sb.min, sb.max) - sb.min) *
-                    p.trackLen / (sb.max - sb.min));
-    if (vert) {
-      p.thumb    = {r.left, r.top + t, r.right, r.top + t + kScroll};
-      p.pageUp   = {r.left, r.top + arrow, r.right, p.thumb.top};
-      p.pageDown = {r.left, p.thumb.bottom, r.right, r.bottom - arrow};
-    } else {
-      p.thumb    = {r.left + t, r.top, r.left + t + kScroll, r.bottom};
-      p.pageUp   = {r.left + arrow, r.top, p.thumb.left, r.bottom};
-      p.pageDown = {p.thumb.right, r.top, r.right - arrow, r.bottom};
-    }
-  }
-  return p;
-}
-
-void DrawBar(HDC hdc, Window *w, int bar) {
-  IRect r = BarRect(w, bar);
-  if (r.Empty())
-    return;
-  BarParts p = Parts(w, bar);
-  Fill(hdc, r, SysColor(COLOR_SCROLLBAR));
-  Frame(hdc, r, RGB(0, 0, 0));
-  bool vert    = bar == SB_VERT;
-  bool enabled = Bar(w, bar).max > Bar(w, bar).min;
-  for (int i = 0; i < 2; ++i) {
-    IRect a = i == 0 ? p.lineUp : p.lineDown;
-    if (a.Empty())
-      continue;
-    Frame(hdc, a, RGB(0, 0, 0));
-    IRect in{a.left + 1, a.top + 1, a.right - 1, a.bottom - 1};
-    RaisedFace(hdc, in, false);
-    Arrow(hdc, in, vert ? i : 2 + i, 4, !enabled);
-  }
-  if (!p.thumb.Empty()) {
-    Frame(hdc, p.thumb, RGB(0, 0, 0));
-    RaisedFace(hdc,
-               {p.thumb.left + 1, p.thumb.top + 1, p.thumb.right - 1,
-                p.thumb.bottom - 1},
-               false);
-  }
 }
 
 // Waits until the left button goes up; true when it went up inside r
@@ -224,9 +149,9 @@ int HitTest(Window *w, int sx, int sy) {
   IRect c = ClientInWindow(w);
   if (c.Contains(x, y))
     return HTCLIENT;
-  if ((w->style & WS_VSCROLL) && BarRect(w, SB_VERT).Contains(x, y))
+  if ((w->style & WS_VSCROLL) && ScrollBarRect(w, SB_VERT).Contains(x, y))
     return HTVSCROLL;
-  if ((w->style & WS_HSCROLL) && BarRect(w, SB_HORZ).Contains(x, y))
+  if ((w->style & WS_HSCROLL) && ScrollBarRect(w, SB_HORZ).Contains(x, y))
     return HTHSCROLL;
   if (HasCaption(w)) {
     CaptionParts p = Caption(w);
@@ -332,12 +257,14 @@ void DrawNonClient(HWND hwnd) {
     }
   }
   if (w->style & WS_VSCROLL)
-    DrawBar(hdc, w, SB_VERT);
+    DrawScrollBar(hdc, w, SB_VERT);
   if (w->style & WS_HSCROLL)
-    DrawBar(hdc, w, SB_HORZ);
+    DrawScrollBar(hdc, w, SB_HORZ);
   if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL)) {
     IRect c = ClientInWindow(w);
-    Fill(hdc, {c.right, c.bottom, c.right + kScroll, c.bottom + kScroll},
+    Fill(hdc,
+         {c.right, c.bottom, c.right + kScrollBarWidth,
+          c.bottom + kScrollBarWidth},
          SysColor(COLOR_BTNFACE));
   }
   ReleaseWindowDC(hdc);
@@ -380,101 +307,6 @@ void TrackCaptionButton(HWND hwnd, int hit) {
     Send(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   else
     Send(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, 0);
-}
-
-void TrackScrollBar(HWND hwnd, int bar, int sx, int sy) {
-  Window *w = W(hwnd);
-  if (!w)
-    return;
-  UINT msg = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
-  IRect wr = WindowOnScreen(w);
-  int x = sx - wr.left, y = sy - wr.top;
-  BarParts p = Parts(w, bar);
-  int code   = -1;
-  bool thumb = false;
-  if (p.lineUp.Contains(x, y))
-    code = SB_LINEUP;
-  else if (p.lineDown.Contains(x, y))
-    code = SB_LINEDOWN;
-  else if (p.thumb.Contains(x, y))
-    thumb = true;
-  else if (p.pageUp.Contains(x, y))
-    code = SB_PAGEUP;
-  else if (p.pageDown.Contains(x, y))
-    code = SB_PAGEDOWN;
-  if (code < 0 && !thumb)
-    return;
-  bool vert          = bar == SB_VERT;
-  int grab           = vert ? y - p.thumb.top : x - p.thumb.left;
-  int pos            = Bar(w, bar).pos;
-  const UINT kRepeat = 0xFFF0;
-  if (!thumb) {
-    Send(hwnd, msg, WPARAM(code), 0);
-    SetTimer(hwnd, kRepeat, 400, nullptr);
-  }
-  SetCapture(hwnd);
-  MSG m;
-  int lastX = x, lastY = y;
-  for (;;) {
-    if (!PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-      if (!(GetKeyState(VK_LBUTTON) & 0x8000) && S().input.empty())
-        break;
-      WaitMessage();
-      if (!(w = W(hwnd)))
-        return;
-      continue;
-    }
-    if (m.message == WM_QUIT) {
-      PostQuitMessage(int(m.wParam));
-      break;
-    }
-    if (!(w = W(hwnd)))
-      return;
-    if (m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == kRepeat) {
-      SetTimer(hwnd, kRepeat, 50, nullptr);
-      BarParts now = Parts(w, bar);
-      IRect part   = code == SB_LINEUP     ? now.lineUp
-                     : code == SB_LINEDOWN ? now.lineDown
-                     : code == SB_PAGEUP   ? now.pageUp
-                                           : now.pageDown;
-      if (part.Contains(lastX, lastY))
-        Send(hwnd, msg, WPARAM(code), 0);
-      continue;
-    }
-    if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) {
-      wr    = WindowOnScreen(w);
-      lastX = m.pt.x - wr.left;
-      lastY = m.pt.y - wr.top;
-      if (thumb && m.message == WM_MOUSEMOVE) {
-        BarParts now  = Parts(w, bar);
-        ScrollBar &sb = Bar(w, bar);
-        int along     = (vert ? lastY : lastX) - grab - now.trackStart;
-        int range     = sb.max - sb.min;
-        int np =
-            now.trackLen > 0
-                ? sb.min + int((long long)std::clamp(along, 0, now.trackLen) *
-                               range / now.trackLen)
-                : sb.min;
-        if (np != pos) {
-          pos = np;
-          Send(hwnd, msg, SB_THUMBTRACK, MAKELPARAM(pos, 0));
-        }
-      }
-      if (m.message == WM_LBUTTONUP)
-        break;
-      continue;
-    }
-    TranslateMessage(&m);
-    DispatchMessage(&m);
-  }
-  if (GetCapture() == hwnd)
-    ReleaseCapture();
-  if (!W(hwnd))
-    return;
-  KillTimer(hwnd, kRepeat);
-  if (thumb)
-    Send(hwnd, msg, SB_THUMBPOSITION, MAKELPARAM(pos, 0));
-  Send(hwnd, msg, SB_ENDSCROLL, 0);
 }
 
 // Moves a window with the mouse (from a caption press at sx, sy, until
@@ -563,73 +395,3 @@ done:
 }
 
 } // namespace win16::user
-
-using namespace win16;
-using namespace win16::user;
-
-int SetScrollPos(HWND hwnd, int nBar, int nPos, BOOL bRedraw) {
-  Window *w = W(hwnd);
-  if (!w || (nBar != SB_VERT && nBar != SB_HORZ))
-    return 0;
-  ScrollBar &sb = Bar(w, nBar);
-  int old       = sb.pos;
-  sb.pos = std::clamp(nPos, std::min(sb.min, sb.max), std::max(sb.min, sb.max));
-  if (bRedraw && old != sb.pos)
-    RedrawFrame(hwnd);
-  return old;
-}
-
-int GetScrollPos(HWND hwnd, int nBar) {
-  Window *w = W(hwnd);
-  if (!w || (nBar != SB_VERT && nBar != SB_HORZ))
-    return 0;
-  return Bar(w, nBar).pos;
-}
-
-void SetScrollRange(HWND hwnd, int nBar, int nMinPos, int nMaxPos,
-                    BOOL bRedraw) {
-  Window *w = W(hwnd);
-  if (!w || (nBar != SB_VERT && nBar != SB_HORZ))
-    return;
-  ScrollBar &sb = Bar(w, nBar);
-  sb.min        = nMinPos;
-  sb.max        = nMaxPos;
-  sb.pos =
-      std::clamp(sb.pos, std::min(sb.min, sb.max), std::max(sb.min, sb.max));
-  if (bRedraw)
-    RedrawFrame(hwnd);
-}
-
-void GetScrollRange(HWND hwnd, int nBar, int *lpMinPos, int *lpMaxPos) {
-  Window *w = W(hwnd);
-  int mn = 0, mx = 0;
-  if (w && (nBar == SB_VERT || nBar == SB_HORZ)) {
-    mn = Bar(w, nBar).min;
-    mx = Bar(w, nBar).max;
-  }
-  if (lpMinPos)
-    *lpMinPos = mn;
-  if (lpMaxPos)
-    *lpMaxPos = mx;
-}
-
-void ShowScrollBar(HWND hwnd, int wBar, BOOL bShow) {
-  Window *w = W(hwnd);
-  if (!w)
-    return;
-  DWORD bits   = wBar == SB_VERT   ? WS_VSCROLL
-                 : wBar == SB_HORZ ? WS_HSCROLL
-                                   : (WS_VSCROLL | WS_HSCROLL);
-  DWORD before = w->style;
-  if (bShow)
-    w->style |= bits;
-  else
-    w->style &= ~bits;
-  if (before == w->style)
-    return;
-  // The client area changed size: the whole window is drawn again.
-  InvalidateWhole(w, true);
-  IRect c = ClientInWindow(w);
-  Send(hwnd, WM_SIZE, SIZE_RESTORED,
-       MAKELPARAM(c.right - c.left, c.bottom - c.top));
-}

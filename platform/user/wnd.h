@@ -172,9 +172,21 @@ void ComposeScreen();
 void DrawNonClient(HWND hwnd);
 void ParentAreaChanged(Window *w, const IRect &oldRectInParent);
 
-// --- defwnd.cpp
+// --- nonclient.cpp
 int HitTest(Window *w, int sx, int sy);
 HFONT CaptionFont();
+// Painting helpers of the frame, shared with the scroll bars.
+void Fill(HDC hdc, const IRect &r, COLORREF c);
+void Frame(HDC hdc, const IRect &r, COLORREF c);
+void RaisedFace(HDC hdc, const IRect &r, bool pressed); // light-grey button
+// A black (or grey) triangle of `rows` rows centred in r: 0 up, 1 down,
+// 2 left, 3 right.
+void Arrow(HDC hdc, const IRect &r, int dir, int rows, bool gray);
+
+// --- controls/scrollbar.cpp
+constexpr int kScrollBarWidth = 17;
+IRect ScrollBarRect(const Window *w, int bar); // window pixels
+void DrawScrollBar(HDC hdc, Window *w, int bar);
 void TrackScrollBar(HWND hwnd, int bar, int sx, int sy);
 void TrackCaptionButton(HWND hwnd, int hit);
 void MoveLoop(HWND hwnd, int sx, int sy, bool keyboard);

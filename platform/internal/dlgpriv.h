@@ -1,5 +1,6 @@
-// dlgpriv.h - what the files of the dialog manager share among themselves:
-// the per-dialog state, the internal button messages and small helpers.
+// dlgpriv.h - what the dialog manager shares with the controls, the menus
+// and the message box: the per-dialog state, the internal button messages
+// and small helpers.
 #pragma once
 
 #include "dialog.h"
