@@ -10,6 +10,7 @@ set -euo pipefail
 PACKAGES=(
   cmake make git g++ pkg-config clang clang-format libclang-rt-14-dev
   libsdl2-dev libfreetype-dev libfontconfig1-dev fonts-liberation
+  fonts-wine fonts-droid-fallback
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick python3 python3-pil
 )

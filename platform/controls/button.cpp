@@ -409,12 +409,8 @@ void PaintPush(HWND hwnd, HDC hdc, DWORD style, WORD state) {
       SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
       DrawText(hdc, text.c_str(), (int)text.size(), &area, format);
     } else {
-      // Embossed grey: a white copy one pixel lower right, grey on top.
-      RECT lower = area;
-      OffsetRect(&lower, 1, 1);
-      SetTextColor(hdc, GetSysColor(COLOR_BTNHIGHLIGHT));
-      DrawText(hdc, text.c_str(), (int)text.size(), &lower, format);
-      SetTextColor(hdc, GetSysColor(COLOR_BTNSHADOW));
+      // Plain grey text; the embossed white shadow came after 3.1.
+      SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
       DrawText(hdc, text.c_str(), (int)text.size(), &area, format);
     }
   }

@@ -90,7 +90,8 @@ HFONT CreateTemplateFont(const DialogTemplate *tmpl) {
   LOGFONT lf{};
   // Points at 96 pixels per inch, rounded: 8 points are 11 pixels.
   lf.lfHeight = (int16_t) - ((tmpl->pointSize * 96 + 36) / 72);
-  lf.lfWeight = FW_NORMAL;
+  // Dialog text is bold; DS_3DLOOK asks for the plain weight.
+  lf.lfWeight = (tmpl->style & DS_3DLOOK) ? FW_NORMAL : FW_BOLD;
   snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", tmpl->faceName);
   return CreateFontIndirect(&lf);
 }

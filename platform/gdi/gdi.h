@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace win16::gdi {
@@ -127,5 +128,14 @@ void ForgetPaletteDC(HDC hdc);
 
 // Text (text.cpp): frees a font's renderer data.
 void ReleaseFontFace(FontObject *font);
+
+// Raster fonts (rasterfonts.cpp). The .fon file that holds the raster
+// faces of a Windows face name ("MS Sans Serif", "Helv", "System"), or an
+// empty string when the name has none or the file is not installed.
+std::string RasterFontFile(const char *faceName);
+// The Windows ANSI (code page 1252) code of a character, or -1 when the
+// code page has none. Characters up to U+00FF keep their value: a byte
+// that is not UTF-8 arrives as the Latin-1 character of its value.
+int AnsiCode(uint32_t cp);
 
 } // namespace win16::gdi

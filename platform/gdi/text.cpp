@@ -1,16 +1,29 @@
-// text.cpp - fonts and text: a FontObject's LOGFONT resolved through
-// fontconfig to one of the Liberation faces, glyphs rendered by FreeType
-// in monochrome with hinting (the crisp, pixel-stable look of Windows 3.1
-// screen fonts), and TextOut, ExtTextOut, GetTextExtent, GetTextMetrics,
-// GetTextFace, DrawText and GrayString on top.
+// text.cpp - fonts and text: a FontObject's LOGFONT resolved to a face,
+// glyphs rendered by FreeType in monochrome, and TextOut, ExtTextOut,
+// GetTextExtent, GetTextMetrics, GetTextFace, DrawText and GrayString on
+// top.
 //
-// Sizes at 96 pixels per inch: lfHeight < 0 is the em height in pixels,
-// > 0 the cell height (ascent + descent), 0 a 13-pixel cell. Ascent and
-// descent come from the face's Windows metrics (OS/2 usWinAscent and
-// usWinDescent). tmAveCharWidth is the mean advance of 'a' to 'z' as
-// rendered; a non-zero lfWidth stretches the glyphs so that this mean
-// (unhinted) comes out at lfWidth. Text is UTF-8; a byte that does not
-// start a valid sequence stands for the Latin-1 character of its value.
+// The font mapper: "MS Sans Serif", "Helv" and "System" at the sizes of
+// their raster faces get those faces (rasterfonts.cpp says where), read
+// through FreeType's Windows FNT driver, with the metrics of their FNT
+// headers. Every other request goes through fontconfig to a Liberation
+// face, rendered with hinting. A raster face asked for bold that is not
+// bold itself is emboldened as GDI does it: each glyph drawn twice, the
+// second copy one pixel to the right, one pixel more on every advance, on
+// tmAveCharWidth and on tmMaxCharWidth, and a tmOverhang of 1. Characters
+// that a face lacks come from a face fontconfig picks for that character,
+// at the nearest pixel size.
+//
+// Outline sizes at 96 pixels per inch: lfHeight < 0 is the em height in
+// pixels, > 0 the cell height (ascent + descent), 0 a 13-pixel cell. A
+// raster face matches when lfHeight is its cell, or minus its em (the cell
+// less its internal leading), or 0 for the family's first face, and
+// lfWidth is 0 or its average width. Ascent and descent come from the face's
+// Windows metrics (OS/2 usWinAscent and usWinDescent). tmAveCharWidth is the
+// mean advance of 'a' to 'z' as rendered; a non-zero lfWidth stretches the
+// glyphs so that this mean (unhinted) comes out at lfWidth. Text is UTF-8; a
+// byte that does not start a valid sequence stands for the Latin-1 character of
+// its value.
 #include "gdi.h"
 
 #include <fontconfig/fontconfig.h>
@@ -18,6 +31,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_ADVANCES_H
+#include FT_WINFONTS_H
 
 #include <algorithm>
 #include <cmath>
@@ -70,10 +84,25 @@ struct FontFace {
   int aveWidth = 6, maxWidth = 12;
   bool mono  = false;
   int family = FF_SWISS;
+  // A raster face: its glyphs are numbered in the ANSI code page.
+  bool raster   = false;
+  bool bold     = false; // asked for bold (lfWeight of 600 or more)
+  bool italic   = false;
+  bool embolden = false; // the face is drawn twice, one pixel apart
+  int weight    = 0;     // tmWeight; 0: the LOGFONT's
+  int firstChar = 0x20, lastChar = 0xFF, defaultChar = 0x80, breakChar = 0x20;
+  // Faces that fontconfig picked for missing characters, by file and
+  // index; nullptr where one would not open.
+  std::unordered_map<std::string, FT_Face> fallbacks;
   std::unordered_map<uint32_t, Glyph> glyphs;
   ~FontFace() {
-    if (face && !g_released)
+    if (g_released)
+      return;
+    if (face)
       FT_Done_Face(face);
+    for (auto &fb : fallbacks)
+      if (fb.second)
+        FT_Done_Face(fb.second);
   }
 };
 
@@ -123,8 +152,7 @@ const char *FamilyFor(const LOGFONT &lf, int *family, bool *mono) {
   return "Liberation Sans";
 }
 
-bool FindFontFile(const char *familyName, bool bold, bool italic,
-                  std::string *path, int *index) {
+bool FontconfigUp() {
   if (!g_fontconfigUp) {
     static bool failed = false;
     if (failed || g_released)
@@ -135,6 +163,13 @@ bool FindFontFile(const char *familyName, bool bold, bool italic,
       return false;
     ReleaseAtExit();
   }
+  return true;
+}
+
+bool FindFontFile(const char *familyName, bool bold, bool italic,
+                  std::string *path, int *index) {
+  if (!FontconfigUp())
+    return false;
   FcPattern *pat = FcPatternCreate();
   if (!pat)
     return false;
@@ -161,6 +196,95 @@ bool FindFontFile(const char *familyName, bool bold, bool italic,
   }
   FcPatternDestroy(match);
   return found;
+}
+
+// The first face, in fontconfig's order for the family, that has the
+// character.
+bool FindFallbackFile(const char *familyName, uint32_t cp, bool bold,
+                      bool italic, int pixels, std::string *path, int *index) {
+  if (!FontconfigUp())
+    return false;
+  FcPattern *pat = FcPatternCreate();
+  FcCharSet *cs  = FcCharSetCreate();
+  if (!pat || !cs) {
+    if (pat)
+      FcPatternDestroy(pat);
+    if (cs)
+      FcCharSetDestroy(cs);
+    return false;
+  }
+  FcCharSetAddChar(cs, cp);
+  FcPatternAddString(pat, FC_FAMILY,
+                     reinterpret_cast<const FcChar8 *>(familyName));
+  FcPatternAddCharSet(pat, FC_CHARSET, cs);
+  FcCharSetDestroy(cs);
+  FcPatternAddInteger(pat, FC_WEIGHT,
+                      bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddDouble(pat, FC_PIXEL_SIZE, pixels);
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult res;
+  FcFontSet *set = FcFontSort(nullptr, pat, FcTrue, nullptr, &res);
+  FcPatternDestroy(pat);
+  if (!set)
+    return false;
+  bool found = false;
+  for (int i = 0; i < set->nfont && !found; ++i) {
+    FcCharSet *has = nullptr;
+    FcChar8 *file  = nullptr;
+    if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &has) !=
+            FcResultMatch ||
+        !FcCharSetHasChar(has, cp) ||
+        FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+      continue;
+    int idx = 0;
+    FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &idx);
+    *path  = reinterpret_cast<const char *>(file);
+    *index = idx;
+    found  = true;
+  }
+  FcFontSetDestroy(set);
+  return found;
+}
+
+// Sizes a face for f: an outline face at f's em, a bitmap face at its
+// strike nearest to f's cell.
+void SizeLike(FT_Face face, const FontFace &f) {
+  if (FT_IS_SCALABLE(face) || face->num_fixed_sizes <= 0) {
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(f.em));
+    return;
+  }
+  int best = 0;
+  for (int i = 1; i < face->num_fixed_sizes; ++i)
+    if (std::abs(face->available_sizes[i].height - f.height) <
+        std::abs(face->available_sizes[best].height - f.height))
+      best = i;
+  FT_Select_Size(face, best);
+}
+
+// The face that stands in for f where f lacks the character, or nullptr.
+FT_Face FallbackFace(FontFace &f, uint32_t cp) {
+  FT_Library lib = Library();
+  std::string path;
+  int index              = 0;
+  const char *familyName = f.mono                 ? "Liberation Mono"
+                           : f.family == FF_ROMAN ? "Liberation Serif"
+                                                  : "Liberation Sans";
+  if (!lib ||
+      !FindFallbackFile(familyName, cp, f.bold, f.italic, f.em, &path, &index))
+    return nullptr;
+  std::string key = path + "#" + std::to_string(index);
+  auto it         = f.fallbacks.find(key);
+  if (it != f.fallbacks.end())
+    return it->second;
+  FT_Face face = nullptr;
+  if (FT_New_Face(lib, path.c_str(), index, &face) != 0)
+    face = nullptr;
+  if (face)
+    SizeLike(face, f);
+  f.fallbacks.emplace(key, face);
+  return face;
 }
 
 const Glyph &GlyphOf(FontFace &f, uint32_t cp);
@@ -243,39 +367,150 @@ void Measure(FontFace &f, const LOGFONT &lf) {
       static_cast<int>((face->size->metrics.max_advance + 63) >> 6));
 }
 
+// Copies a rendered FreeType bitmap into g.
+void TakeBitmap(Glyph &g, FT_GlyphSlot slot) {
+  const FT_Bitmap &bm = slot->bitmap;
+  g.advance           = static_cast<int>((slot->advance.x + 32) >> 6);
+  g.left              = slot->bitmap_left;
+  g.top               = slot->bitmap_top;
+  if (bm.pixel_mode != FT_PIXEL_MODE_MONO &&
+      bm.pixel_mode != FT_PIXEL_MODE_GRAY)
+    return;
+  g.width  = static_cast<int>(bm.width);
+  g.height = static_cast<int>(bm.rows);
+  g.bits.assign(size_t(g.width) * size_t(g.height), 0);
+  for (int y = 0; y < g.height; ++y) {
+    const unsigned char *row = bm.buffer + ptrdiff_t(y) * bm.pitch;
+    for (int x = 0; x < g.width; ++x) {
+      bool on                         = bm.pixel_mode == FT_PIXEL_MODE_MONO
+                                            ? (row[x >> 3] >> (7 - (x & 7))) & 1
+                                            : row[x] >= 128;
+      g.bits[size_t(y) * g.width + x] = on;
+    }
+  }
+}
+
+// GDI's bold: the glyph ORed with itself one pixel to the right, and one
+// pixel more of advance.
+void Embolden(Glyph &g) {
+  if (g.width > 0 && g.height > 0) {
+    int w = g.width + 1;
+    std::vector<uint8_t> bits(size_t(w) * size_t(g.height), 0);
+    for (int y = 0; y < g.height; ++y)
+      for (int x = 0; x < g.width; ++x)
+        if (g.bits[size_t(y) * g.width + x]) {
+          bits[size_t(y) * w + x]     = 1;
+          bits[size_t(y) * w + x + 1] = 1;
+        }
+    g.width = w;
+    g.bits.swap(bits);
+  }
+  g.advance += 1;
+}
+
+bool LoadGlyph(Glyph &g, FT_Face face, FT_UInt gi) {
+  if (!face || g_released ||
+      FT_Load_Glyph(face, gi,
+                    FT_LOAD_RENDER | FT_LOAD_TARGET_MONO |
+                        FT_LOAD_MONOCHROME) != 0)
+    return false;
+  TakeBitmap(g, face->glyph);
+  return true;
+}
+
 const Glyph &GlyphOf(FontFace &f, uint32_t cp) {
   auto it = f.glyphs.find(cp);
   if (it != f.glyphs.end())
     return it->second;
   Glyph g;
-  if (f.face && !g_released &&
-      FT_Load_Char(f.face, cp,
-                   FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) ==
-          0) {
-    FT_GlyphSlot slot   = f.face->glyph;
-    const FT_Bitmap &bm = slot->bitmap;
-    g.advance           = static_cast<int>((slot->advance.x + 32) >> 6);
-    g.left              = slot->bitmap_left;
-    g.top               = slot->bitmap_top;
-    if (bm.pixel_mode == FT_PIXEL_MODE_MONO ||
-        bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
-      g.width  = static_cast<int>(bm.width);
-      g.height = static_cast<int>(bm.rows);
-      g.bits.assign(size_t(g.width) * size_t(g.height), 0);
-      for (int y = 0; y < g.height; ++y) {
-        const unsigned char *row = bm.buffer + ptrdiff_t(y) * bm.pitch;
-        for (int x = 0; x < g.width; ++x) {
-          bool on                         = bm.pixel_mode == FT_PIXEL_MODE_MONO
-                                                ? (row[x >> 3] >> (7 - (x & 7))) & 1
-                                                : row[x] >= 128;
-          g.bits[size_t(y) * g.width + x] = on;
-        }
-      }
+  FT_UInt gi = 0;
+  if (f.face && !g_released) {
+    if (f.raster) {
+      int code = AnsiCode(cp);
+      if (code >= f.firstChar && code <= f.lastChar)
+        gi = FT_Get_Char_Index(f.face, static_cast<FT_ULong>(code));
+    } else {
+      gi = FT_Get_Char_Index(f.face, cp);
     }
-  } else {
-    g.advance = f.aveWidth;
   }
+  bool loaded = false;
+  // Control characters are in no face: they take the missing glyph.
+  if (!gi && cp >= 0x20 && !(cp >= 0x7F && cp < 0xA0) && !g_released) {
+    if (FT_Face fb = FallbackFace(f, cp)) {
+      loaded = LoadGlyph(g, fb, FT_Get_Char_Index(fb, cp));
+      // A face without a bold of its own is emboldened like the rest.
+      if (loaded && f.bold &&
+          (f.embolden || !(fb->style_flags & FT_STYLE_FLAG_BOLD)))
+        Embolden(g);
+    }
+  }
+  if (!loaded) {
+    if (!gi && f.raster && f.face)
+      gi = FT_Get_Char_Index(f.face, static_cast<FT_ULong>(f.defaultChar));
+    loaded = LoadGlyph(g, f.face, gi);
+    if (loaded && f.embolden)
+      Embolden(g);
+  }
+  if (!loaded)
+    g.advance = f.aveWidth;
   return f.glyphs.emplace(cp, std::move(g)).first->second;
+}
+
+// Opens the raster face for lf in file, and takes its metrics, when one
+// of the file's faces has the size lf asks for.
+bool OpenRasterFace(FontFace &f, FT_Library lib, const std::string &file,
+                    const LOGFONT &lf) {
+  if (lf.lfItalic)
+    return false; // italic comes from the outline faces
+  FT_Face face = nullptr;
+  if (FT_New_Face(lib, file.c_str(), -1, &face) != 0)
+    return false;
+  FT_Long count = face->num_faces;
+  FT_Done_Face(face);
+  for (FT_Long i = 0; i < count; ++i) {
+    if (FT_New_Face(lib, file.c_str(), i, &face) != 0)
+      continue;
+    FT_WinFNT_HeaderRec h;
+    if (FT_Get_WinFNT_Header(face, &h) != 0 || face->num_charmaps < 1 ||
+        face->num_fixed_sizes < 1) {
+      FT_Done_Face(face);
+      continue;
+    }
+    int cell     = h.pixel_height;
+    int em       = cell - h.internal_leading;
+    bool heavy   = h.weight >= 600;
+    bool thicken = lf.lfWeight >= 600 && !heavy;
+    int ave      = h.avg_width + (thicken ? 1 : 0);
+    bool size    = lf.lfHeight == 0  ? i == 0
+                   : lf.lfHeight > 0 ? lf.lfHeight == cell
+                                     : -lf.lfHeight == em;
+    bool width =
+        lf.lfWidth == 0 || lf.lfWidth == ave || lf.lfWidth == h.avg_width;
+    if (!size || !width) {
+      FT_Done_Face(face);
+      continue;
+    }
+    FT_Set_Charmap(face, face->charmaps[0]);
+    FT_Select_Size(face, 0);
+    f.face            = face;
+    f.raster          = true;
+    f.embolden        = thicken;
+    f.height          = cell;
+    f.ascent          = h.ascent;
+    f.descent         = cell - h.ascent;
+    f.em              = em;
+    f.externalLeading = h.external_leading;
+    f.aveWidth        = ave;
+    f.maxWidth        = h.max_width + (thicken ? 1 : 0);
+    f.weight          = thicken ? FW_BOLD : h.weight;
+    f.firstChar       = h.first_char;
+    f.lastChar        = h.last_char;
+    f.defaultChar     = h.first_char + h.default_char;
+    f.breakChar       = h.first_char + h.break_char;
+    f.mono            = (h.pitch_and_family & 1) == 0;
+    return true;
+  }
+  return false;
 }
 
 FontFace *Resolve(FontObject *font) {
@@ -287,15 +522,20 @@ FontFace *Resolve(FontObject *font) {
     auto f                 = std::make_shared<FontFace>();
     const LOGFONT &lf      = font->lf;
     const char *familyName = FamilyFor(lf, &f->family, &f->mono);
+    f->bold                = lf.lfWeight >= 600;
+    f->italic              = lf.lfItalic != 0;
     std::string path;
-    int index      = 0;
-    FT_Library lib = Library();
-    if (lib && FindFontFile(familyName, lf.lfWeight >= 600, lf.lfItalic != 0,
-                            &path, &index)) {
+    int index       = 0;
+    FT_Library lib  = Library();
+    std::string fnt = RasterFontFile(lf.lfFaceName);
+    bool raster     = lib && !fnt.empty() && OpenRasterFace(*f, lib, fnt, lf);
+    if (!raster && lib &&
+        FindFontFile(familyName, f->bold, f->italic, &path, &index)) {
       if (FT_New_Face(lib, path.c_str(), index, &f->face) != 0)
         f->face = nullptr;
     }
-    Measure(*f, lf);
+    if (!raster)
+      Measure(*f, lf);
     font->face = f;
     return f.get();
   } catch (const std::bad_alloc &) {
@@ -539,21 +779,22 @@ BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC tm) {
     tm->tmExternalLeading = static_cast<int16_t>(f->externalLeading);
     tm->tmAveCharWidth    = static_cast<int16_t>(f->aveWidth);
     tm->tmMaxCharWidth    = static_cast<int16_t>(f->maxWidth);
-    tm->tmWeight =
-        static_cast<int16_t>(lf->lfWeight ? lf->lfWeight : FW_NORMAL);
-    tm->tmItalic      = lf->lfItalic ? 1 : 0;
-    tm->tmUnderlined  = lf->lfUnderline ? 1 : 0;
-    tm->tmStruckOut   = lf->lfStrikeOut ? 1 : 0;
-    tm->tmFirstChar   = 0x20;
-    tm->tmLastChar    = 0xFF;
-    tm->tmDefaultChar = 0x80;
-    tm->tmBreakChar   = 0x20;
+    tm->tmWeight          = static_cast<int16_t>(f->weight      ? f->weight
+                                                 : lf->lfWeight ? lf->lfWeight
+                                                                : FW_NORMAL);
+    tm->tmItalic          = lf->lfItalic ? 1 : 0;
+    tm->tmUnderlined      = lf->lfUnderline ? 1 : 0;
+    tm->tmStruckOut       = lf->lfStrikeOut ? 1 : 0;
+    tm->tmFirstChar       = static_cast<BYTE>(f->firstChar);
+    tm->tmLastChar        = static_cast<BYTE>(f->lastChar);
+    tm->tmDefaultChar     = static_cast<BYTE>(f->defaultChar);
+    tm->tmBreakChar       = static_cast<BYTE>(f->breakChar);
     // As on Windows, the low bit set means a variable-pitch font; 2 and 4
-    // say vector and TrueType.
-    tm->tmPitchAndFamily =
-        static_cast<BYTE>(f->family | (f->mono ? 0 : 1) | 0x06);
+    // say vector and TrueType, which a raster face is not.
+    tm->tmPitchAndFamily   = static_cast<BYTE>(f->family | (f->mono ? 0 : 1) |
+                                             (f->raster ? 0 : 0x06));
     tm->tmCharSet          = lf->lfCharSet;
-    tm->tmOverhang         = 0;
+    tm->tmOverhang         = f->embolden ? 1 : 0;
     tm->tmDigitizedAspectX = 96;
     tm->tmDigitizedAspectY = 96;
     return TRUE;

@@ -647,6 +647,7 @@ typedef struct tagLOGBRUSH {
 #define DS_SYSMODAL 0x02L
 #define DS_LOCALEDIT 0x20L
 #define DS_SETFONT 0x40L
+#define DS_3DLOOK 0x0004L
 #define DS_MODALFRAME 0x80L
 #define DS_NOIDLEMSG 0x100L
 

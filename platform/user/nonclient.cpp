@@ -167,20 +167,9 @@ int HitTest(Window *w, int sx, int sy) {
   return FrameWidth(w) ? HTBORDER : HTNOWHERE;
 }
 
+// Captions are written in the System font, as menus and message boxes are.
 HFONT CaptionFont() {
-  static HFONT font = 0;
-  if (font && FindGdiObject(font))
-    return font;
-  LOGFONT lf{};
-  lf.lfHeight         = -11; // 8 point at 96 pixels per inch
-  lf.lfWeight         = FW_BOLD;
-  lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-  lstrcpy(lf.lfFaceName, "MS Sans Serif");
-  font = CreateFontIndirect(&lf);
-  // The system keeps it for good, like its other fonts.
-  if (GdiObject *o = FindGdiObject(font))
-    o->stock = true;
-  return font;
+  return (HFONT)GetStockObject(SYSTEM_FONT);
 }
 
 void DrawNonClient(HWND hwnd) {

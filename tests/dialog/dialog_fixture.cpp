@@ -169,7 +169,7 @@ RECT RectInParent(HWND hwnd) {
 void ExpectedBaseUnits(const char *face, int points, int *bx, int *by) {
   LOGFONT lf{};
   lf.lfHeight = (int16_t) - ((points * 96 + 36) / 72);
-  lf.lfWeight = FW_NORMAL;
+  lf.lfWeight = FW_BOLD; // the test templates have no DS_3DLOOK
   strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
   HFONT font  = CreateFontIndirect(&lf);
   HDC hdc     = CreateCompatibleDC(0);

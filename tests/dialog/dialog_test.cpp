@@ -38,7 +38,7 @@ TEST_F(DialogTest, ControlsStandAtTheirDialogUnitPlaces) {
   ASSERT_NE(hwnd, 0);
   int bx, by;
   ExpectedBaseUnits("Helv", 8, &bx, &by);
-  // The dialog font of 8 points is about 13 pixels high and 5 to 6 wide.
+  // The bold dialog font of 8 points is 13 pixels high and 6 to 7 wide.
   EXPECT_GE(bx, 5);
   EXPECT_LE(bx, 7);
   EXPECT_GE(by, 12);
