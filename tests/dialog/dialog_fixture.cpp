@@ -166,10 +166,11 @@ RECT RectInParent(HWND hwnd) {
   return rc;
 }
 
-void ExpectedBaseUnits(const char *face, int points, int *bx, int *by) {
+void ExpectedBaseUnits(const char *face, int points, int *bx, int *by,
+                       int weight) {
   LOGFONT lf{};
   lf.lfHeight = (int16_t) - ((points * 96 + 36) / 72);
-  lf.lfWeight = FW_BOLD; // the test templates have no DS_3DLOOK
+  lf.lfWeight = (int16_t)weight;
   strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
   HFONT font  = CreateFontIndirect(&lf);
   HDC hdc     = CreateCompatibleDC(0);

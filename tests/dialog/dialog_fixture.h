@@ -62,5 +62,7 @@ protected:
 POINT CenterOf(HWND hwnd);
 // A control's rectangle in its parent's client coordinates.
 RECT RectInParent(HWND hwnd);
-// The dialog base units the template's font gives, by the documented rule.
-void ExpectedBaseUnits(const char *face, int points, int *bx, int *by);
+// The dialog base units the template's font gives, by the documented rule;
+// templates without DS_3DLOOK have a bold font.
+void ExpectedBaseUnits(const char *face, int points, int *bx, int *by,
+                       int weight = FW_BOLD);
