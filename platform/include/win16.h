@@ -1415,6 +1415,8 @@ void HideCaret(HWND hwnd);
 void ShowCaret(HWND hwnd);
 void SetCaretPos(int x, int y);
 void GetCaretPos(LPPOINT lpPoint);
+void SetCaretBlinkTime(UINT uMSeconds);
+UINT GetCaretBlinkTime(void);
 
 /* Clipboard (text only, through the display backend) */
 BOOL OpenClipboard(HWND hwnd);

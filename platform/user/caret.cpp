@@ -12,7 +12,7 @@ namespace {
 
 // Outside the range controls and applications use for their own timers.
 const UINT kBlinkTimer = 0xCA7E;
-const UINT kBlinkMs    = 530;
+UINT g_blinkMs         = 530;
 
 struct Caret {
   HWND owner = 0;
@@ -57,10 +57,21 @@ void Restart() {
   Caret &c = K();
   if (!c.owner)
     return;
-  SetTimer(c.owner, kBlinkTimer, kBlinkMs, Blink);
+  SetTimer(c.owner, kBlinkTimer, g_blinkMs, Blink);
 }
 
 } // namespace
+
+void SetCaretBlinkTime(UINT uMSeconds) {
+  if (uMSeconds == 0)
+    return;
+  g_blinkMs = uMSeconds;
+  Restart();
+}
+
+UINT GetCaretBlinkTime(void) {
+  return g_blinkMs;
+}
 
 void CreateCaret(HWND hwnd, HBITMAP, int nWidth, int nHeight) {
   if (!IsWindow(hwnd))
