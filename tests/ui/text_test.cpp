@@ -1,9 +1,11 @@
 // text_test.cpp - the main window's text, pixel for pixel: the push
 // buttons' labels are the 13-pixel MS Sans Serif raster face, emboldened,
-// where DrawText centres them; black when enabled, plain grey when not.
+// where DrawText centres them, black when enabled and plain grey when not;
+// the caption is the System face.
 #include "../fontref.h"
 #include "ui_fixture.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace uitest;
@@ -48,6 +50,48 @@ TEST_F(TextTest, PushButtonLabelsAreBoldRasterTextCentred) {
       EXPECT_EQ(wrong, 0);
       EXPECT_EQ(white, 0) << "no embossed shadow";
     }
+  });
+  EXPECT_EQ(Run(), 0);
+}
+
+// The white pixels of the active caption between its boxes are exactly
+// the System face's rendering of the title, not emboldened again: the
+// face is bold of its own.
+TEST_F(TextTest, CaptionIsWrittenInTheSystemFont) {
+  Step([&] {
+    fontref::Ink ink = fontref::Render(fontref::kSystem, 0, "Vestrola", false);
+    ASSERT_TRUE(ink.ok) << fontref::kSystem << ": run scripts/deps.sh";
+    RECT win = WindowRect(hwndMain);
+    POINT client{0, 0};
+    ClientToScreen(hwndMain, &client);
+    // The caption bar's rows, without the boxes at either end.
+    int left = win.left + 30, right = win.right - 30;
+    int top = client.y - 19, bottom = client.y;
+    int minX = right, minY = bottom, count = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
+        if (TestGetScreenPixel(x, y) == 0xFFFFFF) {
+          minX = std::min(minX, x);
+          minY = std::min(minY, y);
+          ++count;
+        }
+    ASSERT_GT(count, 0) << "no caption text";
+    EXPECT_EQ(count, ink.Count());
+    // Aligned at the first inked column and row of each, they agree.
+    int inkX = ink.width, inkY = ink.height;
+    for (int y = 0; y < ink.height; ++y)
+      for (int x = 0; x < ink.width; ++x)
+        if (ink.At(x, y)) {
+          inkX = std::min(inkX, x);
+          inkY = std::min(inkY, y);
+        }
+    int wrong = 0;
+    for (int y = 0; y < ink.height; ++y)
+      for (int x = 0; x < ink.width; ++x)
+        if (ink.At(x, y) !=
+            (TestGetScreenPixel(minX - inkX + x, minY - inkY + y) == 0xFFFFFF))
+          ++wrong;
+    EXPECT_EQ(wrong, 0);
   });
   EXPECT_EQ(Run(), 0);
 }
