@@ -60,13 +60,17 @@ FT_Library g_library = nullptr;
 bool g_fontconfigUp  = false;
 bool g_released      = false;
 
+void ReleaseFallbackLists();
+
 void ReleaseFontLibraries() {
   g_released = true;
   if (g_library)
     FT_Done_FreeType(g_library);
   g_library = nullptr;
-  if (g_fontconfigUp)
-    FcFini(); // no pattern outlives FindFontFile
+  if (g_fontconfigUp) {
+    ReleaseFallbackLists();
+    FcFini(); // no other pattern outlives the call that made it
+  }
   g_fontconfigUp = false;
 }
 
@@ -198,39 +202,58 @@ bool FindFontFile(const char *familyName, bool bold, bool italic,
   return found;
 }
 
+// fontconfig's faces in order of preference for a family, weight, slant
+// and size, sorted once per kind of request: looking a character up is
+// then a walk down the list.
+std::unordered_map<std::string, FcFontSet *> &FallbackLists() {
+  static auto *lists = new std::unordered_map<std::string, FcFontSet *>;
+  return *lists;
+}
+
+void ReleaseFallbackLists() {
+  for (auto &l : FallbackLists())
+    if (l.second)
+      FcFontSetDestroy(l.second);
+  FallbackLists().clear();
+}
+
+FcFontSet *FallbackList(const char *familyName, bool bold, bool italic,
+                        int pixels) {
+  std::string key = std::string(familyName) + (bold ? "/b" : "/-") +
+                    (italic ? "i/" : "-/") + std::to_string(pixels);
+  auto &lists = FallbackLists();
+  auto it     = lists.find(key);
+  if (it != lists.end())
+    return it->second;
+  FcFontSet *set = nullptr;
+  if (FcPattern *pat = FcPatternCreate()) {
+    FcPatternAddString(pat, FC_FAMILY,
+                       reinterpret_cast<const FcChar8 *>(familyName));
+    FcPatternAddInteger(pat, FC_WEIGHT,
+                        bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat, FC_SLANT,
+                        italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddDouble(pat, FC_PIXEL_SIZE, pixels);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    set = FcFontSort(nullptr, pat, FcTrue, nullptr, &res);
+    FcPatternDestroy(pat);
+  }
+  lists.emplace(key, set);
+  return set;
+}
+
 // The first face, in fontconfig's order for the family, that has the
 // character.
 bool FindFallbackFile(const char *familyName, uint32_t cp, bool bold,
                       bool italic, int pixels, std::string *path, int *index) {
   if (!FontconfigUp())
     return false;
-  FcPattern *pat = FcPatternCreate();
-  FcCharSet *cs  = FcCharSetCreate();
-  if (!pat || !cs) {
-    if (pat)
-      FcPatternDestroy(pat);
-    if (cs)
-      FcCharSetDestroy(cs);
-    return false;
-  }
-  FcCharSetAddChar(cs, cp);
-  FcPatternAddString(pat, FC_FAMILY,
-                     reinterpret_cast<const FcChar8 *>(familyName));
-  FcPatternAddCharSet(pat, FC_CHARSET, cs);
-  FcCharSetDestroy(cs);
-  FcPatternAddInteger(pat, FC_WEIGHT,
-                      bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddDouble(pat, FC_PIXEL_SIZE, pixels);
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult res;
-  FcFontSet *set = FcFontSort(nullptr, pat, FcTrue, nullptr, &res);
-  FcPatternDestroy(pat);
+  FcFontSet *set = FallbackList(familyName, bold, italic, pixels);
   if (!set)
     return false;
-  bool found = false;
-  for (int i = 0; i < set->nfont && !found; ++i) {
+  for (int i = 0; i < set->nfont; ++i) {
     FcCharSet *has = nullptr;
     FcChar8 *file  = nullptr;
     if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &has) !=
@@ -242,10 +265,9 @@ bool FindFallbackFile(const char *familyName, uint32_t cp, bool bold,
     FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &idx);
     *path  = reinterpret_cast<const char *>(file);
     *index = idx;
-    found  = true;
+    return true;
   }
-  FcFontSetDestroy(set);
-  return found;
+  return false;
 }
 
 // Sizes a face for f: an outline face at f's em, a bitmap face at its
