@@ -16,14 +16,14 @@
 //
 // Outline sizes at 96 pixels per inch: lfHeight < 0 is the em height in
 // pixels, > 0 the cell height (ascent + descent), 0 a 13-pixel cell. A
-// raster face matches when lfHeight is its cell, or minus its em (the cell
-// less its internal leading), or 0 for the family's first face, and
-// lfWidth is 0 or its average width. Ascent and descent come from the face's
-// Windows metrics (OS/2 usWinAscent and usWinDescent). tmAveCharWidth is the
-// mean advance of 'a' to 'z' as rendered; a non-zero lfWidth stretches the
-// glyphs so that this mean (unhinted) comes out at lfWidth. Text is UTF-8; a
-// byte that does not start a valid sequence stands for the Latin-1 character of
-// its value.
+// raster face matches when lfHeight is its cell, or minus its em (the
+// cell less its internal leading), or 0 for the family's first face, and
+// lfWidth is 0 or its average width. Outline ascent and descent come from
+// the face's Windows metrics (OS/2 usWinAscent and usWinDescent), and
+// tmAveCharWidth is the mean advance of 'a' to 'z' as rendered; a
+// non-zero lfWidth stretches the glyphs so that this mean (unhinted) comes
+// out at lfWidth. Text is UTF-8; a byte that does not start a valid
+// sequence stands for the Latin-1 character of its value.
 #include "gdi.h"
 
 #include <fontconfig/fontconfig.h>
@@ -460,9 +460,9 @@ const Glyph &GlyphOf(FontFace &f, uint32_t cp) {
   if (!gi && cp >= 0x20 && !(cp >= 0x7F && cp < 0xA0) && !g_released) {
     if (FT_Face fb = FallbackFace(f, cp)) {
       loaded = LoadGlyph(g, fb, FT_Get_Char_Index(fb, cp));
-      // A face without a bold of its own is emboldened like the rest.
-      if (loaded && f.bold &&
-          (f.embolden || !(fb->style_flags & FT_STYLE_FLAG_BOLD)))
+      // Asked for bold, a face that is not bold is emboldened GDI's way;
+      // a bold one is not thickened twice.
+      if (loaded && f.bold && !(fb->style_flags & FT_STYLE_FLAG_BOLD))
         Embolden(g);
     }
   }
