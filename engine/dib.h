@@ -60,9 +60,23 @@ void FreeDIB(void);
 /* Bytes per pixel row: a multiple of 4, on 32-bit signed integers. */
 LONG DIBRowStride(LONG lWidth, WORD wBitCount);
 
-/* Loads an uncompressed BMP file; lpImage is written only on DIB_OK.
- * hwndOwner owns the warning box for pixel data that ends early. */
+/* TRUE when a picture of this size is one the resampler can take: 1 to
+ * 32767 pixels across and down, rows of at most 65532 bytes. */
+BOOL DIBSizeInRange(LONG lWidth, LONG lHeight, WORD wBitCount);
+
+/* Loads a BMP file: uncompressed, RLE8 or RLE4, with a core, 40-byte, V4
+ * or V5 header; lpImage is written only on DIB_OK, and then always holds
+ * a plain bottom-up picture. hwndOwner owns the warning box for pixel
+ * data that ends early. */
 WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage);
+
+/* Decodes an RLE8 (wBitCount 8) or RLE4 (4) stream read from hFile's
+ * current place to its end into lpBits, a zero-filled bottom-up block of
+ * lWidth x lHeight pixels. DIB_OK once the stream has ended the picture,
+ * DIB_ERR_EOF when it runs out first, DIB_ERR_READ or DIB_ERR_MEMORY;
+ * what was decoded stays in the block in every case. */
+WORD DecodeRLEBits(HFILE hFile, LPBYTE lpBits, LONG lWidth, LONG lHeight,
+                   WORD wBitCount);
 
 /* Resamples pixel rows by nearest neighbour. lpDest must be zero-filled
  * and hold destination stride x wDestHeight bytes. Sizes from 1 to 32767

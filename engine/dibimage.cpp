@@ -44,3 +44,12 @@ LONG DIBRowStride(LONG lWidth, WORD wBitCount) {
   int32_t bits = (int32_t)((uint32_t)lWidth * (uint32_t)wBitCount + 31u);
   return (LONG)((bits >> 3) & ~(int32_t)3);
 }
+
+BOOL DIBSizeInRange(LONG lWidth, LONG lHeight, WORD wBitCount) {
+  if (lWidth < 1 || lWidth > DIB_MAX_DIMENSION || lHeight < 1 ||
+      lHeight > DIB_MAX_DIMENSION)
+    return FALSE;
+  // In 64 bits: at 24 bits a width of 32767 would wrap the 32-bit rule.
+  int64_t stride = (((int64_t)lWidth * wBitCount + 31) >> 3) & ~(int64_t)3;
+  return stride <= DIB_MAX_STRIDE;
+}

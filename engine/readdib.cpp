@@ -1,5 +1,6 @@
-// readdib.cpp - ReadDIBFile: loads an uncompressed BMP file of 1, 4, 8 or
-// 24 bits, with a Windows 3.x or an OS/2 1.x header, into a DIBIMAGE.
+// readdib.cpp - ReadDIBFile: loads a BMP file of 1, 4, 8 or 24 bits, with
+// an OS/2 1.x, a Windows 3.x, a V4 or a V5 header, uncompressed or RLE8 or
+// RLE4, into a DIBIMAGE that always holds a plain bottom-up picture.
 //
 // Every failing step releases what the call has acquired so far, in the
 // reverse order of acquiring, and leaves the caller's record untouched.
@@ -12,6 +13,10 @@ namespace {
 #define BFT_BITMAP 0x4D42 // "BM"
 #define CORE_HEADER_SIZE 12
 #define INFO_HEADER_SIZE 40
+// V4 and V5 headers begin with the 40-byte one; their colour masks and
+// colour-space data mean nothing to the pictures read here.
+#define V4_HEADER_SIZE 108
+#define V5_HEADER_SIZE 124
 #define PALETTE_BLOCK_HEAD 8 // LOGPALETTE head, four bytes more than it needs
 
 // One _lread of exactly `count` bytes. A short count is tested before the
@@ -35,6 +40,34 @@ WORD GetLE16(const BYTE *p) {
   return (WORD)(p[0] | (p[1] << 8));
 }
 
+// RLE8 only at 8 bits and RLE4 only at 4, and only bottom-up: the
+// encodings are defined for nothing else.
+BOOL KnownCompression(const BITMAPINFOHEADER *lpbi) {
+  switch (lpbi->biCompression) {
+  case BI_RGB:
+    return TRUE;
+  case BI_RLE8:
+    return lpbi->biBitCount == 8 && lpbi->biHeight >= 0;
+  case BI_RLE4:
+    return lpbi->biBitCount == 4 && lpbi->biHeight >= 0;
+  default:
+    return FALSE;
+  }
+}
+
+// A top-down picture's rows were read top row first; turned over in
+// place, the block holds them bottom row first like every other one.
+void TurnRowsOver(LPBYTE lpBits, DWORD dwStride, DWORD dwRows) {
+  for (DWORD lo = 0, hi = dwRows - 1; lo < hi; lo++, hi--) {
+    LPBYTE a = lpBits + lo * dwStride, b = lpBits + hi * dwStride;
+    for (DWORD i = 0; i < dwStride; i++) {
+      BYTE t = a[i];
+      a[i]   = b[i];
+      b[i]   = t;
+    }
+  }
+}
+
 } // namespace
 
 WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
@@ -46,7 +79,9 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
   LPLOGPALETTE lpPal;
   LPBYTE lpBits;
   HFILE hFile;
-  DWORD dwHeaderSize, dwColors, dwLeft, dwPlace, i;
+  DWORD dwHeaderSize, dwColors, dwEntries, dwLeft, dwPlace, i;
+  BYTE skipped[V5_HEADER_SIZE - INFO_HEADER_SIZE];
+  BOOL bTopDown = FALSE, bRLE;
   WORD code;
 
   hFile = _lopen(lpszPath, OF_READ);
@@ -80,14 +115,29 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
   }
   // Later steps ask this, not biSize: a converted core header says 40.
   dwHeaderSize = lpbi->biSize;
-  if (dwHeaderSize != INFO_HEADER_SIZE && dwHeaderSize != CORE_HEADER_SIZE) {
+  if (dwHeaderSize != INFO_HEADER_SIZE && dwHeaderSize != CORE_HEADER_SIZE &&
+      dwHeaderSize != V4_HEADER_SIZE && dwHeaderSize != V5_HEADER_SIZE) {
     ReleaseHeader(hInfo, hFile);
     return DIB_ERR_NOTDIB;
   }
-  code = ReadExact(hFile, lpInfo + 4, (UINT)(dwHeaderSize - 4));
+  code = ReadExact(hFile, lpInfo + 4,
+                   (UINT)((dwHeaderSize < INFO_HEADER_SIZE ? dwHeaderSize
+                                                           : INFO_HEADER_SIZE) -
+                          4));
   if (code != DIB_OK) {
     ReleaseHeader(hInfo, hFile);
     return code;
+  }
+  if (dwHeaderSize > INFO_HEADER_SIZE) {
+    // A V4 or V5 header: its first 40 bytes are the header; the rest is
+    // read past, and the file is from here on one with a 40-byte header.
+    code = ReadExact(hFile, skipped, (UINT)(dwHeaderSize - INFO_HEADER_SIZE));
+    if (code != DIB_OK) {
+      ReleaseHeader(hInfo, hFile);
+      return code;
+    }
+    lpbi->biSize = INFO_HEADER_SIZE;
+    dwHeaderSize = INFO_HEADER_SIZE;
   }
 
   if (dwHeaderSize == CORE_HEADER_SIZE) {
@@ -105,12 +155,8 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
     memset(lpInfo + 16, 0, INFO_HEADER_SIZE - 16);
   }
 
-  // The size the file claims is never trusted.
-  lpbi->biSizeImage = (DWORD)DIBRowStride(lpbi->biWidth, lpbi->biBitCount) *
-                      (DWORD)lpbi->biHeight;
-
   // Compression is tested before the bit count.
-  if (lpbi->biCompression != BI_RGB) {
+  if (!KnownCompression(lpbi)) {
     ReleaseHeader(hInfo, hFile);
     return DIB_ERR_COMPRESSED;
   }
@@ -119,15 +165,43 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
     ReleaseHeader(hInfo, hFile);
     return DIB_ERR_NOTDIB;
   }
+  bRLE = lpbi->biCompression != BI_RGB;
 
-  // biClrUsed plays no part: a table always has 2^bit count entries.
-  dwColors = (DWORD)1 << lpbi->biBitCount;
+  // A 40-byte header's negative height is a top-down picture; it is held
+  // like any other, bottom-up with a positive height. A core header's
+  // negative height stays out of range.
+  if (dwHeaderSize == INFO_HEADER_SIZE && lpbi->biHeight < 0 &&
+      lpbi->biHeight >= -DIB_MAX_DIMENSION) {
+    bTopDown       = TRUE;
+    lpbi->biHeight = -lpbi->biHeight;
+  }
+
+  // Refused before anything is sized by it: a picture the resampler
+  // cannot take, or whose 32-bit size would wrap to a block smaller than
+  // its header promises to the preview.
+  if (!DIBSizeInRange(lpbi->biWidth, lpbi->biHeight, lpbi->biBitCount)) {
+    ReleaseHeader(hInfo, hFile);
+    return DIB_ERR_SIZE;
+  }
+
+  // The size the file claims is never trusted. Within the range it fits
+  // in 32 bits.
+  lpbi->biSizeImage = (DWORD)DIBRowStride(lpbi->biWidth, lpbi->biBitCount) *
+                      (DWORD)lpbi->biHeight;
+
+  // The table has 2^bit count entries. A 40-byte header's biClrUsed below
+  // that says how many of them the file holds; the rest stay 0.
+  dwColors  = (DWORD)1 << lpbi->biBitCount;
+  dwEntries = dwColors;
+  if (dwHeaderSize == INFO_HEADER_SIZE && lpbi->biClrUsed >= 1 &&
+      lpbi->biClrUsed < dwColors)
+    dwEntries = lpbi->biClrUsed;
 
   if (dwColors <= 256) {
     // The table directly follows the information header; no seek.
     UINT cbEntry = dwHeaderSize == INFO_HEADER_SIZE ? 4 : 3;
-    code =
-        ReadExact(hFile, lpInfo + INFO_HEADER_SIZE, (UINT)(dwColors * cbEntry));
+    code         = ReadExact(hFile, lpInfo + INFO_HEADER_SIZE,
+                             (UINT)(dwEntries * cbEntry));
     if (code != DIB_OK) {
       ReleaseHeader(hInfo, hFile);
       return code;
@@ -170,8 +244,10 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
     hPalette = (HPALETTE)GetStockObject(DEFAULT_PALETTE);
   }
 
-  // Not cleared: every byte is read from the file, or zeroed below.
-  hBits = GlobalAlloc(GMEM_MOVEABLE, lpbi->biSizeImage);
+  // Not cleared when every byte is read from the file or zeroed below; an
+  // RLE stream sets only the pixels it names, the others stay 0.
+  hBits = GlobalAlloc(bRLE ? GMEM_MOVEABLE | GMEM_ZEROINIT : GMEM_MOVEABLE,
+                      lpbi->biSizeImage);
   if (!hBits) {
     GlobalUnlock(hInfo);
     GlobalFree(hInfo);
@@ -181,11 +257,37 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
   }
   lpBits = (LPBYTE)GlobalLock(hBits);
 
-  _llseek(hFile, (LONG)bmfh.bfOffBits, 0);
+  // bfOffBits is unsigned. One of 2^31 or more lies beyond the end of any
+  // file read here: the read starts at the end, and comes back short.
+  if (bmfh.bfOffBits > 0x7FFFFFFFu)
+    _llseek(hFile, 0, 2);
+  else
+    _llseek(hFile, (LONG)bmfh.bfOffBits, 0);
+
+  if (bRLE) {
+    code = DecodeRLEBits(hFile, lpBits, lpbi->biWidth, lpbi->biHeight,
+                         lpbi->biBitCount);
+    if (code == DIB_ERR_EOF) {
+      MessageBox(hwndOwner, g_szWarningText, g_szWarningCaption, MB_OK);
+    } else if (code != DIB_OK) {
+      GlobalUnlock(hBits);
+      GlobalFree(hBits);
+      GlobalUnlock(hInfo);
+      GlobalFree(hInfo);
+      DeleteObject(hPalette);
+      _lclose(hFile);
+      return code;
+    }
+    // From here on a plain picture to the preview, the label and the
+    // writer.
+    lpbi->biCompression = BI_RGB;
+    dwLeft              = 0;
+  } else {
+    dwLeft = lpbi->biSizeImage;
+  }
 
   // Every chunk but the last is 32768 bytes, so none crosses a 64 KB
   // boundary of the block.
-  dwLeft  = lpbi->biSizeImage;
   dwPlace = 0;
   while (dwLeft != 0) {
     UINT chunk = dwLeft > DIB_CHUNK_SIZE ? DIB_CHUNK_SIZE : (UINT)dwLeft;
@@ -210,6 +312,11 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
     dwLeft -= got;
     dwPlace += got;
   }
+
+  // What a short file left 0 is then the bottom rows, as it should be.
+  if (bTopDown)
+    TurnRowsOver(lpBits, (DWORD)DIBRowStride(lpbi->biWidth, lpbi->biBitCount),
+                 (DWORD)lpbi->biHeight);
 
   GlobalUnlock(hBits);
   GlobalUnlock(hInfo);

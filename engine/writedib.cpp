@@ -2,8 +2,10 @@
 // and writes it as a BMP file with a 40-byte header.
 //
 // The file is created only once the whole new picture exists, so a
-// failure to allocate leaves the disk untouched. A failed write leaves the
-// shortened file in place; it is never deleted.
+// failure to allocate leaves the disk untouched. It is written as a new
+// file beside the target and put in the target's place only when every
+// byte has gone out and the file is closed; a failure removes it, so an
+// existing file, the loaded source included, stays as it was.
 #include "dib.h"
 
 #include <string.h>
@@ -37,19 +39,15 @@ void PutLE32(BYTE *p, DWORD v) {
   p[3] = (BYTE)(v >> 24);
 }
 
-// The resampler is made for sizes of 1 to 32767 and rows of at most
-// 65532 bytes; its row strides are held in 16 bits.
-bool InResamplerRange(LONG lWidth, LONG lHeight, WORD wBitCount) {
-  if (lWidth < 1 || lWidth > DIB_MAX_DIMENSION || lHeight < 1 ||
-      lHeight > DIB_MAX_DIMENSION)
-    return false;
-  int64_t stride = (((int64_t)lWidth * wBitCount + 31) >> 3) & ~(int64_t)3;
-  return stride <= DIB_MAX_STRIDE;
-}
-
 void ReleaseBlock(HGLOBAL hMem) {
   GlobalUnlock(hMem);
   GlobalFree(hMem);
+}
+
+// A failed output: the new file is closed and removed, the target left.
+void DiscardOutput(HFILE hFile, LPCSTR lpszTempName) {
+  _lclose(hFile);
+  _lremove(lpszTempName);
 }
 
 } // namespace
@@ -63,6 +61,7 @@ WORD WriteScaledDIBFile(LPCSTR lpszPath, const DIBIMAGE *lpImage, LONG lWidth,
   LONG lSrcWidth, lSrcHeight;
   DWORD dwTableSize, dwImageSize, dwLeft, dwPlace;
   BYTE fileHeader[FILE_HEADER_SIZE];
+  char szTempName[WIN16_MAX_PATH];
   WORD wBitCount, code;
   HFILE hFile;
 
@@ -76,8 +75,8 @@ WORD WriteScaledDIBFile(LPCSTR lpszPath, const DIBIMAGE *lpImage, LONG lWidth,
   lSrcHeight = ((LPBITMAPINFOHEADER)lpSrcInfo)->biHeight;
   wBitCount  = ((LPBITMAPINFOHEADER)lpSrcInfo)->biBitCount;
   GlobalUnlock(lpImage->hInfo);
-  if (!InResamplerRange(lSrcWidth, lSrcHeight, wBitCount) ||
-      !InResamplerRange(lWidth, lHeight, wBitCount))
+  if (!DIBSizeInRange(lSrcWidth, lSrcHeight, wBitCount) ||
+      !DIBSizeInRange(lWidth, lHeight, wBitCount))
     return DIB_ERR_SIZE;
 
   // Not cleared: only the header and the table part are filled and written.
@@ -100,6 +99,12 @@ WORD WriteScaledDIBFile(LPCSTR lpszPath, const DIBIMAGE *lpImage, LONG lWidth,
   lpbiOut->biWidth     = lWidth;
   dwImageSize          = (DWORD)(DIBRowStride(lWidth, wBitCount) * lHeight);
   lpbiOut->biSizeImage = dwImageSize;
+  // The counts describe the table written: one beyond it (any at 24 bits,
+  // where none is written) would make other readers refuse the file.
+  if (lpbiOut->biClrUsed > dwTableSize / 4)
+    lpbiOut->biClrUsed = 0;
+  if (lpbiOut->biClrImportant > dwTableSize / 4)
+    lpbiOut->biClrImportant = 0;
 
   // Zero-filled: the resampler never writes the row padding.
   hOutBits = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, dwImageSize);
@@ -114,8 +119,10 @@ WORD WriteScaledDIBFile(LPCSTR lpszPath, const DIBIMAGE *lpImage, LONG lWidth,
                (WORD)lSrcWidth, (WORD)lSrcHeight, wBitCount);
   GlobalUnlock(lpImage->hBits);
 
-  // Created, or truncated, only now that the whole picture is in memory.
-  hFile = _lcreat(lpszPath, 0);
+  // Created only now that the whole picture is in memory. Only a regular
+  // file, or a new one, is replaced: a pipe, a device or a folder is
+  // refused here.
+  hFile = _lcreattemp(lpszPath, szTempName);
   if (hFile == HFILE_ERROR) {
     ReleaseBlock(hOutBits);
     ReleaseBlock(hOutInfo);
@@ -132,7 +139,7 @@ WORD WriteScaledDIBFile(LPCSTR lpszPath, const DIBIMAGE *lpImage, LONG lWidth,
   if (code != DIB_OK) {
     ReleaseBlock(hOutBits);
     ReleaseBlock(hOutInfo);
-    _lclose(hFile);
+    DiscardOutput(hFile, szTempName);
     return code;
   }
 
@@ -141,7 +148,7 @@ WORD WriteScaledDIBFile(LPCSTR lpszPath, const DIBIMAGE *lpImage, LONG lWidth,
   ReleaseBlock(hOutInfo);
   if (code != DIB_OK) {
     ReleaseBlock(hOutBits);
-    _lclose(hFile);
+    DiscardOutput(hFile, szTempName);
     return code;
   }
 
@@ -153,7 +160,7 @@ WORD WriteScaledDIBFile(LPCSTR lpszPath, const DIBIMAGE *lpImage, LONG lWidth,
     code       = WriteExact(hFile, lpOutBits + dwPlace, piece);
     if (code != DIB_OK) {
       ReleaseBlock(hOutBits);
-      _lclose(hFile);
+      DiscardOutput(hFile, szTempName);
       return code;
     }
     dwLeft -= piece;
@@ -161,6 +168,14 @@ WORD WriteScaledDIBFile(LPCSTR lpszPath, const DIBIMAGE *lpImage, LONG lWidth,
   }
 
   ReleaseBlock(hOutBits);
-  _lclose(hFile);
+  // Closed first: a close that fails may have lost bytes.
+  if (_lclose(hFile) == HFILE_ERROR) {
+    _lremove(szTempName);
+    return DIB_ERR_WRITE;
+  }
+  if (_lreplace(szTempName, lpszPath) == HFILE_ERROR) {
+    _lremove(szTempName);
+    return DIB_ERR_CREATE;
+  }
   return DIB_OK;
 }

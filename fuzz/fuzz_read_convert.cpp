@@ -1,7 +1,9 @@
 // fuzz_read_convert.cpp - libFuzzer target: any bytes are loaded as a BMP
-// file through the real ReadDIBFile path and, when they load, converted
-// to two small sizes; nothing may crash, leak, or leave a block, lock,
-// file or palette behind.
+// file through the real ReadDIBFile path and, when they load, painted on
+// the headless screen as the preview paints them (StretchDIBits into a
+// small frame) and converted to several sizes, 640 x 480 among them;
+// nothing may crash, leak, or leave a block, lock, file, palette or DC
+// behind.
 #include "dib.h"
 #include "hooks.h"
 #include "win16test.h"
@@ -11,12 +13,13 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-int g_inFd = -1, g_outFd = -1;
-char g_szInPath[64], g_szOutPath[64];
+int g_inFd = -1;
+char g_szInPath[64], g_szOutDir[64], g_szOutPath[96];
 TESTCOUNTS g_baseline;
 
 // The reader's warning would print once per short input.
@@ -40,7 +43,8 @@ bool AsksForHugeBlock(const uint8_t *data, size_t size) {
   uint32_t headerSize = LE(data + 14, 4);
   int64_t width, height;
   uint32_t bits;
-  if (headerSize == 40 && size >= 30) {
+  if ((headerSize == 40 || headerSize == 108 || headerSize == 124) &&
+      size >= 30) {
     width  = (int32_t)LE(data + 18, 4);
     height = (int32_t)LE(data + 22, 4);
     bits   = LE(data + 28, 2);
@@ -51,20 +55,57 @@ bool AsksForHugeBlock(const uint8_t *data, size_t size) {
   } else {
     return false;
   }
+  // Top-down heights count as their size; the reader refuses the rest.
+  if (height < 0)
+    height = -height;
   uint32_t stride = (uint32_t)DIBRowStride((LONG)width, (WORD)bits);
-  uint32_t image  = stride * (uint32_t)height;
-  return image > (64u << 20);
+  uint64_t image  = (uint64_t)stride * (uint64_t)height;
+  return image > (64u << 20) && image <= 0xFFFFFFFFu;
+}
+
+void RemoveOutput() {
+  unlink(g_szOutPath);
+  rmdir(g_szOutDir);
 }
 
 void Setup() {
-  g_inFd  = memfd_create("fuzz-in.bmp", 0);
-  g_outFd = memfd_create("fuzz-out.bmp", 0);
-  if (g_inFd < 0 || g_outFd < 0)
+  g_inFd = memfd_create("fuzz-in.bmp", 0);
+  if (g_inFd < 0)
     abort();
   snprintf(g_szInPath, sizeof g_szInPath, "/proc/self/fd/%d", g_inFd);
-  snprintf(g_szOutPath, sizeof g_szOutPath, "/proc/self/fd/%d", g_outFd);
+  // The output is a real file in a folder of its own: it is written as a
+  // new file beside it and renamed into place.
+  snprintf(g_szOutDir, sizeof g_szOutDir, "%s",
+           access("/dev/shm", W_OK) == 0 ? "/dev/shm/vestrola-fuzz-XXXXXX"
+                                         : "/tmp/vestrola-fuzz-XXXXXX");
+  if (!mkdtemp(g_szOutDir))
+    abort();
+  snprintf(g_szOutPath, sizeof g_szOutPath, "%s/out.bmp", g_szOutDir);
+  atexit(RemoveOutput);
   win16::hooks::messageBox = QuietMessageBox;
+  TestUseHeadlessScreen(320, 240, TEST_TRUECOLOR);
   TestGetCounts(&g_baseline);
+}
+
+// As the preview: the palette selected and realised, the picture
+// stretched into a fixed frame by the low 16 bits of its size.
+void PaintPreview(const DIBIMAGE *lpImage) {
+  HDC hdc = GetDC(0);
+  if (!hdc)
+    abort();
+  HPALETTE hOldPal = SelectPalette(hdc, lpImage->hPalette, FALSE);
+  RealizePalette(hdc);
+  LPBITMAPINFO lpbi = (LPBITMAPINFO)GlobalLock(lpImage->hInfo);
+  void *lpBits      = GlobalLock(lpImage->hBits);
+  SetStretchBltMode(hdc, COLORONCOLOR);
+  StretchDIBits(hdc, 8, 8, 200, 150, 0, 0, (WORD)lpbi->bmiHeader.biWidth,
+                (WORD)lpbi->bmiHeader.biHeight, lpBits, lpbi, DIB_RGB_COLORS,
+                SRCCOPY);
+  GlobalUnlock(lpImage->hBits);
+  GlobalUnlock(lpImage->hInfo);
+  if (hOldPal)
+    SelectPalette(hdc, hOldPal, FALSE);
+  ReleaseDC(0, hdc);
 }
 
 void CheckNothingLeft() {
@@ -73,12 +114,16 @@ void CheckNothingLeft() {
   if (now.globalBlocks != g_baseline.globalBlocks ||
       now.globalLocks != g_baseline.globalLocks ||
       now.openFiles != g_baseline.openFiles ||
-      now.palettes != g_baseline.palettes) {
-    fprintf(stderr, "left behind: %d blocks, %d locks, %d files, %d palettes\n",
+      now.palettes != g_baseline.palettes || now.dcs != g_baseline.dcs ||
+      now.gdiObjects != g_baseline.gdiObjects) {
+    fprintf(stderr,
+            "left behind: %d blocks, %d locks, %d files, %d palettes, %d DCs, "
+            "%d GDI objects\n",
             now.globalBlocks - g_baseline.globalBlocks,
             now.globalLocks - g_baseline.globalLocks,
             now.openFiles - g_baseline.openFiles,
-            now.palettes - g_baseline.palettes);
+            now.palettes - g_baseline.palettes, now.dcs - g_baseline.dcs,
+            now.gdiObjects - g_baseline.gdiObjects);
     abort();
   }
 }
@@ -97,15 +142,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   DIBIMAGE image = {0, 0, 0};
   WORD code      = ReadDIBFile(0, g_szInPath, &image);
-  if (code > DIB_ERR_MEMORY)
+  if (code > DIB_ERR_MEMORY && code != DIB_ERR_SIZE)
     abort(); // the reader has no other codes
   if (code == DIB_OK) {
-    g_Image               = image;
-    g_bImageLoaded        = 1;
-    const LONG sizes[][2] = {{7, 5}, {33, 3}};
+    g_Image        = image;
+    g_bImageLoaded = 1;
+    PaintPreview(&g_Image);
+    // Every loaded picture is one the writer takes: the reader has
+    // refused all others.
+    const LONG sizes[][2] = {{7, 5}, {33, 3}, {640, 480}, {1, 1}};
     for (const auto &s : sizes) {
       code = WriteScaledDIBFile(g_szOutPath, &g_Image, s[0], s[1]);
-      if (code != DIB_OK && code != DIB_ERR_SIZE && code != DIB_ERR_MEMORY)
+      if (code != DIB_OK && code != DIB_ERR_MEMORY)
         abort();
     }
     FreeDIB();

@@ -53,7 +53,7 @@ configure_sanitize() {
 }
 configure_fuzz() {
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVESTROLA_FUZZ=ON -DVESTROLA_WINDOWS=OFF -DVESTROLA_TESTS=OFF \
+    -DVESTROLA_FUZZ=ON -DVESTROLA_TESTS=OFF \
     -DVESTROLA_BENCH=OFF >/dev/null
 }
 # Full unwinding on malloc: the suppression names a library built without
@@ -85,7 +85,7 @@ fi
 
 echo "== fuzz (${FUZZ_SECONDS}s)"
 if phase fuzz-configure configure_fuzz &&
-  phase fuzz-build cmake --build build/fuzz -j"$JOBS" --target fuzz_read_convert; then
+  phase fuzz-build build build/fuzz; then
   phase fuzz bash fuzz/run.sh build/fuzz/fuzz/fuzz_read_convert "$FUZZ_SECONDS" || true
 fi
 

@@ -1178,6 +1178,24 @@ UINT _lwrite(HFILE hFile, const void *lpBuffer, UINT uBytes);
 LONG _llseek(HFILE hFile, LONG lOffset, int iOrigin);
 HFILE _lclose(HFILE hFile);
 
+/* -- this platform's own KERNEL extension (Windows 3.1 has no such calls):
+ * a file replaced in one step, so that a failed write never destroys it. */
+
+/* Creates a new, empty file in the folder of the file that lpszTarget
+ * names (for a symlink, its final target's folder), opened for reading
+ * and writing, and puts the new file's name into lpszTempName, a buffer
+ * of WIN16_MAX_PATH bytes. The file gets the permission bits of an
+ * existing target, or 0666 less the umask. HFILE_ERROR when the target
+ * exists but is not a regular file or may not be written, when it is a
+ * symlink that leads nowhere, or when the folder takes no new file. */
+HFILE _lcreattemp(LPCSTR lpszTarget, LPSTR lpszTempName);
+/* Puts the closed file lpszTempName in lpszTarget's place by a rename; a
+ * symlink's final target is replaced and the link kept. 0, or HFILE_ERROR
+ * with nothing changed. */
+HFILE _lreplace(LPCSTR lpszTempName, LPCSTR lpszTarget);
+/* Removes a file. 0, or HFILE_ERROR. */
+HFILE _lremove(LPCSTR lpszPathName);
+
 HGLOBAL GlobalAlloc(UINT uFlags, DWORD dwBytes);
 void *GlobalLock(HGLOBAL hMem);
 BOOL GlobalUnlock(HGLOBAL hMem);

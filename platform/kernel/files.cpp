@@ -229,3 +229,100 @@ HFILE _lclose(HFILE hFile) {
   // After close() the descriptor is gone even on EINTR; do not retry.
   return close(hFile) == 0 ? 0 : HFILE_ERROR;
 }
+
+namespace {
+
+// The file a path finally names: a symlink is followed to its end, so
+// that the link itself stays. *lpExists is false for a path that names
+// nothing yet; a link that leads nowhere fails.
+bool ResolveTarget(LPCSTR lpPath, std::string *lpReal, struct stat *lpSt,
+                   bool *lpExists) {
+  struct stat lst;
+  *lpExists = false;
+  *lpReal   = lpPath;
+  if (lstat(lpPath, &lst) != 0)
+    return errno == ENOENT;
+  if (S_ISLNK(lst.st_mode)) {
+    char *real = realpath(lpPath, nullptr);
+    if (!real)
+      return false;
+    *lpReal = real;
+    free(real);
+    if (stat(lpReal->c_str(), lpSt) != 0)
+      return false;
+  } else {
+    *lpSt = lst;
+  }
+  *lpExists = true;
+  return true;
+}
+
+} // namespace
+
+HFILE _lcreattemp(LPCSTR lpszTarget, LPSTR lpszTempName) {
+  win16::kernel::Trace("_lcreattemp");
+  if (!PathOk(lpszTarget) || !lpszTempName)
+    return HFILE_ERROR;
+  std::string real;
+  struct stat st;
+  bool exists;
+  if (!ResolveTarget(lpszTarget, &real, &st, &exists))
+    return HFILE_ERROR;
+  // Only a regular file is replaced; a file the caller could not write
+  // is not replaced behind its back either.
+  if (exists && (!S_ISREG(st.st_mode) || access(real.c_str(), W_OK) != 0))
+    return HFILE_ERROR;
+
+  std::string dir = win16::kernel::DirName(real);
+  static unsigned s_serial;
+  for (int attempt = 0; attempt < 100; attempt++) {
+    char name[64];
+    snprintf(name, sizeof name, "/.~%ld-%u.tmp", (long)getpid(), s_serial++);
+    std::string temp = dir + name;
+    if (temp.size() >= WIN16_MAX_PATH)
+      return HFILE_ERROR;
+    int fd;
+    do {
+      fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      if (errno == EEXIST)
+        continue;
+      return HFILE_ERROR;
+    }
+    // A replaced file keeps its permission bits; a new one has 0666 less
+    // the umask from open().
+    if (exists && fchmod(fd, st.st_mode & 07777) != 0) {
+      close(fd);
+      unlink(temp.c_str());
+      return HFILE_ERROR;
+    }
+    HFILE h = Register(fd);
+    if (h == HFILE_ERROR) {
+      unlink(temp.c_str());
+      return HFILE_ERROR;
+    }
+    memcpy(lpszTempName, temp.c_str(), temp.size() + 1);
+    return h;
+  }
+  return HFILE_ERROR;
+}
+
+HFILE _lreplace(LPCSTR lpszTempName, LPCSTR lpszTarget) {
+  win16::kernel::Trace("_lreplace");
+  if (!PathOk(lpszTempName) || !PathOk(lpszTarget))
+    return HFILE_ERROR;
+  std::string real;
+  struct stat st;
+  bool exists;
+  if (!ResolveTarget(lpszTarget, &real, &st, &exists))
+    return HFILE_ERROR;
+  return rename(lpszTempName, real.c_str()) == 0 ? 0 : HFILE_ERROR;
+}
+
+HFILE _lremove(LPCSTR lpszPathName) {
+  win16::kernel::Trace("_lremove");
+  if (!PathOk(lpszPathName))
+    return HFILE_ERROR;
+  return unlink(lpszPathName) == 0 ? 0 : HFILE_ERROR;
+}

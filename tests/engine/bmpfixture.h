@@ -38,7 +38,7 @@ inline uint32_t GetLE32(const Bytes &b, size_t at) {
 // Everything a test may want to set in a file; the defaults make a valid
 // 40-byte-header file with as many table bytes and pixels as given.
 struct BmpSpec {
-  uint32_t headerSize = 40; // 40, 12, or anything to test refusals
+  uint32_t headerSize = 40; // 40, 12, 108, 124, or anything to test refusals
   int32_t width = 1, height = 1;
   uint16_t planes = 1, bitCount = 8;
   uint32_t compression = 0, sizeImage = 0;
@@ -50,8 +50,16 @@ struct BmpSpec {
   int64_t offBits = -1; // -1: directly behind table and gap
 };
 
+// A V4 or V5 header's bytes behind the first 40: colour masks, colour
+// space, gamma and profile fields, all made telling and none of them read.
+inline bool IsLaterHeader(uint32_t size) {
+  return size == 108 || size == 124;
+}
+
 inline Bytes BuildBmp(const BmpSpec &s) {
-  size_t headerBytes = s.headerSize == 12 ? 12 : 40;
+  size_t headerBytes = s.headerSize == 12            ? 12
+                       : IsLaterHeader(s.headerSize) ? s.headerSize
+                                                     : 40;
   uint32_t off = uint32_t(14 + headerBytes + s.table.size() + s.gap.size());
   if (s.offBits >= 0)
     off = uint32_t(s.offBits);
@@ -80,6 +88,8 @@ inline Bytes BuildBmp(const BmpSpec &s) {
     PutLE32(b, uint32_t(s.yPels));  // biYPelsPerMeter
     PutLE32(b, s.clrUsed);          // biClrUsed
     PutLE32(b, s.clrImportant);     // biClrImportant
+    for (size_t i = 40; i < headerBytes; i++)
+      b.push_back(uint8_t(0xC0 ^ i));
   }
   b.insert(b.end(), s.table.begin(), s.table.end());
   b.insert(b.end(), s.gap.begin(), s.gap.end());

@@ -13,13 +13,14 @@ def stride(width, bits):
     return ((width * bits + 31) >> 3) & ~3
 
 
-def bmp(width, height, bits, compression=0, cut=None):
+def bmp(width, height, bits, compression=0, cut=None, pixels=None):
     entries = (1 << bits) if bits <= 8 else 0
     header = struct.pack('<IiiHHIIiiII', 40, width, height, 1, bits,
                          compression, 0, 0, 0, 0, 0)
     table = bytes(entries * 4)
-    pixels = bytes(range(256)) * (stride(width, bits) * height // 256 + 1)
-    pixels = pixels[:stride(width, bits) * height]
+    if pixels is None:
+        size = stride(width, bits) * abs(height)
+        pixels = (bytes(range(256)) * (size // 256 + 1))[:size]
     off = 14 + len(header) + len(table)
     data = struct.pack('<2sIHHI', b'BM', off + len(pixels), 0, 0, off)
     data += header + table + pixels
@@ -35,7 +36,13 @@ def main():
 
         files = {
             'ok.bmp': bmp(6, 4, 8),
-            'rle.bmp': bmp(4, 4, 8, compression=1),
+            'bitfields.bmp': bmp(4, 4, 8, compression=3),
+            # two rows of four pixels: a run each, line end, bitmap end
+            'rle.bmp': bmp(4, 2, 8, compression=1,
+                           pixels=bytes([4, 7, 0, 0, 4, 9, 0, 1])),
+            'topdown.bmp': bmp(3, -2, 24),
+            # 62 bytes: a width whose 32-bit image size wraps to 4 bytes
+            'wrap.bmp': bmp(0x0AAAAAAB, 1, 24, pixels=bytes(8)),
             'short.bmp': bmp(8, 8, 24, cut=54 + 10),
             'trunc.bmp': bmp(4, 4, 8, cut=30),
             'text.bmp': b'hello, world: plain text, not a bitmap\n',
@@ -45,6 +52,7 @@ def main():
             with open(path(name), 'wb') as f:
                 f.write(data)
         os.mkdir(path('dir'))
+        os.mkfifo(path('pipe'))
         usage = 'usage: vestrola-convert INPUT OUTPUT WIDTHxHEIGHT'
         out = path('out.bmp')
         # '@name': a file in the scratch folder
@@ -77,16 +85,26 @@ def main():
             (['@text.bmp', '@out.bmp', '5x5'], 4, '',
              'vestrola-convert: {tmp}/text.bmp: Unsupported file format '
              '(file does not contain a DIB)', False),
-            (['@rle.bmp', '@out.bmp', '5x5'], 5, '',
-             'vestrola-convert: {tmp}/rle.bmp: Unsupported file format '
+            (['@bitfields.bmp', '@out.bmp', '5x5'], 5, '',
+             'vestrola-convert: {tmp}/bitfields.bmp: Unsupported file format '
              '(DIB is compressed)', False),
+            (['@rle.bmp', '@out.bmp', '5x5'], 0, '', '', True),
+            (['@topdown.bmp', '@out.bmp', '6x4'], 0, '', '', True),
             (['@ok.bmp', '@dir/none/out.bmp', '5x5'], 7, '',
              'vestrola-convert: {tmp}/dir/none/out.bmp: Error creating '
              'output file', False),
-            (['@ok.bmp', '/dev/full', '64x64'], 9, '',
-             'vestrola-convert: /dev/full: Disk full error', False),
+            # Only regular files are written: a device, or a pipe that has
+            # no reader, is refused at once.
+            (['@ok.bmp', '/dev/full', '64x64'], 7, '',
+             'vestrola-convert: /dev/full: Error creating output file', False),
+            (['@ok.bmp', '@pipe', '64x64'], 7, '',
+             'vestrola-convert: {tmp}/pipe: Error creating output file', False),
+            # Out-of-range pictures are refused as they are read.
             (['@wide.bmp', '@out.bmp', '5x5'], 10, '',
-             'vestrola-convert: {tmp}/out.bmp: The bitmap must be 1 to 32767 '
+             'vestrola-convert: {tmp}/wide.bmp: The bitmap must be 1 to 32767 '
+             'pixels wide and high, with rows of at most 65532 bytes', False),
+            (['@wrap.bmp', '@out.bmp', '5x5'], 10, '',
+             'vestrola-convert: {tmp}/wrap.bmp: The bitmap must be 1 to 32767 '
              'pixels wide and high, with rows of at most 65532 bytes', False),
             # The reader's warning, then the conversion goes on.
             (['@short.bmp', '@out.bmp', '4x4'], 0, '',
@@ -98,7 +116,8 @@ def main():
                 os.remove(out)
             argv = [tool] + [path(a[1:]) if a.startswith('@') else a
                              for a in args]
-            r = subprocess.run(argv, capture_output=True, text=True)
+            r = subprocess.run(argv, capture_output=True, text=True,
+                               timeout=30)
             label = ' '.join(args)
             if r.returncode != code:
                 failures.append('%s: exit %d, expected %d (stderr %r)'

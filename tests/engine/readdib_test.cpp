@@ -139,9 +139,9 @@ TEST_F(ReadDIBTest, CoreHeaderIsWidenedToTheFortyByteForm) {
   s.pixels     = Pattern(8);
   Bytes file   = BuildBmp(s);
   ASSERT_EQ(file.size(), 14u + 12 + 48 + 8);
-  // Negative height: the image size wraps and cannot be allocated.
+  // A negative core height is out of range, not a top-down picture.
   DIBIMAGE img{};
-  EXPECT_EQ(Load(file, &img), DIB_ERR_MEMORY);
+  EXPECT_EQ(Load(file, &img), DIB_ERR_SIZE);
 
   s.height         = 2;
   file             = BuildBmp(s);
@@ -205,24 +205,70 @@ TEST_F(ReadDIBTest, TableSizeFollowsTheBitCountAlone) {
   ExpectNothingLeft();
 }
 
-// biClrUsed 20 and only 20 entries in the file: 1024 bytes are still read
-// as the table, the rest from what follows it.
-TEST_F(ReadDIBTest, ShortTableIsFilledFromTheBytesBehindIt) {
-  BmpSpec s  = EightBit();
-  s.clrUsed  = 20;
-  s.table    = MakeTable(20, 4);
-  s.gap      = Pattern(1024 - 80, 9);
+// A 40-byte header's biClrUsed below 2^bits: only that many entries are
+// read, the rest of the table is 0 and the palette keeps 2^bits entries;
+// the bytes behind the short table are not taken as colours. Values of
+// 0 and of 2^bits or more read the whole table.
+TEST_F(ReadDIBTest, ShortTableIsReadShort) {
+  const struct {
+    uint32_t headerSize;
+    uint16_t bits;
+    uint32_t clrUsed;
+    int entriesRead;
+  } cases[] = {
+      {40, 8, 2, 2},   {40, 8, 20, 20},   {40, 8, 255, 255},
+      {40, 8, 0, 256}, {40, 8, 256, 256}, {40, 8, 0xFFFFFFFF, 256},
+      {40, 4, 1, 1},   {40, 4, 15, 15},   {40, 1, 1, 1},
+      {40, 1, 2, 2},   {124, 8, 3, 3},    {108, 4, 5, 5},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.headerSize) + "/" + std::to_string(c.bits) +
+                 " bits, biClrUsed " + std::to_string(c.clrUsed));
+    int colors = 1 << c.bits;
+    BmpSpec s;
+    s.headerSize     = c.headerSize;
+    s.bitCount       = c.bits;
+    s.width          = 2;
+    s.height         = 2;
+    s.clrUsed        = c.clrUsed;
+    s.table          = MakeTable(c.entriesRead, 4);
+    s.gap            = Bytes(3, 0xEE); // not colours
+    s.pixels         = Pattern(8);
+    std::string path = WriteFile("in.bmp", BuildBmp(s));
+    DIBIMAGE img{};
+    TestTrace(TRUE);
+    ASSERT_EQ(ReadDIBFile(0, path.c_str(), &img), DIB_OK);
+    Lines trace = SplitLines(TestTraceText());
+    TestTrace(FALSE);
+    EXPECT_NE(std::find(trace.begin(), trace.end(),
+                        "_lread " + std::to_string(4 * c.entriesRead)),
+              trace.end());
+    Bytes info = InfoBytes(img);
+    Bytes table(info.begin() + 40, info.end());
+    Bytes expected = s.table;
+    expected.resize(1024, 0);
+    EXPECT_EQ(table, expected);
+    EXPECT_EQ(GetLE32(info, 32), c.clrUsed); // kept
+    std::vector<PALETTEENTRY> pal = Entries(img.hPalette);
+    ASSERT_EQ(pal.size(), size_t(colors));
+    EXPECT_EQ(pal.back().peRed,
+              colors == c.entriesRead ? uint8_t(colors + 1) : 0);
+    EXPECT_EQ(PixelBytes(img), s.pixels); // from bfOffBits, behind the gap
+    Release(img);
+  }
+
+  // A valid 8-bit file with a 2-entry table, far smaller than 1 KB, and
+  // the same file cut within those two entries.
+  BmpSpec s;
+  s.clrUsed  = 2;
+  s.table    = MakeTable(2, 4);
+  s.pixels   = {1, 0, 0, 0};
   Bytes file = BuildBmp(s);
+  ASSERT_EQ(file.size(), 14u + 40 + 8 + 4);
   DIBIMAGE img{};
   ASSERT_EQ(Load(file, &img), DIB_OK);
-  Bytes info = InfoBytes(img);
-  EXPECT_TRUE(std::equal(info.begin() + 40, info.end(), file.begin() + 54));
-  EXPECT_EQ(Entries(img.hPalette).size(), 256u);
-  EXPECT_EQ(PixelBytes(img), s.pixels);
   Release(img);
-
-  // The same file cut within those 1024 bytes.
-  file.resize(14 + 40 + 500);
+  file.resize(14 + 40 + 7);
   EXPECT_EQ(Load(file, &img), DIB_ERR_EOF);
   ExpectNothingLeft();
 }
@@ -243,12 +289,12 @@ Bytes WithHeaderSize(uint32_t size) {
   return b;
 }
 
-Bytes WithFormat(uint16_t bits, uint32_t compression) {
+Bytes WithFormat(uint16_t bits, uint32_t compression, int32_t height = 2) {
   BmpSpec s;
   s.bitCount    = bits;
   s.compression = compression;
   s.width       = 2;
-  s.height      = 2;
+  s.height      = height;
   s.pixels      = Pattern(16);
   return BuildBmp(s);
 }
@@ -259,6 +305,9 @@ TEST_F(ReadDIBTest, RefusedFiles) {
   BmpSpec core;
   core.headerSize           = 12;
   core.bitCount             = 16;
+  BmpSpec v5Spec            = valid;
+  v5Spec.headerSize         = 124;
+  Bytes v5                  = BuildBmp(v5Spec);
   const RefusalCase cases[] = {
       {"empty", {}, DIB_ERR_EOF},
       {"13 bytes", Bytes(good.begin(), good.begin() + 13), DIB_ERR_EOF},
@@ -269,13 +318,25 @@ TEST_F(ReadDIBTest, RefusedFiles) {
        DIB_ERR_EOF},
       {"ends in header", Bytes(good.begin(), good.begin() + 40), DIB_ERR_EOF},
       {"header 64", WithHeaderSize(64), DIB_ERR_NOTDIB},
-      {"header 108", WithHeaderSize(108), DIB_ERR_NOTDIB},
-      {"header 124", WithHeaderSize(124), DIB_ERR_NOTDIB},
+      {"header 56", WithHeaderSize(56), DIB_ERR_NOTDIB},
+      {"header 108 + 64K", WithHeaderSize(0x1006C), DIB_ERR_NOTDIB},
+      {"header 124 + 64K", WithHeaderSize(0x1007C), DIB_ERR_NOTDIB},
+      {"ends in V5 header", Bytes(v5.begin(), v5.begin() + 14 + 100),
+       DIB_ERR_EOF},
+      {"ends in V5 table", Bytes(v5.begin(), v5.begin() + 14 + 124 + 1023),
+       DIB_ERR_EOF},
       {"header 40 + 64K", WithHeaderSize(0x10028), DIB_ERR_NOTDIB},
       {"header 12 + 64K", WithHeaderSize(0x1000C), DIB_ERR_NOTDIB},
       {"header 0", WithHeaderSize(0), DIB_ERR_NOTDIB},
-      {"RLE8", WithFormat(8, 1), DIB_ERR_COMPRESSED},
-      {"RLE4", WithFormat(4, 2), DIB_ERR_COMPRESSED},
+      {"RLE8 at 4 bits", WithFormat(4, 1), DIB_ERR_COMPRESSED},
+      {"RLE8 at 24 bits", WithFormat(24, 1), DIB_ERR_COMPRESSED},
+      {"RLE4 at 8 bits", WithFormat(8, 2), DIB_ERR_COMPRESSED},
+      {"RLE4 at 1 bit", WithFormat(1, 2), DIB_ERR_COMPRESSED},
+      {"top-down RLE8", WithFormat(8, 1, -2), DIB_ERR_COMPRESSED},
+      {"top-down RLE4", WithFormat(4, 2, -2), DIB_ERR_COMPRESSED},
+      {"8 bit bitfields", WithFormat(8, 3), DIB_ERR_COMPRESSED},
+      {"JPEG", WithFormat(24, 4), DIB_ERR_COMPRESSED},
+      {"PNG", WithFormat(24, 5), DIB_ERR_COMPRESSED},
       {"16 bit bitfields", WithFormat(16, 3), DIB_ERR_COMPRESSED},
       {"32 bit bitfields", WithFormat(32, 3), DIB_ERR_COMPRESSED},
       {"16 bit", WithFormat(16, 0), DIB_ERR_NOTDIB},
@@ -539,33 +600,82 @@ TEST_F(ReadDIBTest, LargePictureIsReadInChunksIntoOneBlock) {
   ExpectNothingLeft();
 }
 
-// Sizes outside the resampler's range still load when their block can be
-// allocated; a top-down picture cannot be.
-TEST_F(ReadDIBTest, SizesTheReaderDoesNotTest) {
+// A picture outside 1..32767 pixels across and down, or with rows above
+// 65532 bytes, is refused once the format is known: before its colour
+// table is read or a pixel block allocated, with only the header block
+// and the file to give back. The 62-byte 24-bit file whose width is
+// 0x0AAAAAAB, and the 4-wide one of 357913942 rows, wrap the 32-bit size
+// to a tiny block.
+TEST_F(ReadDIBTest, OutOfRangePicturesAreRefusedAtLoad) {
   const struct {
+    uint32_t headerSize;
+    uint16_t bits;
     int32_t width, height;
     WORD code;
-    DWORD sizeImage;
   } cases[] = {
-      {0, 5, DIB_OK, 0},          {5, 0, DIB_OK, 0},
-      {-1, 2, DIB_OK, 0},         // -8 + 31 bits round down to a stride of 0
-      {-4, 2, DIB_ERR_MEMORY, 0}, // a stride of -4: the size wraps
-      {40000, 1, DIB_OK, 40000},  {4, -3, DIB_ERR_MEMORY, 0},
-      {0x40000000, 1, DIB_OK, 0}, // the product wraps to 0
+      {40, 24, 0x0AAAAAAB, 1, DIB_ERR_SIZE},
+      {40, 24, 4, 357913942, DIB_ERR_SIZE},
+      {40, 8, 0, 5, DIB_ERR_SIZE},
+      {40, 8, 5, 0, DIB_ERR_SIZE},
+      {40, 8, -1, 2, DIB_ERR_SIZE},
+      {40, 8, 32768, 1, DIB_ERR_SIZE},
+      {40, 8, 1, 32768, DIB_ERR_SIZE},
+      {40, 8, 1, -32768, DIB_ERR_SIZE}, // top-down, one row too many
+      {40, 8, 1, INT32_MIN, DIB_ERR_SIZE},
+      {40, 24, 21845, 1, DIB_ERR_SIZE}, // rows of 65536 bytes
+      {124, 8, 0x40000000, 1, DIB_ERR_SIZE},
+      {108, 4, 3, -40000, DIB_ERR_SIZE},
+      {12, 8, 0x8000, 1, DIB_ERR_SIZE}, // core sizes are signed 16-bit
+      {12, 8, 1, 0xFFFF, DIB_ERR_SIZE},
+      {12, 1, 0, 1, DIB_ERR_SIZE},
+      {40, 24, 21844, 1, DIB_OK}, // rows of 65532 bytes
+      {40, 8, 32767, 1, DIB_OK},
+      {40, 1, 1, 32767, DIB_OK},
+      {40, 1, 1, -32767, DIB_OK},
+      {12, 8, 32767, 1, DIB_OK},
   };
   for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.headerSize) + ": " + std::to_string(c.width) +
+                 " x " + std::to_string(c.height) + " at " +
+                 std::to_string(c.bits));
     BmpSpec s;
-    s.width  = c.width;
-    s.height = c.height;
-    s.table  = MakeTable(256, 4);
-    s.pixels = Pattern(c.sizeImage);
-    DIBIMAGE img{};
-    ASSERT_EQ(Load(BuildBmp(s), &img), c.code) << c.width << "x" << c.height;
+    s.headerSize = c.headerSize;
+    s.bitCount   = c.bits;
+    s.width      = c.width;
+    s.height     = c.height;
+    int entry    = c.headerSize == 12 ? 3 : 4;
+    if (c.bits <= 8)
+      s.table = MakeTable(1 << c.bits, entry);
+    if (c.code == DIB_OK)
+      s.pixels = Pattern(size_t(DIBRowStride(c.width, c.bits)) *
+                         size_t(c.height < 0 ? -c.height : c.height));
+    DIBIMAGE img{0x1111, 0x2222, 0x3333};
+    std::string path = WriteFile("in.bmp", BuildBmp(s));
+    TestTrace(TRUE);
+    ASSERT_EQ(ReadDIBFile(0, path.c_str(), &img), c.code);
+    Lines trace = SplitLines(TestTraceText());
+    TestTrace(FALSE);
     if (c.code == DIB_OK) {
-      EXPECT_EQ(GetLE32(InfoBytes(img), 20), c.sizeImage);
-      EXPECT_EQ(GlobalSize(img.hBits), c.sizeImage);
+      EXPECT_EQ(PixelBytes(img).size(), s.pixels.size());
       Release(img);
+      continue;
     }
+    // The header is the last thing read; the header block is all that was
+    // allocated.
+    std::string lastRead = IsLaterHeader(c.headerSize)
+                               ? "_lread " + std::to_string(c.headerSize - 40)
+                           : c.headerSize == 12 ? "_lread 8"
+                                                : "_lread 36";
+    EXPECT_EQ(Tail(trace, 4),
+              (Lines{lastRead, "GlobalUnlock", "GlobalFree", "_lclose"}));
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                            [](const std::string &l) {
+                              return l.rfind("GlobalAlloc", 0) == 0;
+                            }),
+              1);
+    EXPECT_EQ(img.hInfo, 0x1111);
+    EXPECT_EQ(img.hBits, 0x2222);
+    EXPECT_EQ(img.hPalette, 0x3333);
   }
   ExpectNothingLeft();
 }

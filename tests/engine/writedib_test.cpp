@@ -3,6 +3,12 @@
 // every failure with what it releases and what stays on disk.
 #include "bmpfixture.h"
 
+#include <algorithm>
+#include <dirent.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -34,6 +40,36 @@ protected:
     Bytes b(p, p + GlobalSize(h));
     GlobalUnlock(h);
     return b;
+  }
+
+  // The names in the scratch folder, sorted.
+  Lines FolderNames() const {
+    Lines names;
+    DIR *d = opendir(dir_.c_str());
+    if (!d)
+      return names;
+    while (struct dirent *e = readdir(d))
+      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+        names.push_back(e->d_name);
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Runs fn in a child process, as uid and gid 65534 when the tests run
+  // as root; its result, or -1 when the child did not end normally.
+  template <typename Fn> static int AsUnprivilegedUser(Fn fn) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+                             setuid(65534) != 0))
+        _exit(200);
+      _exit(fn());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+      return -1;
+    return WEXITSTATUS(status);
   }
 
   static Lines Writes(const Lines &trace) {
@@ -123,9 +159,9 @@ TEST_F(WriteDIBTest, CallOrder) {
                    "GlobalUnlock", "GlobalAlloc 0x0042 16", "GlobalLock",
                    "GlobalLock", "GlobalUnlock",
                    // steps 11 to 16: the file
-                   "_lcreat", "_lwrite 14", "_lwrite 1064", "GlobalUnlock",
+                   "_lcreattemp", "_lwrite 14", "_lwrite 1064", "GlobalUnlock",
                    "GlobalFree", "_lwrite 16", "GlobalUnlock", "GlobalFree",
-                   "_lclose"}));
+                   "_lclose", "_lreplace"}));
   TestTrace(FALSE);
   Release(img);
   ExpectNothingLeft();
@@ -182,23 +218,57 @@ TEST_F(WriteDIBTest, CoreHeaderSourceGivesTheFortyByteForm) {
   Release(img);
 }
 
-TEST_F(WriteDIBTest, ClrUsedIsCopiedButTheWholeTableWritten) {
-  BmpSpec s;
-  s.width   = 2;
-  s.height  = 2;
-  s.clrUsed = 16;
-  s.table   = MakeTable(256, 4);
-  s.pixels  = Pattern(8);
-  DIBIMAGE img{};
-  ASSERT_EQ(Load(BuildBmp(s), &img), DIB_OK);
-  std::string out = Path("out.bmp");
-  ASSERT_EQ(WriteScaledDIBFile(out.c_str(), &img, 4, 4), DIB_OK);
-  Bytes file = ReadFile(out);
-  EXPECT_EQ(GetLE32(file, 46), 16u);
-  EXPECT_EQ(GetLE32(file, 10), 1078u);
-  EXPECT_EQ(file.size(), 1078u + 16);
-  EXPECT_TRUE(std::equal(s.table.begin(), s.table.end(), file.begin() + 54));
-  Release(img);
+// biClrUsed and biClrImportant describe the table written, which always
+// has 2^bits entries (none at 24 bits): a value beyond it is written as
+// 0, a smaller one is kept.
+TEST_F(WriteDIBTest, ColourCountsDescribeTheTableWritten) {
+  const struct {
+    uint16_t bits;
+    uint32_t clrUsed, clrImportant, usedOut, importantOut;
+  } cases[] = {
+      {8, 16, 16, 16, 16},
+      {8, 256, 255, 256, 255},
+      {8, 257, 0xFFFFFFFF, 0, 0},
+      {8, 0xFFFFFFFF, 20, 0, 20},
+      {4, 16, 17, 16, 0},
+      {4, 0, 0, 0, 0},
+      {1, 2, 3, 2, 0},
+      {1, 0x10000, 1, 0, 1},
+      {24, 1, 1, 0, 0},
+      {24, 0xFFFFFFFF, 0, 0, 0},
+      {24, 0, 0, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.bits) + " bits, " +
+                 std::to_string(c.clrUsed) + "/" +
+                 std::to_string(c.clrImportant));
+    BmpSpec s;
+    s.bitCount     = c.bits;
+    s.width        = 2;
+    s.height       = 2;
+    s.clrUsed      = c.clrUsed;
+    s.clrImportant = c.clrImportant;
+    int colors     = c.bits <= 8 ? 1 << c.bits : 0;
+    int inFile =
+        c.clrUsed >= 1 && int64_t(c.clrUsed) < colors ? int(c.clrUsed) : colors;
+    s.table  = MakeTable(inFile, 4);
+    s.pixels = Pattern(size_t(DIBRowStride(2, c.bits)) * 2);
+    DIBIMAGE img{};
+    ASSERT_EQ(Load(BuildBmp(s), &img), DIB_OK);
+    std::string out = Path("out.bmp");
+    ASSERT_EQ(WriteScaledDIBFile(out.c_str(), &img, 4, 4), DIB_OK);
+    Bytes file = ReadFile(out);
+    EXPECT_EQ(GetLE32(file, 46), c.usedOut);
+    EXPECT_EQ(GetLE32(file, 50), c.importantOut);
+    // The whole table goes out, the entries the file did not hold as 0.
+    EXPECT_EQ(GetLE32(file, 10), 54u + 4 * colors);
+    Bytes table(file.begin() + 54, file.begin() + 54 + 4 * colors);
+    Bytes expected = s.table;
+    expected.resize(size_t(4 * colors), 0);
+    EXPECT_EQ(table, expected);
+    Release(img);
+  }
+  ExpectNothingLeft();
 }
 
 // The reader has closed the file, so it can be rewritten in place; the
@@ -229,7 +299,7 @@ TEST_F(WriteDIBTest, OutOfRangeSizesAreRefusedUpFront) {
       {8, 2, 2, 0, 5, DIB_ERR_SIZE},      {8, 2, 2, 5, 0, DIB_ERR_SIZE},
       {8, 2, 2, -1, 5, DIB_ERR_SIZE},     {8, 2, 2, 5, -480, DIB_ERR_SIZE},
       {8, 2, 2, 32768, 1, DIB_ERR_SIZE},  {8, 2, 2, 1, 32768, DIB_ERR_SIZE},
-      {24, 2, 2, 21845, 1, DIB_ERR_SIZE}, // rows of 65540 bytes
+      {24, 2, 2, 21845, 1, DIB_ERR_SIZE}, // rows of 65536 bytes
       {24, 2, 2, 21844, 1, DIB_OK},       // rows of 65532 bytes
       {8, 2, 2, 32767, 1, DIB_OK},        {1, 2, 2, 1, 32767, DIB_OK},
       {8, 0, 2, 4, 4, DIB_ERR_SIZE},      {8, 2, 0, 4, 4, DIB_ERR_SIZE},
@@ -240,7 +310,13 @@ TEST_F(WriteDIBTest, OutOfRangeSizesAreRefusedUpFront) {
     SCOPED_TRACE(std::to_string(c.srcWidth) + "x" +
                  std::to_string(c.srcHeight) + " to " +
                  std::to_string(c.width) + "x" + std::to_string(c.height));
-    DIBIMAGE img    = LoadSource(c.bits, c.srcWidth, c.srcHeight);
+    // The reader refuses such sources itself; one is made by changing a
+    // loaded picture's header.
+    DIBIMAGE img   = LoadSource(c.bits, 2, 2);
+    auto *lpbi     = (LPBITMAPINFOHEADER)GlobalLock(img.hInfo);
+    lpbi->biWidth  = c.srcWidth;
+    lpbi->biHeight = c.srcHeight;
+    GlobalUnlock(img.hInfo);
     std::string out = Path("out.bmp");
     TestTrace(TRUE);
     EXPECT_EQ(WriteScaledDIBFile(out.c_str(), &img, c.width, c.height), c.code);
@@ -265,18 +341,20 @@ struct WriteFault {
   bool badPath;
   WORD code;
   Lines tail;
-  long fileSize; // -1: the earlier content stays untouched
 };
 
 // A 4 x 3 8-bit source to 300 x 200: 60000 bytes of pixels, written in
-// pieces of 32768 and 27232.
-TEST_F(WriteDIBTest, EveryFailureReleasesWhatItHolds) {
-  const Lines both = {"GlobalUnlock", "GlobalFree", "GlobalUnlock",
-                      "GlobalFree"};
-  auto with        = [](Lines head, const Lines &rest) {
+// pieces of 32768 and 27232. Whatever fails, the existing output file
+// keeps its bytes and no new file stays beside it.
+TEST_F(WriteDIBTest, EveryFailureReleasesWhatItHoldsAndChangesNoFile) {
+  const Lines both    = {"GlobalUnlock", "GlobalFree", "GlobalUnlock",
+                         "GlobalFree"};
+  const Lines discard = {"_lclose", "_lremove"};
+  auto with           = [](Lines head, const Lines &rest) {
     head.insert(head.end(), rest.begin(), rest.end());
     return head;
   };
+  const Lines pixelsOnly   = {"GlobalUnlock", "GlobalFree"};
   const WriteFault cases[] = {
       {"header block",
        1,
@@ -284,49 +362,29 @@ TEST_F(WriteDIBTest, EveryFailureReleasesWhatItHolds) {
        0,
        false,
        DIB_ERR_MEMORY,
-       {"GlobalUnlock", "GlobalAlloc 0x0002 1064"},
-       -1},
+       {"GlobalUnlock", "GlobalAlloc 0x0002 1064"}},
       {"pixel block",
        2,
        0,
        0,
        false,
        DIB_ERR_MEMORY,
-       {"GlobalAlloc 0x0042 60000", "GlobalUnlock", "GlobalFree"},
-       -1},
-      {"create", 0, 0, 0, true, DIB_ERR_CREATE, with({"_lcreat"}, both), -1},
+       {"GlobalAlloc 0x0042 60000", "GlobalUnlock", "GlobalFree"}},
+      {"create", 0, 0, 0, true, DIB_ERR_CREATE, with({"_lcreattemp"}, both)},
       {"file header short", 0, 1, 5, false, DIB_ERR_DISKFULL,
-       with(with({"_lwrite 14"}, both), {"_lclose"}), 5},
+       with(with({"_lwrite 14"}, both), discard)},
       {"file header error", 0, 1, 0xFFFF, false, DIB_ERR_WRITE,
-       with(with({"_lwrite 14"}, both), {"_lclose"}), 0},
+       with(with({"_lwrite 14"}, both), discard)},
       {"info short", 0, 2, 10, false, DIB_ERR_DISKFULL,
-       with(with({"_lwrite 1064"}, both), {"_lclose"}), 24},
+       with(with({"_lwrite 1064"}, pixelsOnly), with(pixelsOnly, discard))},
       {"info error", 0, 2, 0xFFFF, false, DIB_ERR_WRITE,
-       with(with({"_lwrite 1064"}, both), {"_lclose"}), 14},
-      {"first piece stores nothing",
-       0,
-       3,
-       0,
-       false,
-       DIB_ERR_DISKFULL,
-       {"_lwrite 32768", "GlobalUnlock", "GlobalFree", "_lclose"},
-       1078},
-      {"last piece short",
-       0,
-       4,
-       27231,
-       false,
-       DIB_ERR_DISKFULL,
-       {"_lwrite 27232", "GlobalUnlock", "GlobalFree", "_lclose"},
-       1078 + 32768 + 27231},
-      {"last piece error",
-       0,
-       4,
-       0xFFFF,
-       false,
-       DIB_ERR_WRITE,
-       {"_lwrite 27232", "GlobalUnlock", "GlobalFree", "_lclose"},
-       1078 + 32768},
+       with(with({"_lwrite 1064"}, pixelsOnly), with(pixelsOnly, discard))},
+      {"first piece stores nothing", 0, 3, 0, false, DIB_ERR_DISKFULL,
+       with(with({"_lwrite 32768"}, pixelsOnly), discard)},
+      {"last piece short", 0, 4, 27231, false, DIB_ERR_DISKFULL,
+       with(with({"_lwrite 27232"}, pixelsOnly), discard)},
+      {"last piece error", 0, 4, 0xFFFF, false, DIB_ERR_WRITE,
+       with(with({"_lwrite 27232"}, pixelsOnly), discard)},
   };
   for (const WriteFault &c : cases) {
     SCOPED_TRACE(c.name);
@@ -346,10 +404,9 @@ TEST_F(WriteDIBTest, EveryFailureReleasesWhatItHolds) {
     TestTrace(FALSE);
     if (c.badPath)
       EXPECT_FALSE(Exists(out));
-    else if (c.fileSize < 0)
-      EXPECT_EQ(ReadFile(out), (Bytes{'k', 'e', 'e', 'p'}));
     else
-      EXPECT_EQ(long(ReadFile(out).size()), c.fileSize);
+      EXPECT_EQ(ReadFile(out), (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(FolderNames(), (Lines{"out.bmp", "src.bmp"}));
     // The source is unchanged and unlocked.
     EXPECT_EQ(GlobalFlags(img.hInfo) & 0xFF, 0);
     EXPECT_EQ(GlobalFlags(img.hBits) & 0xFF, 0);
@@ -360,11 +417,122 @@ TEST_F(WriteDIBTest, EveryFailureReleasesWhatItHolds) {
   }
 }
 
-TEST_F(WriteDIBTest, RealFullDisk) {
-  if (access("/dev/full", W_OK) != 0)
-    GTEST_SKIP() << "no /dev/full";
-  DIBIMAGE img = LoadSource(24, 3, 3);
-  EXPECT_EQ(WriteScaledDIBFile("/dev/full", &img, 640, 480), DIB_ERR_DISKFULL);
+// Converting a file onto itself when the disk fills: the source keeps
+// every byte, and the picture in memory can still be written elsewhere.
+TEST_F(WriteDIBTest, FailedConversionOntoTheSourceKeepsIt) {
+  DIBIMAGE img    = LoadSource(24, 3, 3);
+  std::string src = Path("src.bmp");
+  Bytes before    = ReadFile(src);
+  TestFailWrite(3, 1000); // the pixels: the disk is full
+  EXPECT_EQ(WriteScaledDIBFile(src.c_str(), &img, 640, 480), DIB_ERR_DISKFULL);
+  EXPECT_EQ(ReadFile(src), before);
+  EXPECT_EQ(FolderNames(), Lines{"src.bmp"});
+  EXPECT_EQ(WriteScaledDIBFile(src.c_str(), &img, 64, 48), DIB_OK);
+  EXPECT_EQ(ReadFile(src).size(), 54u + 192 * 48);
+  Release(img);
+  ExpectNothingLeft();
+}
+
+// Only a regular file is replaced: a named pipe (which has no reader and
+// would hang a writer), a device or a folder is refused before anything
+// is written, and stays what it was.
+TEST_F(WriteDIBTest, OnlyRegularFilesAreWritten) {
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(Path("folder").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("pipe", Path("to-pipe").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", Path("dangling").c_str()), 0);
+  DIBIMAGE img = LoadSource(8, 4, 3);
+  const struct {
+    std::string path;
+    mode_t type; // 0: nothing there afterwards
+  } cases[] = {
+      {Path("pipe"), S_IFIFO},     {Path("folder"), S_IFDIR},
+      {Path("to-pipe"), S_IFLNK},  {"/dev/null", S_IFCHR},
+      {"/dev/full", S_IFCHR},      {Path("dangling/x.bmp"), 0},
+      {Path("dangling"), S_IFLNK},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.path);
+    TestTrace(TRUE);
+    EXPECT_EQ(WriteScaledDIBFile(c.path.c_str(), &img, 300, 200),
+              DIB_ERR_CREATE);
+    Lines trace = SplitLines(TestTraceText());
+    TestTrace(FALSE);
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                            [](const std::string &l) {
+                              return l.rfind("_lwrite", 0) == 0;
+                            }),
+              0);
+    struct stat st;
+    if (c.type == 0) {
+      EXPECT_NE(lstat(c.path.c_str(), &st), 0);
+    } else {
+      ASSERT_EQ(lstat(c.path.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+    }
+  }
+  EXPECT_EQ(FolderNames(),
+            (Lines{"dangling", "folder", "pipe", "src.bmp", "to-pipe"}));
+  Release(img);
+  ExpectNothingLeft();
+}
+
+// A replaced file keeps its permission bits, a new one gets 0666 less the
+// umask; a symlink's target is replaced and the link stays a link.
+TEST_F(WriteDIBTest, ReplacedFilesKeepModeAndLinks) {
+  DIBIMAGE img = LoadSource(8, 4, 3);
+  WriteFile("kept.bmp", Bytes{'o', 'l', 'd'});
+  ASSERT_EQ(chmod(Path("kept.bmp").c_str(), 0604), 0);
+  WriteFile("target.bmp", Bytes{'o', 'l', 'd'});
+  ASSERT_EQ(chmod(Path("target.bmp").c_str(), 0640), 0);
+  ASSERT_EQ(mkdir(Path("sub").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("../target.bmp", Path("sub/link.bmp").c_str()), 0);
+  mode_t oldMask = umask(027);
+  EXPECT_EQ(WriteScaledDIBFile(Path("kept.bmp").c_str(), &img, 5, 5), DIB_OK);
+  EXPECT_EQ(WriteScaledDIBFile(Path("new.bmp").c_str(), &img, 5, 5), DIB_OK);
+  EXPECT_EQ(WriteScaledDIBFile(Path("sub/link.bmp").c_str(), &img, 6, 6),
+            DIB_OK);
+  umask(oldMask);
+  struct stat st;
+  ASSERT_EQ(stat(Path("kept.bmp").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  EXPECT_EQ(st.st_size, 1078 + 40);
+  ASSERT_EQ(stat(Path("new.bmp").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_EQ(lstat(Path("sub/link.bmp").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(Path("target.bmp").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(GetLE32(ReadFile(Path("target.bmp")), 18), 6u);
+  EXPECT_EQ(FolderNames(),
+            (Lines{"kept.bmp", "new.bmp", "src.bmp", "sub", "target.bmp"}));
+  Release(img);
+  ExpectNothingLeft();
+}
+
+// What the user may not write stays as it is: a read-only file, and a
+// file in a read-only folder. Run as an unprivileged user when the tests
+// run as root, for whom neither is read-only.
+TEST_F(WriteDIBTest, ReadOnlyTargetsAreRefused) {
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  WriteFile("ro.bmp", Bytes{'o', 'l', 'd'});
+  ASSERT_EQ(chmod(Path("ro.bmp").c_str(), 0444), 0);
+  ASSERT_EQ(mkdir(Path("rodir").c_str(), 0755), 0);
+  WriteFile("rodir/in.bmp", Bytes{'o', 'l', 'd'});
+  ASSERT_EQ(chmod(Path("rodir").c_str(), 0555), 0);
+  DIBIMAGE img = LoadSource(8, 4, 3);
+  for (const std::string &target :
+       {Path("ro.bmp"), Path("rodir/in.bmp"), Path("rodir/new.bmp")}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(AsUnprivilegedUser([&] {
+                return int(WriteScaledDIBFile(target.c_str(), &img, 5, 5));
+              }),
+              DIB_ERR_CREATE);
+  }
+  EXPECT_EQ(ReadFile(Path("ro.bmp")), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(ReadFile(Path("rodir/in.bmp")), (Bytes{'o', 'l', 'd'}));
+  EXPECT_FALSE(Exists(Path("rodir/new.bmp")));
+  ASSERT_EQ(chmod(Path("rodir").c_str(), 0755), 0);
   Release(img);
   ExpectNothingLeft();
 }

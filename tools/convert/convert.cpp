@@ -15,11 +15,12 @@ const char kProgram[] = "vestrola-convert";
 const int kExitUsage  = 64;
 
 void PrintUsage(FILE *out) {
-  fprintf(out,
-          "usage: %s INPUT OUTPUT WIDTHxHEIGHT\n"
-          "  Writes INPUT, an uncompressed BMP file of 1, 4, 8 or 24 bits,\n"
-          "  as OUTPUT resampled to WIDTH x HEIGHT pixels (1 to %d each).\n",
-          kProgram, DIB_MAX_DIMENSION);
+  fprintf(
+      out,
+      "usage: %s INPUT OUTPUT WIDTHxHEIGHT\n"
+      "  Writes INPUT, a BMP file of 1, 4, 8 or 24 bits (plain, RLE8, RLE4),\n"
+      "  as OUTPUT resampled to WIDTH x HEIGHT pixels (1 to %d each).\n",
+      kProgram, DIB_MAX_DIMENSION);
 }
 
 // Decimal digits only, 1 to 32767; *lpEnd is where the digits stop.
