@@ -130,6 +130,16 @@ bool HasEnd(const Line &l) {
   return l.next > l.end;
 }
 
+// Whether a line outside the section sought can matter: only a section
+// line can (one with a byte order mark is parsed to be sure). Asked
+// before the line is parsed, it keeps a large file's scan quick.
+bool MaySection(string_view data, const Line &l) {
+  size_t i = l.begin;
+  while (i < l.end && IsBlank(data[i]))
+    ++i;
+  return i < l.end && (data[i] == '[' || data[i] == '\xEF');
+}
+
 // A whole file in one block from malloc, which says when memory is short
 // where operator new might not.
 struct FileData {
@@ -233,8 +243,10 @@ void GatherNames(string_view data, LPCSTR lpSection, NameList *names) {
   string_view section = lpSection ? Trim(lpSection) : string_view();
   bool inSection      = false;
   for (size_t pos = 0; pos < data.size();) {
-    Line l   = LineAt(data, pos);
-    pos      = l.next;
+    Line l = LineAt(data, pos);
+    pos    = l.next;
+    if ((!lpSection || !inSection) && !MaySection(data, l))
+      continue;
     Parsed p = Parse(Text(data, l));
     if (!lpSection) {
       if (p.kind == Kind::Section && !names->Add(p.name))
@@ -255,8 +267,10 @@ bool FindValue(string_view data, string_view section, string_view key,
                string_view *value) {
   bool inSection = false;
   for (size_t pos = 0; pos < data.size();) {
-    Line l   = LineAt(data, pos);
-    pos      = l.next;
+    Line l = LineAt(data, pos);
+    pos    = l.next;
+    if (!inSection && !MaySection(data, l))
+      continue;
     Parsed p = Parse(Text(data, l));
     if (p.kind == Kind::Section) {
       if (inSection)
@@ -320,9 +334,11 @@ bool PlanChange(string_view data, string_view section, LPCSTR key, LPCSTR value,
   Parsed keyParsed;
   bool haveKey = false;
   for (size_t pos = 0; pos < data.size();) {
-    Line l   = LineAt(data, pos);
-    pos      = l.next;
-    tail     = l;
+    Line l = LineAt(data, pos);
+    pos    = l.next;
+    tail   = l;
+    if ((!found || haveKey) && !MaySection(data, l))
+      continue;
     Parsed p = Parse(Text(data, l));
     if (p.kind == Kind::Section) {
       if (found) {
