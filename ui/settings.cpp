@@ -65,14 +65,23 @@ static BOOL ScanUnsigned(LPCSTR *lplpsz, WORD *lpw) {
 }
 
 // Moves the hidden window to its saved place, or centres it when the
-// place leaves less than 32 pixels to the screen's right or bottom edge
-// (say it was saved on a larger screen). Negative places are kept.
+// place is of no use: it leaves less than 32 pixels to the screen's right
+// or bottom edge (say it was saved on a larger screen), or the caption
+// could not be reached to drag the window back. The caption can be
+// reached when a piece of its bar, the strip from the window's top edge
+// to its client area, at least 32 pixels wide and 8 pixels high lies on
+// the screen: the window's right edge stands at least 32 pixels right of
+// the screen's left edge, and the strip ends at least 8 pixels below the
+// screen's top edge. So a window partly off the left edge, or with a few
+// of its top rows above the screen, stays where it was saved.
 void RestoreWindowPos(HWND hwnd) {
   char szBuffer[32];
   LPCSTR p;
   WORD wx, wy;
   int16_t x, y, cx, cy;
   RECT rc;
+  POINT ptClient;
+  int cxWindow, cyCaptionBar;
 
   GetPrivateProfileString(szSection, szWindowPos, "32767,32767", szBuffer,
                           sizeof szBuffer, g_szIniFile);
@@ -91,8 +100,14 @@ void RestoreWindowPos(HWND hwnd) {
   cx = (int16_t)GetSystemMetrics(SM_CXSCREEN);
   cy = (int16_t)GetSystemMetrics(SM_CYSCREEN);
 
-  if (x > cx - 32 || y > cy - 32) {
-    GetWindowRect(hwnd, &rc);
+  GetWindowRect(hwnd, &rc);
+  ptClient.x = 0;
+  ptClient.y = 0;
+  ClientToScreen(hwnd, &ptClient);
+  cxWindow     = rc.right - rc.left;
+  cyCaptionBar = ptClient.y - rc.top;
+
+  if (x > cx - 32 || y > cy - 32 || x + cxWindow < 32 || y + cyCaptionBar < 8) {
     x = (int16_t)((int16_t)(cx - (rc.right - rc.left)) >> 1);
     y = (int16_t)((int16_t)(cy - (rc.bottom - rc.top)) >> 1);
   }

@@ -202,6 +202,15 @@ class WindowPosTest : public VestrolaTest,
 
 TEST_P(WindowPosTest, RestoresOrCentresOnA640x480Screen) {
   const PositionCase &c = GetParam();
+  Step([&] {
+    // The edge cases below are counted from this size.
+    RECT rc = WindowRect(hwndMain);
+    POINT pt{0, 0};
+    ClientToScreen(hwndMain, &pt);
+    EXPECT_EQ(rc.right - rc.left, 316);
+    EXPECT_EQ(pt.y - rc.top, 24);
+  });
+
   if (c.value)
     WriteSettings(std::string("[Settings]\nWindowPos=") + c.value + "\n");
   Step([&] {
@@ -219,17 +228,27 @@ TEST_P(WindowPosTest, RestoresOrCentresOnA640x480Screen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, WindowPosTest,
-    ::testing::Values(PositionCase{"NoFile", nullptr, kCentred, kCentred},
-                      PositionCase{"Used", "100,50", 100, 50},
-                      PositionCase{"RoomOf32", "608,448", 608, 448},
-                      PositionCase{"TooFarRight", "609,0", kCentred, kCentred},
-                      PositionCase{"TooLow", "0,449", kCentred, kCentred},
-                      PositionCase{"NegativeLeft", "65516,30", -20, 30},
-                      PositionCase{"BlankAndNegativeTop", "30, 65000", 30,
-                                   -536},
-                      PositionCase{"OneNumber", "100", kCentred, kCentred},
-                      PositionCase{"NoNumber", "junk", kCentred, kCentred},
-                      PositionCase{"Empty", "", kCentred, kCentred}),
+    ::testing::Values(
+        PositionCase{"NoFile", nullptr, kCentred, kCentred},
+        PositionCase{"Used", "100,50", 100, 50},
+        PositionCase{"RoomOf32", "608,448", 608, 448},
+        PositionCase{"TooFarRight", "609,0", kCentred, kCentred},
+        PositionCase{"TooLow", "0,449", kCentred, kCentred},
+        PositionCase{"NegativeLeft", "65516,30", -20, 30},
+        PositionCase{"BlankAndNegativeTop", "30, 65530", 30, -6},
+        // The caption must stay within reach: 32 x 8 pixels
+        // of its bar on the screen. The window is 316 pixels
+        // wide, its bar (frame and caption) 24 high.
+        PositionCase{"WhollyOffTheLeft", "65000,100", kCentred, kCentred},
+        PositionCase{"PartlyOffTheLeft", "65336,100", -200, 100},
+        PositionCase{"LeftRoomOf32", "65252,100", -284, 100},
+        PositionCase{"LeftRoomOf31", "65251,100", kCentred, kCentred},
+        PositionCase{"CaptionPartlyAbove", "100,65520", 100, -16},
+        PositionCase{"CaptionAboveTheTop", "100,65519", kCentred, kCentred},
+        PositionCase{"SignedWrapAbove", "40000,40000", kCentred, kCentred},
+        PositionCase{"OneNumber", "100", kCentred, kCentred},
+        PositionCase{"NoNumber", "junk", kCentred, kCentred},
+        PositionCase{"Empty", "", kCentred, kCentred}),
     [](const ::testing::TestParamInfo<PositionCase> &info) {
       return std::string(info.param.name);
     });
