@@ -1,6 +1,7 @@
 // profile_test.cpp - profile files as text before and after each call:
 // reading every kind of miss, numbers, writing, deleting, atomic
 // replacement, concurrent writers and garbage.
+#include "../unprivileged.h"
 #include "win16.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
-#include <grp.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -78,37 +78,13 @@ protected:
     return n;
   }
 
-  // Permission checks do not hold for root, so when the tests run as root
-  // the writer in those cases is a child that has become nobody (65534);
-  // otherwise it is just a child of ours. GiveToWriter hands it a file or
-  // folder that the test made.
-  static constexpr uid_t kNobody = 65534;
+  // The permission cases' writer: see unprivileged.h.
   static void GiveToWriter(const std::string &path) {
-    if (geteuid() == 0) {
-      ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << path;
-    }
+    ASSERT_TRUE(unprivileged::GiveToWriter(path)) << path;
   }
-  static void DropToWriter() {
-    if (geteuid() != 0)
-      return;
-    if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) ||
-        setresuid(kNobody, kNobody, kNobody) != 0)
-      _exit(98);
-  }
-  // Runs fn in a child (as the writer when drop) and gives its result,
-  // or minus the signal that ended it.
+  static void DropToWriter() { unprivileged::DropToWriter(); }
   static int InChild(bool drop, const std::function<int()> &fn) {
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (drop)
-        DropToWriter();
-      _exit(fn());
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid)
-      return -1000;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    return unprivileged::InChild(drop, fn);
   }
   static int AsWriter(const std::function<int()> &fn) {
     return InChild(true, fn);
