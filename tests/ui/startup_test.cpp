@@ -236,6 +236,21 @@ TEST_F(InstalledCopyTest, SettingsAreReadFromTheConfigFolder) {
   Run();
 }
 
+// A named pipe where the settings file should be cannot stop the window
+// from coming up, and is not written to when it closes.
+TEST_F(StartupTest, PipeInPlaceOfTheSettingsFileIsIgnored) {
+  ASSERT_EQ(mkfifo(iniPath.c_str(), 0644), 0);
+  Step([&] {
+    ExpectCentred(hwndMain, 640, 480);
+    EXPECT_EQ(g_nOutputSize, 4);
+  });
+  Run();
+  struct stat st;
+  ASSERT_EQ(stat(iniPath.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_FALSE(FileExists(iniPath + ".tmp"));
+}
+
 TEST_F(StartupTest, FirstRunIsCentredAndClosingWritesTheFile) {
   Step([&] {
     ExpectCentred(hwndMain, 640, 480);
