@@ -46,10 +46,12 @@ BOOL GetOpenBitmapName(HWND hwnd, LPSTR lpszFile, int16_t nSize) {
   return GetOpenFileName(&g_ofn);
 }
 
-// No default extension and no question before replacing a file.
+// No default extension. An existing file is replaced only when the user
+// says so: one Enter too many, or a click on the loaded picture in the
+// list, must not destroy a picture.
 BOOL GetSaveBitmapName(HWND hwnd, LPSTR lpszFile, int16_t nSize) {
   PrepareFileDialog(hwnd, lpszFile, nSize,
                     OFN_HIDEREADONLY | OFN_PATHMUSTEXIST |
-                        OFN_NOTESTFILECREATE);
+                        OFN_NOTESTFILECREATE | OFN_OVERWRITEPROMPT);
   return GetSaveFileName(&g_ofn);
 }

@@ -1,14 +1,25 @@
 /*
- * settings.cpp - the settings file beside the program: its path, the
- * saved window position and output size, and writing both back.
+ * settings.cpp - the settings file: its path, the saved window position
+ * and output size, and writing both back.
  *
  * The file is a profile file with the section "Settings" and the keys
  * "WindowPos" (left,top of the restored window as unsigned 16-bit
- * numbers) and "OutputSize" (the index of the output resolution).
+ * numbers) and "OutputSize" (the index of the output resolution). It
+ * lies beside the program where it can be written there; a copy
+ * installed for all users keeps it in the user's configuration folder.
  */
 #include "vestrola.h"
 
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 char g_szIniFile[INI_BUFFER_SIZE];
+
+/* TRUE while g_szIniFile names the file in the configuration folder,
+ * whose folders SaveSettings makes as needed. */
+static BOOL g_bIniInConfig = FALSE;
 
 static const char szSection[]    = "Settings";
 static const char szWindowPos[]  = "WindowPos";
@@ -39,10 +50,71 @@ void BuildIniFileName(HINSTANCE hInstance) {
   for (i = n; i > nName; i--) {
     if (g_szIniFile[i] == '.') {
       lstrcpy(g_szIniFile + i + 1, "INI");
+      PlaceIniFile();
       return;
     }
   }
   lstrcpy(g_szIniFile + n, ".INI");
+  PlaceIniFile();
+}
+
+// The settings stay beside the program when they can be written there:
+// the file exists and may be written, or its folder may be written. So
+// copies that always kept them there still do. Otherwise (a copy
+// installed for all users) they live in the user's configuration folder,
+// $XDG_CONFIG_HOME/vestrola/vestrola.INI, or ~/.config/... when that is
+// unset or not an absolute path; with no home either, or a path too long,
+// they stay beside the program.
+void PlaceIniFile(void) {
+  char szFolder[INI_BUFFER_SIZE];
+  LPCSTR lpszBase;
+  LPCSTR lpszSub;
+  int nName;
+
+  g_bIniInConfig = FALSE;
+  if (access(g_szIniFile, W_OK) == 0)
+    return;
+  nName = lstrlen(g_szIniFile);
+  while (nName > 0 && g_szIniFile[nName - 1] != '/')
+    nName--;
+  if (nName <= 1) {
+    lstrcpy(szFolder, nName == 1 ? "/" : ".");
+  } else {
+    memcpy(szFolder, g_szIniFile, (size_t)(nName - 1));
+    szFolder[nName - 1] = '\0';
+  }
+  if (access(szFolder, W_OK) == 0)
+    return;
+
+  lpszBase = getenv("XDG_CONFIG_HOME");
+  lpszSub  = "/vestrola/vestrola.INI";
+  if (!lpszBase || lpszBase[0] != '/') {
+    lpszBase = getenv("HOME");
+    lpszSub  = "/.config/vestrola/vestrola.INI";
+    if (!lpszBase || lpszBase[0] != '/')
+      return;
+  }
+  if (strlen(lpszBase) + strlen(lpszSub) >= sizeof g_szIniFile)
+    return;
+  lstrcpy(g_szIniFile, lpszBase);
+  lstrcat(g_szIniFile, lpszSub);
+  g_bIniInConfig = TRUE;
+}
+
+// Makes the folders of the settings file in the configuration folder
+// that do not exist yet, private to the user as such folders are.
+static void MakeIniFolders(void) {
+  char szPath[INI_BUFFER_SIZE];
+  int i;
+
+  lstrcpy(szPath, g_szIniFile);
+  for (i = 1; szPath[i]; i++) {
+    if (szPath[i] != '/')
+      continue;
+    szPath[i] = '\0';
+    mkdir(szPath, 0700); // one that exists already is left as it is
+    szPath[i] = '/';
+  }
 }
 
 // One "%u" field: blanks skipped, then decimal digits, kept as the low
@@ -65,14 +137,23 @@ static BOOL ScanUnsigned(LPCSTR *lplpsz, WORD *lpw) {
 }
 
 // Moves the hidden window to its saved place, or centres it when the
-// place leaves less than 32 pixels to the screen's right or bottom edge
-// (say it was saved on a larger screen). Negative places are kept.
+// place is of no use: it leaves less than 32 pixels to the screen's right
+// or bottom edge (say it was saved on a larger screen), or the caption
+// could not be reached to drag the window back. The caption can be
+// reached when a piece of its bar, the strip from the window's top edge
+// to its client area, at least 32 pixels wide and 8 pixels high lies on
+// the screen: the window's right edge stands at least 32 pixels right of
+// the screen's left edge, and the strip ends at least 8 pixels below the
+// screen's top edge. So a window partly off the left edge, or with a few
+// of its top rows above the screen, stays where it was saved.
 void RestoreWindowPos(HWND hwnd) {
   char szBuffer[32];
   LPCSTR p;
   WORD wx, wy;
   int16_t x, y, cx, cy;
   RECT rc;
+  POINT ptClient;
+  int cxWindow, cyCaptionBar;
 
   GetPrivateProfileString(szSection, szWindowPos, "32767,32767", szBuffer,
                           sizeof szBuffer, g_szIniFile);
@@ -91,8 +172,14 @@ void RestoreWindowPos(HWND hwnd) {
   cx = (int16_t)GetSystemMetrics(SM_CXSCREEN);
   cy = (int16_t)GetSystemMetrics(SM_CYSCREEN);
 
-  if (x > cx - 32 || y > cy - 32) {
-    GetWindowRect(hwnd, &rc);
+  GetWindowRect(hwnd, &rc);
+  ptClient.x = 0;
+  ptClient.y = 0;
+  ClientToScreen(hwnd, &ptClient);
+  cxWindow     = rc.right - rc.left;
+  cyCaptionBar = ptClient.y - rc.top;
+
+  if (x > cx - 32 || y > cy - 32 || x + cxWindow < 32 || y + cyCaptionBar < 8) {
     x = (int16_t)((int16_t)(cx - (rc.right - rc.left)) >> 1);
     y = (int16_t)((int16_t)(cy - (rc.bottom - rc.top)) >> 1);
   }
@@ -119,6 +206,9 @@ void SaveSettings(HWND hwnd) {
 
   wp.length = sizeof wp;
   GetWindowPlacement(hwnd, &wp);
+
+  if (g_bIniInConfig)
+    MakeIniFolders();
 
   wsprintf(szBuffer, "%u,%u", (UINT)(WORD)wp.rcNormalPosition.left,
            (UINT)(WORD)wp.rcNormalPosition.top);

@@ -70,6 +70,9 @@ BOOL PaletteChanged(HWND hwnd, HWND hwndChanger);
 extern char g_szIniFile[INI_BUFFER_SIZE];
 
 void BuildIniFileName(HINSTANCE hInstance);
+/* Moves g_szIniFile into the user's configuration folder when the
+ * settings cannot be written beside the program. */
+void PlaceIniFile(void);
 void RestoreWindowPos(HWND hwnd);
 int16_t ReadOutputSize(void);
 void SaveSettings(HWND hwnd);

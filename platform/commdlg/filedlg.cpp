@@ -401,10 +401,12 @@ void Confirm(HWND hDlg, FileDialog &fd, bool fromFileList) {
     exists = Exists(full);
   }
   if (fd.save && exists && (ofn->Flags & OFN_OVERWRITEPROMPT)) {
-    std::string q = BaseName(full) +
-                    "\nThis file already exists.\n\nReplace existing file?";
+    // As Windows 3.1 asks: the whole path, then the question, with No as
+    // the default, so that one Enter too many replaces nothing.
+    std::string q =
+        full + "\nThis file already exists.\n\nReplace existing file?";
     if (MessageBox(hDlg, q.c_str(), fd.title.c_str(),
-                   MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+                   MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) {
       FocusName(hDlg);
       return;
     }

@@ -23,6 +23,10 @@ void TestFailRead(int nth, UINT result);
 void TestFailWrite(int nth, UINT result);
 void TestClearFaults(void);
 
+/* Makes GetModuleFileName report this path, as if the program had been
+ * started from there (an installed copy, say). NULL: the real one. */
+void TestSetModuleFileName(LPCSTR lpszPath);
+
 /* ----------------------------------------------------------- counting */
 
 typedef struct tagTESTCOUNTS {

@@ -1,12 +1,25 @@
 // module.cpp - the module's file name, procedure instances and the tick
 // count.
 #include "win16.h"
+#include "win16test.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+std::string g_testModulePath; // set by TestSetModuleFileName
+bool g_testModule = false;
+} // namespace
+
+void TestSetModuleFileName(LPCSTR lpszPath) {
+  g_testModule     = lpszPath != nullptr;
+  g_testModulePath = lpszPath ? lpszPath : "";
+}
 
 // The full path of the running executable, cut to the buffer and
 // NUL-terminated; the length copied. The instance handle does not matter:
@@ -16,7 +29,13 @@ int GetModuleFileName(HINSTANCE hInstance, LPSTR lpFilename, int nSize) {
   if (!lpFilename || nSize <= 0)
     return 0;
   char path[WIN16_MAX_PATH];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  ssize_t n;
+  if (g_testModule) {
+    n = ssize_t(std::min(g_testModulePath.size(), sizeof path - 1));
+    memcpy(path, g_testModulePath.data(), size_t(n));
+  } else {
+    n = readlink("/proc/self/exe", path, sizeof path - 1);
+  }
   if (n < 0) {
     lpFilename[0] = '\0';
     return 0;

@@ -3,12 +3,22 @@
 // Sections and keys match without regard to ASCII case; blanks around
 // names and values do not count; lines whose first non-blank is ';' are
 // comments. Reading never fails: a missing file, section or key gives the
-// default. Writing changes only the lines it must and replaces the file
-// atomically (temporary file, fsync, rename), so a crash or a full disk
-// leaves the old file whole. Writers in one folder take turns through a
-// lock on the folder, so two processes writing at once both keep their
-// change.
-#include "kstate.h"
+// default, and so do a path that is no regular file (opened without
+// blocking, so a pipe cannot hold the caller up, and left unread) and a
+// file too large for the memory at hand. The file is scanned where it
+// lies in memory, one pass, so time and memory grow with its size alone.
+//
+// Writing changes only the lines it must and replaces the file
+// atomically: the new text goes to the one temporary file beside it (its
+// name with ".tmp"), is synced and renamed over it, so a crash or a full
+// disk leaves the old file whole. Writers take turns through a lock on
+// that temporary file. It is created 0600, so no other user can hold the
+// lock; a wait for it ends after 2 seconds, or at once when the process
+// has been asked to end. A writer killed midway leaves the temporary file
+// behind, and the next writer reuses it. A file the caller may not write,
+// or could replace only by taking it from its owner, is left alone.
+#include "ending.h"
+#include "win16.h"
 #include "path.h"
 
 #include <algorithm>
@@ -16,34 +26,32 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <new>
 #include <string>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
-struct Line {
-  std::string text; // without its line end
-  std::string eol;  // "\n", "\r\n" or "" for a last line without one
-};
+using std::string_view;
 
 enum class Kind { Blank, Comment, Section, Key, Other };
 
 struct Parsed {
   Kind kind = Kind::Other;
-  std::string name;  // section name or key
-  std::string value; // key value
+  string_view name;  // section name or key
+  string_view value; // key value
 };
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-std::string Trim(const std::string &s) {
+string_view Trim(string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && IsBlank(s[b]))
     ++b;
@@ -56,7 +64,7 @@ char Lower(char c) {
   return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
-bool SameName(const std::string &a, const std::string &b) {
+bool SameName(string_view a, string_view b) {
   if (a.size() != b.size())
     return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -65,11 +73,12 @@ bool SameName(const std::string &a, const std::string &b) {
   return true;
 }
 
-Parsed Parse(const std::string &text) {
+Parsed Parse(string_view t) {
   Parsed p;
   // A UTF-8 byte order mark in front of the first line is not text.
-  bool bom      = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  std::string t = Trim(bom ? text.substr(3) : text);
+  if (t.substr(0, 3) == string_view("\xEF\xBB\xBF", 3))
+    t.remove_prefix(3);
+  t = Trim(t);
   if (t.empty()) {
     p.kind = Kind::Blank;
   } else if (t[0] == ';') {
@@ -77,10 +86,10 @@ Parsed Parse(const std::string &text) {
   } else if (t[0] == '[') {
     p.kind   = Kind::Section;
     size_t e = t.find(']');
-    p.name   = Trim(t.substr(1, e == std::string::npos ? e : e - 1));
+    p.name   = Trim(t.substr(1, e == string_view::npos ? e : e - 1));
   } else {
     size_t eq = t.find('=');
-    if (eq == std::string::npos) {
+    if (eq == string_view::npos) {
       p.kind = Kind::Other;
     } else {
       p.kind  = Kind::Key;
@@ -91,83 +100,106 @@ Parsed Parse(const std::string &text) {
   return p;
 }
 
-std::vector<Line> SplitLines(const std::string &data) {
-  std::vector<Line> lines;
-  size_t pos = 0;
-  while (pos < data.size()) {
-    size_t nl = data.find('\n', pos);
-    Line l;
-    if (nl == std::string::npos) {
-      l.text = data.substr(pos);
-      pos    = data.size();
-    } else {
-      size_t end = nl;
-      if (end > pos && data[end - 1] == '\r') {
-        --end;
-        l.eol = "\r\n";
-      } else {
-        l.eol = "\n";
-      }
-      l.text = data.substr(pos, end - pos);
-      pos    = nl + 1;
-    }
-    lines.push_back(std::move(l));
+// One line of the file, as offsets into it.
+struct Line {
+  size_t begin = 0; // first byte of its text
+  size_t end   = 0; // one past its text, before its line end
+  size_t next  = 0; // first byte of the next line
+};
+
+// The line that starts at pos; pos < data.size().
+Line LineAt(string_view data, size_t pos) {
+  Line l;
+  l.begin        = pos;
+  const void *nl = memchr(data.data() + pos, '\n', data.size() - pos);
+  if (!nl) {
+    l.end = l.next = data.size();
+    return l;
   }
-  return lines;
+  size_t n = size_t(static_cast<const char *>(nl) - data.data());
+  l.next   = n + 1;
+  l.end    = n > pos && data[n - 1] == '\r' ? n - 1 : n;
+  return l;
 }
 
-// Reads a whole file. False when it does not exist or cannot be read.
-bool ReadWhole(const char *path, std::string *out) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+string_view Text(string_view data, const Line &l) {
+  return data.substr(l.begin, l.end - l.begin);
+}
+
+bool HasEnd(const Line &l) {
+  return l.next > l.end;
+}
+
+// Whether a line outside the section sought can matter: only a section
+// line can (one with a byte order mark is parsed to be sure). Asked
+// before the line is parsed, it keeps a large file's scan quick.
+bool MaySection(string_view data, const Line &l) {
+  size_t i = l.begin;
+  while (i < l.end && IsBlank(data[i]))
+    ++i;
+  return i < l.end && (data[i] == '[' || data[i] == '\xEF');
+}
+
+// A whole file in one block from malloc, which says when memory is short
+// where operator new might not.
+struct FileData {
+  char *bytes                           = nullptr;
+  size_t size                           = 0;
+  FileData()                            = default;
+  FileData(const FileData &)            = delete;
+  FileData &operator=(const FileData &) = delete;
+  ~FileData() { free(bytes); }
+  string_view View() const { return string_view(bytes ? bytes : "", size); }
+};
+
+// Reads what is left of an open regular file. False on a read error or
+// when memory is short.
+bool ReadFd(int fd, const struct stat &st, FileData *out) {
+  size_t cap = st.st_size > 0 ? size_t(st.st_size) + 1 : 4096;
+  if (st.st_size < 0 || uint64_t(st.st_size) >= SIZE_MAX / 2)
+    return false;
+  out->bytes = static_cast<char *>(malloc(cap));
+  if (!out->bytes)
+    return false;
+  out->size = 0;
+  for (;;) {
+    if (out->size == cap) { // the file has grown since it was measured
+      char *more = static_cast<char *>(realloc(out->bytes, cap * 2));
+      if (!more)
+        return false;
+      out->bytes = more;
+      cap *= 2;
+    }
+    ssize_t r = read(fd, out->bytes + out->size, cap - out->size);
+    if (r > 0)
+      out->size += size_t(r);
+    else if (r == 0)
+      return true;
+    else if (errno != EINTR)
+      return false;
+  }
+}
+
+// Opens without blocking, so a named pipe with no writer cannot stop us,
+// and reads only a regular file. False when there is none or it cannot
+// be read whole.
+bool ReadWhole(const char *path, FileData *out) {
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0)
     return false;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return false;
-  }
-  out->clear();
-  char buf[65536];
-  for (;;) {
-    ssize_t r = read(fd, buf, sizeof buf);
-    if (r > 0) {
-      out->append(buf, static_cast<size_t>(r));
-    } else if (r == 0) {
-      break;
-    } else if (errno != EINTR) {
-      close(fd);
-      return false;
-    }
-  }
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadFd(fd, st, out);
   close(fd);
-  return true;
+  return ok;
 }
 
 bool PathOk(LPCSTR p) {
   return p && *p && strnlen(p, WIN16_MAX_PATH) < WIN16_MAX_PATH;
 }
 
-// Index of the first line of the first section so named, or -1.
-long FindSection(const std::vector<Line> &lines, const std::string &name) {
-  for (size_t i = 0; i < lines.size(); ++i) {
-    Parsed p = Parse(lines[i].text);
-    if (p.kind == Kind::Section && SameName(p.name, name))
-      return static_cast<long>(i);
-  }
-  return -1;
-}
-
-// One past the last line of the section that starts at `head`.
-size_t SectionEnd(const std::vector<Line> &lines, size_t head) {
-  size_t i = head + 1;
-  while (i < lines.size() && Parse(lines[i].text).kind != Kind::Section)
-    ++i;
-  return i;
-}
-
 // Copies text into a caller's buffer, cut to fit and NUL-terminated.
-int CopyOut(const std::string &s, LPSTR out, int size) {
-  size_t n = std::min(strnlen(s.c_str(), s.size()), size_t(size - 1));
+int CopyOut(string_view s, LPSTR out, int size) {
+  size_t n = std::min(std::min(s.find('\0'), s.size()), size_t(size - 1));
   memcpy(out, s.data(), n);
   out[n] = '\0';
   return static_cast<int>(n);
@@ -175,13 +207,19 @@ int CopyOut(const std::string &s, LPSTR out, int size) {
 
 // A list of names, each NUL-terminated, the whole ended by a second NUL.
 // As on Windows, a list that does not fit is cut, still ends with two
-// NULs, and reports size - 2.
-int CopyList(const std::vector<std::string> &names, LPSTR out, int size) {
+// NULs, and reports size - 2. Names stop being gathered once the list is
+// too long for the buffer.
+struct NameList {
   std::string list;
-  for (const std::string &n : names) {
-    list += n.c_str(); // a name stops at an embedded NUL
+  size_t size;
+  bool Add(string_view name) {
+    list.append(name.substr(0, name.find('\0'))); // stops at a NUL
     list += '\0';
+    return list.size() + 1 <= size;
   }
+};
+
+int CopyList(const std::string &list, LPSTR out, int size) {
   if (list.size() + 1 <= size_t(size)) {
     memcpy(out, list.data(), list.size());
     out[list.size()] = '\0';
@@ -199,21 +237,46 @@ int CopyList(const std::vector<std::string> &names, LPSTR out, int size) {
   return size - 2;
 }
 
-// The key's value, or false when the file, the section or the key is
-// missing.
-bool LookUp(LPCSTR section, LPCSTR key, LPCSTR file, std::string *value) {
-  std::string data;
-  if (!PathOk(file) || !ReadWhole(file, &data))
-    return false;
-  std::vector<Line> lines = SplitLines(data);
-  long head               = FindSection(lines, Trim(section));
-  if (head < 0)
-    return false;
-  size_t end    = SectionEnd(lines, size_t(head));
-  std::string k = Trim(key);
-  for (size_t i = size_t(head) + 1; i < end; ++i) {
-    Parsed p = Parse(lines[i].text);
-    if (p.kind == Kind::Key && SameName(p.name, k)) {
+// The section names of the file, or the keys of its first section so
+// named.
+void GatherNames(string_view data, LPCSTR lpSection, NameList *names) {
+  string_view section = lpSection ? Trim(lpSection) : string_view();
+  bool inSection      = false;
+  for (size_t pos = 0; pos < data.size();) {
+    Line l = LineAt(data, pos);
+    pos    = l.next;
+    if ((!lpSection || !inSection) && !MaySection(data, l))
+      continue;
+    Parsed p = Parse(Text(data, l));
+    if (!lpSection) {
+      if (p.kind == Kind::Section && !names->Add(p.name))
+        return;
+    } else if (p.kind == Kind::Section) {
+      if (inSection)
+        return;
+      inSection = SameName(p.name, section);
+    } else if (inSection && p.kind == Kind::Key && !names->Add(p.name)) {
+      return;
+    }
+  }
+}
+
+// The key's value in the first section so named; false when the section
+// or the key is missing.
+bool FindValue(string_view data, string_view section, string_view key,
+               string_view *value) {
+  bool inSection = false;
+  for (size_t pos = 0; pos < data.size();) {
+    Line l = LineAt(data, pos);
+    pos    = l.next;
+    if (!inSection && !MaySection(data, l))
+      continue;
+    Parsed p = Parse(Text(data, l));
+    if (p.kind == Kind::Section) {
+      if (inSection)
+        return false;
+      inSection = SameName(p.name, section);
+    } else if (inSection && p.kind == Kind::Key && SameName(p.name, key)) {
       *value = p.value;
       return true;
     }
@@ -247,90 +310,214 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// Writes data to a temporary file beside path and renames it over path.
-bool ReplaceFile(const std::string &path, const std::string &data,
-                 const struct stat *old) {
-  std::string tmpl = path + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0)
-    return false;
-  bool ok = WriteAll(fd, data);
-  if (ok && old) {
-    if (fchown(fd, old->st_uid, old->st_gid) != 0) {
-      // Not ours to give away: the new file keeps our ownership.
+// One change as a splice: the bytes [from, to) give way to text.
+struct Splice {
+  size_t from = 0, to = 0;
+  std::string text;
+};
+
+// Plans one change to the file's text; false when nothing changes.
+bool PlanChange(string_view data, string_view section, LPCSTR key, LPCSTR value,
+                Splice *s) {
+  // New lines take the ends the file has; a new file gets LF.
+  std::string eol = "\n";
+  if (const void *nl = memchr(data.data(), '\n', data.size())) {
+    size_t n = size_t(static_cast<const char *>(nl) - data.data());
+    if (n > 0 && data[n - 1] == '\r')
+      eol = "\r\n";
+  }
+  string_view k = key ? Trim(key) : string_view();
+
+  bool found = false;
+  Line head, last, keyLine, tail;
+  size_t sectionEnd = data.size();
+  Parsed keyParsed;
+  bool haveKey = false;
+  for (size_t pos = 0; pos < data.size();) {
+    Line l = LineAt(data, pos);
+    pos    = l.next;
+    tail   = l;
+    if ((!found || haveKey) && !MaySection(data, l))
+      continue;
+    Parsed p = Parse(Text(data, l));
+    if (p.kind == Kind::Section) {
+      if (found) {
+        sectionEnd = l.begin;
+        break;
+      }
+      if (SameName(p.name, section)) {
+        found = true;
+        head = last = l;
+      }
+    } else if (found && !haveKey) {
+      if (p.kind == Kind::Key && key && SameName(p.name, k)) {
+        haveKey   = true;
+        keyLine   = l;
+        keyParsed = p;
+      } else if (p.kind == Kind::Key || p.kind == Kind::Other) {
+        last = l; // the section's last line with content so far
+      }
     }
   }
-  ok = ok && fchmod(fd, old ? (old->st_mode & 07777) : NewFileMode()) == 0;
-  ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(name.data(), path.c_str()) == 0;
-  if (!ok)
-    unlink(name.data());
-  return ok;
-}
 
-// Applies one change to the lines; false when nothing changes.
-bool Change(std::vector<Line> &lines, const std::string &section, LPCSTR key,
-            LPCSTR value, const std::string &eol) {
-  long head = FindSection(lines, section);
   if (!key) { // delete the section with everything in it
-    if (head < 0)
+    if (!found)
       return false;
-    size_t end = SectionEnd(lines, size_t(head));
-    lines.erase(lines.begin() + head, lines.begin() + long(end));
+    s->from = head.begin;
+    s->to   = sectionEnd;
     return true;
   }
-  std::string k = Trim(key);
-  if (head < 0) {
+  if (!found) {
     if (!value)
       return false;
-    if (!lines.empty()) {
-      if (lines.back().eol.empty())
-        lines.back().eol = eol;
-      if (Parse(lines.back().text).kind != Kind::Blank)
-        lines.push_back({"", eol}); // a blank line between sections
+    s->from = s->to = data.size();
+    if (!data.empty()) {
+      if (!HasEnd(tail))
+        s->text += eol;
+      if (Parse(Text(data, tail)).kind != Kind::Blank)
+        s->text += eol; // a blank line between sections
     }
-    lines.push_back({"[" + section + "]", eol});
-    lines.push_back({k + "=" + value, eol});
+    s->text.append("[").append(section).append("]").append(eol);
+    s->text.append(k).append("=").append(value).append(eol);
     return true;
   }
-  size_t end  = SectionEnd(lines, size_t(head));
-  size_t last = size_t(head); // the section's last line with content
-  for (size_t i = size_t(head) + 1; i < end; ++i) {
-    Parsed p = Parse(lines[i].text);
-    if (p.kind == Kind::Key && SameName(p.name, k)) {
-      if (!value) {
-        lines.erase(lines.begin() + long(i));
-        return true;
-      }
-      std::string text = p.name + "=" + value;
-      if (text == lines[i].text)
-        return false;
-      lines[i].text = text;
+  if (haveKey) {
+    if (!value) {
+      s->from = keyLine.begin;
+      s->to   = keyLine.next;
       return true;
     }
-    if (p.kind == Kind::Key || p.kind == Kind::Other)
-      last = i;
+    s->text.append(keyParsed.name).append("=").append(value);
+    if (s->text == Text(data, keyLine))
+      return false;
+    s->from = keyLine.begin;
+    s->to   = keyLine.end;
+    return true;
   }
   if (!value)
     return false;
-  if (lines[last].eol.empty())
-    lines[last].eol = eol;
-  lines.insert(lines.begin() + long(last) + 1, Line{k + "=" + value, eol});
+  s->from = s->to = last.next;
+  if (!HasEnd(last))
+    s->text += eol;
+  s->text.append(k).append("=").append(value).append(eol);
   return true;
 }
 
+long ElapsedMs(const struct timespec &since) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return long(now.tv_sec - since.tv_sec) * 1000 +
+         long(now.tv_nsec - since.tv_nsec) / 1000000;
+}
+
+// How long a writer waits for the one before it.
+const long kLockWaitMs = 2000;
+
+// Opens the temporary file beside the settings file and takes its lock.
+// The file locked may meanwhile have become the settings file (renamed by
+// the writer before us) or been removed: then the next one is taken.
+int LockTemporary(const std::string &tmp, struct stat *tst) {
+  struct timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    int fd =
+        open(tmp.c_str(),
+             O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+             0600);
+    if (fd < 0)
+      return -1;
+    // Only a plain file of our own, with no other name, is written into.
+    if (fstat(fd, tst) != 0 || !S_ISREG(tst->st_mode) ||
+        tst->st_uid != geteuid() || tst->st_nlink != 1) {
+      close(fd);
+      return -1;
+    }
+    bool locked = false;
+    for (;;) {
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        locked = true;
+        break;
+      }
+      if (errno != EWOULDBLOCK && errno != EINTR)
+        break;
+      if (win16::kernel::EndRequested() || ElapsedMs(start) >= kLockWaitMs)
+        break;
+      struct timespec step = {0, 10 * 1000 * 1000};
+      nanosleep(&step, nullptr);
+    }
+    struct stat now;
+    if (locked && lstat(tmp.c_str(), &now) == 0 && now.st_dev == tst->st_dev &&
+        now.st_ino == tst->st_ino)
+      return fd;
+    close(fd);
+    if (!locked || ElapsedMs(start) >= kLockWaitMs)
+      return -1;
+  }
+}
+
+enum class Outcome { Failed, Unchanged, Replaced };
+
+// Under the lock: reads the settings file afresh, applies the change and
+// renames the temporary file (tmpfd, tst) over it.
+Outcome Update(int tmpfd, const struct stat &tst, const std::string &tmp,
+               const std::string &path, string_view section, LPCSTR lpKey,
+               LPCSTR lpString) {
+  FileData data;
+  struct stat st;
+  bool exists = stat(path.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT)
+    return Outcome::Failed;
+  if (exists) {
+    // A pipe or device is never opened for writing; a file we may not
+    // write fails to open here and is left as it is.
+    if (!S_ISREG(st.st_mode))
+      return Outcome::Failed;
+    int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+      return Outcome::Failed;
+    bool ok =
+        fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadFd(fd, st, &data);
+    close(fd);
+    if (!ok)
+      return Outcome::Failed;
+  }
+  Splice s;
+  string_view text = data.View();
+  if (!PlanChange(text, section, lpKey, lpString, &s))
+    return Outcome::Unchanged;
+  std::string out;
+  out.reserve(text.size() - (s.to - s.from) + s.text.size());
+  out.append(text.substr(0, s.from)).append(s.text).append(text.substr(s.to));
+
+  if (ftruncate(tmpfd, 0) != 0 || lseek(tmpfd, 0, SEEK_SET) != 0 ||
+      !WriteAll(tmpfd, out))
+    return Outcome::Failed;
+  // The replacement keeps the old file's owner, or is not made: a file
+  // that is not ours to give back stays as it is.
+  if (exists && (st.st_uid != tst.st_uid || st.st_gid != tst.st_gid) &&
+      fchown(tmpfd, st.st_uid, st.st_gid) != 0)
+    return Outcome::Failed;
+  if (fchmod(tmpfd, exists ? (st.st_mode & 07777) : NewFileMode()) != 0 ||
+      fsync(tmpfd) != 0 || rename(tmp.c_str(), path.c_str()) != 0)
+    return Outcome::Failed;
+  int dirfd = open(win16::kernel::DirName(path).c_str(),
+                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirfd >= 0) {
+    fsync(dirfd); // make the rename itself last
+    close(dirfd);
+  }
+  return Outcome::Replaced;
+}
+
 bool Write(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpString, LPCSTR lpFile) {
-  std::string section = Trim(lpSection);
+  string_view section = Trim(lpSection);
   // Text that would break the file's structure is refused.
   if (section.empty() || HasLineBreak(lpSection) || strchr(lpSection, ']') ||
       HasLineBreak(lpKey) || HasLineBreak(lpString))
     return false;
   if (lpKey) {
-    std::string k = Trim(lpKey);
-    if (k.empty() || k.find('=') != std::string::npos || k[0] == '[' ||
+    string_view k = Trim(lpKey);
+    if (k.empty() || k.find('=') != string_view::npos || k[0] == '[' ||
         k[0] == ';')
       return false;
   }
@@ -344,44 +531,21 @@ bool Write(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpString, LPCSTR lpFile) {
     path = real;
     free(real);
   }
-
-  int dirfd = open(win16::kernel::DirName(path).c_str(),
-                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirfd < 0)
-    return false;
-  while (flock(dirfd, LOCK_EX) != 0 && errno == EINTR) {
-  }
-
-  bool ok = false;
+  // A path that is there but no regular file is not even locked for.
   struct stat st;
-  bool exists = stat(path.c_str(), &st) == 0;
-  std::string data;
-  if (exists && S_ISREG(st.st_mode) && ReadWhole(path.c_str(), &data)) {
-    ok = true;
-  } else if (!exists && errno == ENOENT) {
-    ok = true;
-  }
-  if (ok) {
-    std::vector<Line> lines = SplitLines(data);
-    // New lines take the ends the file has; a new file gets LF.
-    std::string eol = "\n";
-    for (const Line &l : lines)
-      if (!l.eol.empty()) {
-        eol = l.eol;
-        break;
-      }
-    if (Change(lines, section, lpKey, lpString, eol)) {
-      std::string out;
-      for (const Line &l : lines)
-        out += l.text + l.eol;
-      ok = ReplaceFile(path, out, exists ? &st : nullptr);
-      if (ok)
-        fsync(dirfd); // make the rename itself last
-    }
-  }
-  flock(dirfd, LOCK_UN);
-  close(dirfd);
-  return ok;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return false;
+
+  std::string tmp = path + ".tmp";
+  struct stat tst;
+  int tmpfd = LockTemporary(tmp, &tst);
+  if (tmpfd < 0)
+    return false;
+  Outcome o = Update(tmpfd, tst, tmp, path, section, lpKey, lpString);
+  if (o != Outcome::Replaced)
+    unlink(tmp.c_str()); // still ours: its lock is held
+  close(tmpfd);
+  return o != Outcome::Failed;
 }
 
 } // namespace
@@ -390,45 +554,27 @@ int GetPrivateProfileString(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpDefault,
                             LPSTR lpReturned, int nSize, LPCSTR lpFileName) {
   if (!lpReturned || nSize <= 0)
     return 0;
-  try {
-    // As on Windows, blanks at the end of the default are dropped.
-    std::string def = lpDefault ? lpDefault : "";
-    while (!def.empty() && IsBlank(def.back()))
-      def.pop_back();
-    if (!lpSection || !lpKey) {
-      // Lists: the section names, or the keys of one section.
-      std::vector<std::string> names;
-      std::string data;
-      if (PathOk(lpFileName) && ReadWhole(lpFileName, &data)) {
-        std::vector<Line> lines = SplitLines(data);
-        if (!lpSection) {
-          for (const Line &l : lines) {
-            Parsed p = Parse(l.text);
-            if (p.kind == Kind::Section)
-              names.push_back(p.name);
-          }
-        } else {
-          long head = FindSection(lines, Trim(lpSection));
-          if (head >= 0) {
-            size_t end = SectionEnd(lines, size_t(head));
-            for (size_t i = size_t(head) + 1; i < end; ++i) {
-              Parsed p = Parse(lines[i].text);
-              if (p.kind == Kind::Key)
-                names.push_back(p.name);
-            }
-          }
-        }
-      }
-      return CopyList(names, lpReturned, nSize);
+  // As on Windows, blanks at the end of the default are dropped.
+  string_view def = lpDefault ? lpDefault : "";
+  while (!def.empty() && IsBlank(def.back()))
+    def.remove_suffix(1);
+  FileData data;
+  bool read = PathOk(lpFileName) && ReadWhole(lpFileName, &data);
+  if (!lpSection || !lpKey) {
+    // Lists: the section names, or the keys of one section.
+    try {
+      NameList names{std::string(), size_t(nSize)};
+      if (read)
+        GatherNames(data.View(), lpSection, &names);
+      return CopyList(names.list, lpReturned, nSize);
+    } catch (const std::bad_alloc &) {
+      return CopyList(std::string(), lpReturned, nSize);
     }
-    std::string value;
-    if (!LookUp(lpSection, lpKey, lpFileName, &value))
-      value = def;
-    return CopyOut(value, lpReturned, nSize);
-  } catch (const std::bad_alloc &) {
-    lpReturned[0] = '\0';
-    return 0;
   }
+  string_view value;
+  if (!read || !FindValue(data.View(), Trim(lpSection), Trim(lpKey), &value))
+    value = def;
+  return CopyOut(value, lpReturned, nSize);
 }
 
 // The value's leading decimal digits as an unsigned 16-bit number; a
@@ -438,14 +584,12 @@ UINT GetPrivateProfileInt(LPCSTR lpSection, LPCSTR lpKey, int nDefault,
                           LPCSTR lpFileName) {
   if (!lpSection || !lpKey)
     return static_cast<UINT>(nDefault);
-  std::string value;
-  try {
-    if (!LookUp(lpSection, lpKey, lpFileName, &value))
-      return static_cast<UINT>(nDefault);
-  } catch (const std::bad_alloc &) {
+  FileData data;
+  string_view value;
+  if (!PathOk(lpFileName) || !ReadWhole(lpFileName, &data) ||
+      !FindValue(data.View(), Trim(lpSection), Trim(lpKey), &value))
     return static_cast<UINT>(nDefault);
-  }
-  value = value.c_str(); // stop at an embedded NUL
+  value = value.substr(0, value.find('\0')); // stop at an embedded NUL
   if (value.empty())
     return static_cast<UINT>(nDefault);
   size_t i      = 0;

@@ -5,6 +5,7 @@
 //
 // Order of retrieval, as on Windows: posted messages, then WM_QUIT, then
 // input, then WM_PAINT (parents before children), then WM_TIMER.
+#include "ending.h"
 #include "hooks.h"
 #include "user.h"
 #include "win16test.h"
@@ -31,6 +32,7 @@ constexpr long kMaxIdleCalls = 100000;
 
 void OnEndSignal(int) {
   g_endSession = 1;
+  kernel::RequestEnd(); // a save that waits for a lock gives up
   if (g_wakePipe[1] >= 0) {
     char c    = 1;
     ssize_t r = write(g_wakePipe[1], &c, 1);
@@ -542,6 +544,9 @@ void InstallSignalHandlers() {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
+  // Ctrl+C in the terminal ends the session like a shutdown, saving the
+  // settings, rather than killing the program outright.
+  sigaction(SIGINT, &sa, nullptr);
 }
 
 } // namespace win16::user

@@ -5,6 +5,7 @@
 #include "commdlg_fixture.h"
 #include "controls.h"
 #include "filedlg.h"
+#include "hooks.h"
 
 #include <algorithm>
 #include <climits>
@@ -647,15 +648,39 @@ TEST_F(FileDialogTest, TitleInitialDirDefaultExtensionFileTitleNoChangeDir) {
   EXPECT_EQ(Cwd(), dir_); // OFN_NOCHANGEDIR puts the start folder back
 }
 
+// The boxes the dialog asks with, recorded on their way to the real one.
+struct AskedBox {
+  std::string text, caption;
+  UINT type;
+};
+std::vector<AskedBox> g_asked;
+int (*g_realMessageBox)(HWND, LPCSTR, LPCSTR, UINT) = nullptr;
+int RecordMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  g_asked.push_back({text, caption, type});
+  return g_realMessageBox(owner, text, caption, type);
+}
+
+// Windows 3.1's question: the whole path, the exclamation icon, Yes and
+// No with No the default. Enter therefore keeps the file and the dialog.
 TEST_F(FileDialogTest, OverwritePromptAsksAndNoKeepsTheDialogOpen) {
-  g_bFirstOpen = FALSE;
+  g_bFirstOpen     = FALSE;
+  g_realMessageBox = win16::hooks::messageBox;
+  ASSERT_NE(g_realMessageBox, nullptr);
+  win16::hooks::messageBox = RecordMessageBox;
+  g_asked.clear();
+  const std::string path = dir_ + "/a.bmp";
   TypeAndEnter("a.bmp");
-  Step([] {
+  Step([&] {
     HWND box = GetActiveWindow();
-    EXPECT_NE(AllText(box).find("Replace existing file?"), std::string::npos)
-        << AllText(box);
-    TestKeyPress('N');
+    EXPECT_NE(AllText(box).find(path), std::string::npos) << AllText(box);
+    TestKeyPress(VK_RETURN);
   });
+  Step([&] {
+    EXPECT_NE(Item(FILEDLG_IDC_FILENAME), 0) << "the dialog is still open";
+    EXPECT_EQ(GetFocus(), Item(FILEDLG_IDC_FILENAME));
+  });
+  TypeAndEnter("a.bmp");
+  Step([] { TestKeyPress('N'); });
   TypeAndEnter("a.bmp");
   Step([] { TestKeyPress('Y'); });
   script_.Install();
@@ -664,7 +689,28 @@ TEST_F(FileDialogTest, OverwritePromptAsksAndNoKeepsTheDialogOpen) {
   script_.Remove();
   EXPECT_TRUE(script_.Finished());
   EXPECT_TRUE(r);
-  EXPECT_EQ(std::string(buf_), dir_ + "/a.bmp");
+  EXPECT_EQ(std::string(buf_), path);
+  ASSERT_EQ(g_asked.size(), 3u);
+  for (const AskedBox &b : g_asked) {
+    EXPECT_EQ(b.text,
+              path + "\nThis file already exists.\n\nReplace existing file?");
+    EXPECT_EQ(b.caption, "Save As");
+    EXPECT_EQ(b.type, UINT(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2));
+  }
+
+  // A new name, or a dialog without the flag, asks nothing.
+  g_asked.clear();
+  for (DWORD flags : {DWORD(OFN_OVERWRITEPROMPT), DWORD(0)}) {
+    TypeAndEnter(flags ? "new.bmp" : "a.bmp");
+    script_.Install();
+    PrepareFileDialog(parent_, buf_, 80, OFN_HIDEREADONLY | flags);
+    EXPECT_TRUE(GetSaveFileName(&g_ofn));
+    script_.Remove();
+    EXPECT_TRUE(script_.Finished());
+    script_ = Script();
+  }
+  EXPECT_TRUE(g_asked.empty());
+  win16::hooks::messageBox = g_realMessageBox;
 }
 
 TEST_F(FileDialogTest, DeletedCurrentFolderStartsAtHome) {

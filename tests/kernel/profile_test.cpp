@@ -1,6 +1,7 @@
 // profile_test.cpp - profile files as text before and after each call:
 // reading every kind of miss, numbers, writing, deleting, atomic
 // replacement, concurrent writers and garbage.
+#include "../unprivileged.h"
 #include "win16.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,34 @@
 #include <sstream>
 #include <string>
 #include <csignal>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VESTROLA_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESTROLA_TEST_ASAN 1
+#endif
+#endif
+#ifndef VESTROLA_TEST_ASAN
+#define VESTROLA_TEST_ASAN 0
+#endif
+
+#if VESTROLA_TEST_ASAN
+// A block too large comes back as null, as from malloc when memory is
+// short, instead of ending the test: ReadWithoutMemoryGivesTheDefault.
+extern "C" const char *__asan_default_options() {
+  return "allocator_may_return_null=1:max_allocation_size_mb=1024";
+}
+#endif
 
 namespace {
 
@@ -42,6 +67,40 @@ protected:
     return ss.str();
   }
   bool Exists() const { return access(file_.c_str(), F_OK) == 0; }
+  // Entries of the scratch folder: the settings file and what lies beside.
+  int Entries() const {
+    int n = 0;
+    if (DIR *d = opendir(dir_.c_str())) {
+      while (dirent *e = readdir(d))
+        n += strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0;
+      closedir(d);
+    }
+    return n;
+  }
+
+  // The permission cases' writer: see unprivileged.h.
+  static void GiveToWriter(const std::string &path) {
+    ASSERT_TRUE(unprivileged::GiveToWriter(path)) << path;
+  }
+  static void DropToWriter() { unprivileged::DropToWriter(); }
+  static int InChild(bool drop, const std::function<int()> &fn) {
+    return unprivileged::InChild(drop, fn);
+  }
+  static int AsWriter(const std::function<int()> &fn) {
+    return InChild(true, fn);
+  }
+  // A "Name:  123 kB" line of /proc/self/status, in kB.
+  static long StatusKb(const char *name) {
+    FILE *f = fopen("/proc/self/status", "r");
+    char line[256];
+    long kb = -1;
+    while (f && fgets(line, sizeof line, f))
+      if (strncmp(line, name, strlen(name)) == 0)
+        kb = atol(line + strlen(name));
+    if (f)
+      fclose(f);
+    return kb;
+  }
   std::string Read(const char *section, const char *key, const char *def,
                    int size = 64, int *count = nullptr) {
     char buf[256];
@@ -265,14 +324,268 @@ TEST_F(ProfileTest, UnwritablePlacesFailAndKeepTheOldFile) {
 }
 
 TEST_F(ProfileTest, ReadOnlyFolderKeepsTheOldFile) {
-  if (geteuid() == 0)
-    GTEST_SKIP() << "permission checks do not apply to root";
   Put(kSample);
+  GiveToWriter(file_);
+  GiveToWriter(dir_);
   ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
-  EXPECT_FALSE(
-      WritePrivateProfileString("Settings", "OutputSize", "3", file_.c_str()));
+  EXPECT_EQ(AsWriter([&] {
+              return WritePrivateProfileString("Settings", "OutputSize", "3",
+                                               file_.c_str())
+                         ? 1
+                         : 0;
+            }),
+            0);
   chmod(dir_.c_str(), 0755);
   EXPECT_EQ(Get(), kSample);
+  EXPECT_EQ(Entries(), 1) << "no temporary file either";
+}
+
+// A file that the writer may not change, or could replace only by taking
+// it from its owner, stays as it is, owner and mode included.
+TEST_F(ProfileTest, FilesTheWriterMayNotChangeAreLeftAlone) {
+  struct {
+    const char *name;
+    bool writersOwn; // false: another user's (only when run as root)
+    mode_t mode;
+    bool written;
+  } const cases[] = {
+      {"own file, 0644", true, 0644, true},
+      {"own file, 0444", true, 0444, false},
+      {"another user's file, 0644", false, 0644, false},
+      {"another user's file, 0666", false, 0666, false},
+  };
+  GiveToWriter(dir_); // the folder is the writer's: only the file is in the way
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.writersOwn && geteuid() != 0) {
+      printf("  (%s: needs root to make another user's file)\n", c.name);
+      continue;
+    }
+    unlink(file_.c_str());
+    Put(kSample);
+    if (c.writersOwn)
+      GiveToWriter(file_);
+    ASSERT_EQ(chmod(file_.c_str(), c.mode), 0);
+    struct stat before;
+    ASSERT_EQ(stat(file_.c_str(), &before), 0);
+    int ok = AsWriter([&] {
+      return WritePrivateProfileString("Settings", "OutputSize", "3",
+                                       file_.c_str())
+                 ? 1
+                 : 0;
+    });
+    EXPECT_EQ(ok, c.written ? 1 : 0);
+    struct stat after;
+    ASSERT_EQ(stat(file_.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    if (c.written) {
+      EXPECT_NE(Get(), kSample);
+    } else {
+      EXPECT_EQ(Get(), kSample);
+      EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
+    }
+    EXPECT_EQ(Entries(), 1) << "no temporary file is left";
+  }
+}
+
+// A pipe must not stop the program before its window appears; neither
+// it nor a device is ever written to.
+TEST_F(ProfileTest, PipesAndDevicesReadAsMissingAndAreNeverWritten) {
+  std::string fifo = dir_ + "/fifo.ini";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  for (const std::string &path : {fifo, std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    int rc = InChild(false, [&] {
+      alarm(10); // a call that blocks ends the child by SIGALRM
+      char buf[32];
+      GetPrivateProfileString("Settings", "WindowPos", "32767,32767", buf,
+                              sizeof buf, path.c_str());
+      if (strcmp(buf, "32767,32767") != 0)
+        return 2;
+      if (GetPrivateProfileInt("Settings", "OutputSize", 4, path.c_str()) != 4)
+        return 3;
+      if (WritePrivateProfileString("Settings", "OutputSize", "3",
+                                    path.c_str()))
+        return 4;
+      return 0;
+    });
+    EXPECT_EQ(rc, 0) << "2/3: not the default, 4: written, -14: it blocked";
+  }
+  struct stat st;
+  ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(Entries(), 1) << "nothing beside the pipe";
+}
+
+// Another writer's lock (ours: the temporary file is 0600, so only the
+// same user can hold it) delays a write by at most 2 seconds, and the
+// temporary file it leaves is reused by the next writer.
+TEST_F(ProfileTest, WaitForAnotherWriterIsBounded) {
+  Put(kSample);
+  std::string tmp = file_ + ".tmp";
+  int held        = open(tmp.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(write(held, "half-written", 12), 12);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0)
+    _exit(
+        WritePrivateProfileString("Settings", "OutputSize", "3", file_.c_str())
+            ? 1
+            : 0);
+  struct timespec t0, t1;
+  clock_gettime(CLOCK_MONOTONIC, &t0);
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  clock_gettime(CLOCK_MONOTONIC, &t1);
+  double secs =
+      double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) / 1e9;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the write fails with FALSE";
+  EXPECT_GE(secs, 1.5) << "it waited for the lock";
+  EXPECT_LT(secs, 10.0) << "but not without bound";
+  close(held);
+  EXPECT_EQ(Get(), kSample);
+  // The lock is free: the next writer reuses the file left behind.
+  ASSERT_TRUE(
+      WritePrivateProfileString("Settings", "OutputSize", "3", file_.c_str()));
+  EXPECT_EQ(GetPrivateProfileInt("Settings", "OutputSize", 9, file_.c_str()),
+            3u);
+  EXPECT_EQ(Entries(), 1) << "the temporary file is gone";
+}
+
+// Anyone who may read the folder or the file can lock them; neither
+// holds a writer up, and no other user can take the writers' own lock.
+TEST_F(ProfileTest, LocksOfOtherUsersDoNotHoldAWriterUp) {
+  Put(kSample);
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  const bool otherUser = geteuid() == 0; // else the holder is ourselves
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    DropToWriter();
+    int d = open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+    int f = open(file_.c_str(), O_RDONLY);
+    char c =
+        d >= 0 && f >= 0 && flock(d, LOCK_EX) == 0 && flock(f, LOCK_EX) == 0
+            ? 1
+            : 0;
+    std::string tmp = file_ + ".tmp";
+    if (otherUser && open(tmp.c_str(), O_RDWR | O_CREAT, 0600) >= 0)
+      c = 2;
+    if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) < 0)
+      _exit(1);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  EXPECT_EQ(c, 1)
+      << "0: the locks were not taken, 2: it took the writers' lock";
+  struct timespec t0, t1;
+  clock_gettime(CLOCK_MONOTONIC, &t0);
+  EXPECT_TRUE(
+      WritePrivateProfileString("Settings", "OutputSize", "3", file_.c_str()));
+  clock_gettime(CLOCK_MONOTONIC, &t1);
+  EXPECT_LT(t1.tv_sec - t0.tv_sec, 2) << "it waited for the other locks";
+  ASSERT_EQ(write(done[1], &c, 1), 1);
+  waitpid(holder, nullptr, 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]})
+    close(fd);
+  EXPECT_EQ(GetPrivateProfileInt("Settings", "OutputSize", 9, file_.c_str()),
+            3u);
+}
+
+// Writers killed at random moments of their save leave the settings file
+// whole and at most one temporary file, which the next writer takes.
+TEST_F(ProfileTest, KilledWritersLeaveAtMostOneTemporaryFile) {
+  std::string text = "[Settings]\nOutputSize=1\n[Filler]\n";
+  while (text.size() < 200000)
+    text += "Key" + std::to_string(text.size()) + "=value\n";
+  Put(text);
+  unsigned seed = 4321;
+  for (int round = 0; round < 200; ++round) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i)
+        WritePrivateProfileString("Settings", "OutputSize", (i & 1) ? "2" : "3",
+                                  file_.c_str());
+    }
+    seed = seed * 1103515245u + 12345u;
+    usleep(200 + (seed >> 16) % 3000);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_LE(Entries(), 2) << "round " << round;
+  }
+  UINT v = GetPrivateProfileInt("Settings", "OutputSize", 9, file_.c_str());
+  EXPECT_TRUE(v == 1 || v == 2 || v == 3) << v;
+  EXPECT_EQ(Get().size(), text.size()) << "the file is whole";
+  ASSERT_TRUE(
+      WritePrivateProfileString("Settings", "OutputSize", "4", file_.c_str()));
+  EXPECT_EQ(Entries(), 1) << "the next writer took the temporary file";
+}
+
+// Memory grows with the file alone: a 50 MB file of short lines is read
+// with well under 4 times its size (the time is bench_profile's).
+TEST_F(ProfileTest, LargeFileIsReadInLinearMemory) {
+  const size_t kSize = 50u * 1000 * 1000;
+  {
+    std::string text = "[Filler]\n";
+    text.reserve(kSize + 64);
+    while (text.size() < kSize)
+      text += "K=V\n";
+    text += "[Settings]\nWindowPos=120,80\n";
+    Put(text);
+  }
+  int rc = InChild(false, [&] {
+    // Reset the peak, then measure how far one read raises it.
+    FILE *f = fopen("/proc/self/clear_refs", "w");
+    if (!f || fputs("5", f) < 0 || fclose(f) != 0)
+      return 7;
+    long before = StatusKb("VmRSS:");
+    char buf[32];
+    GetPrivateProfileString("Settings", "WindowPos", "", buf, sizeof buf,
+                            file_.c_str());
+    if (strcmp(buf, "120,80") != 0)
+      return 2;
+    if (GetPrivateProfileInt("Filler", "K", 9, file_.c_str()) != 0)
+      return 3;
+    long grown = StatusKb("VmHWM:") - before;
+    return grown * 1024 < long(4 * kSize) ? 0 : 4;
+  });
+  EXPECT_EQ(rc, 0) << "2/3: wrong value, 4: too much memory, 7: no peak reset";
+}
+
+// A file too large for the memory at hand reads as missing: the caller's
+// default, never an empty text.
+TEST_F(ProfileTest, ReadWithoutMemoryGivesTheDefault) {
+  Put("[Settings]\nWindowPos=1,2\nOutputSize=1\n");
+  // Sparse: 2 GB long, with no room taken on the disk.
+  ASSERT_EQ(truncate(file_.c_str(), 2048L << 20), 0);
+  int rc = InChild(false, [&] {
+#if !VESTROLA_TEST_ASAN
+    // Under the sanitizer its options refuse the block instead.
+    struct rlimit lim = {1024L << 20, 1024L << 20};
+    struct rlimit cur;
+    getrlimit(RLIMIT_AS, &cur);
+    if (cur.rlim_cur == RLIM_INFINITY || cur.rlim_cur > lim.rlim_cur)
+      setrlimit(RLIMIT_AS, &lim);
+#endif
+    char buf[32];
+    int n = GetPrivateProfileString("Settings", "WindowPos", "32767,32767", buf,
+                                    sizeof buf, file_.c_str());
+    if (n != 11 || strcmp(buf, "32767,32767") != 0)
+      return 2;
+    if (GetPrivateProfileInt("Settings", "OutputSize", 4, file_.c_str()) != 4)
+      return 3;
+    return 0;
+  });
+  EXPECT_EQ(rc, 0);
 }
 
 TEST_F(ProfileTest, WriteThatRunsOutOfSpaceKeepsTheOldFile) {

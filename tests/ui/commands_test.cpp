@@ -292,6 +292,39 @@ TEST_F(CommandsTest, CancelledSaveWritesNothing) {
   Run();
 }
 
+// Saving onto an existing file, the loaded picture itself here, asks
+// first; Enter answers No and leaves the Save As dialog open.
+TEST_F(CommandsTest, SaveAsAsksBeforeReplacingAFile) {
+  const std::string source = EncodeBmp(SolidBitmap(2, 2, 0x123456));
+  WriteFileBytes(Path("in.bmp"), source);
+  Load(Path("in.bmp"));
+  Convert(Path("in.bmp"));
+  Step([&] {
+    HWND hBox = ActiveBox();
+    ASSERT_NE(hBox, hwndMain);
+    std::string text = WindowText(GetWindow(hBox, GW_CHILD));
+    EXPECT_NE(text.find(Path("in.bmp")), std::string::npos) << text;
+    EXPECT_NE(text.find("Replace existing file?"), std::string::npos);
+    TestKeyPress(VK_RETURN); // No
+  });
+  Step([&] {
+    HWND hDlg = ActiveBox();
+    EXPECT_EQ(WindowText(hDlg), "Save As") << "the dialog stays open";
+    EXPECT_EQ(ReadFileBytes(Path("in.bmp")), source);
+    TestTypeText(Path("in.bmp").c_str());
+    TestKeyPress(VK_RETURN);
+  });
+  Step([] { TestKeyPress('Y'); });
+  Step([&] {
+    EXPECT_EQ(ActiveBox(), hwndMain);
+    int32_t cx, cy;
+    BmpSize(ReadFileBytes(Path("in.bmp")), &cx, &cy);
+    EXPECT_EQ(cx, 640);
+    EXPECT_EQ(cy, 480);
+  });
+  Run();
+}
+
 TEST_F(CommandsTest, ShrinkExpandWithoutAnImageDoesNothing) {
   Step([&] {
     // The button is disabled; the command sent anyway must not touch the
@@ -344,7 +377,8 @@ TEST_F(CommandsTest, DialogsShareTheFilterIndexAndStartEmpty) {
     ClickControl(hwndMain, IDC_SHRINKEXPAND);
   });
   Step([&] {
-    EXPECT_EQ(g_ofn.Flags, 0x00010804u);
+    // OFN_OVERWRITEPROMPT (2) besides the three of the Open dialog's kind.
+    EXPECT_EQ(g_ofn.Flags, 0x00010806u);
     EXPECT_EQ(g_ofn.lpstrDefExt, nullptr);
     EXPECT_EQ(g_ofn.lpstrInitialDir, nullptr);
     EXPECT_EQ(g_ofn.hwndOwner, hwndMain);

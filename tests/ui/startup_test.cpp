@@ -1,10 +1,13 @@
 // startup_test.cpp - Vestrola's start state, its window class and system
 // menu, the settings file (path, window position, output size, saving)
 // and the lifecycle messages.
+#include "../unprivileged.h"
 #include "ui_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
+#include <sys/stat.h>
 
 using namespace uitest;
 
@@ -109,6 +112,145 @@ TEST_F(StartupTest, SettingsFileLivesBesideTheProgram) {
   Run();
 }
 
+// Where the settings go, for a program at <case>/bin/vestrola: beside
+// it when they can be written there, else in the configuration folder.
+// Each case is decided by a child running as an ordinary user.
+TEST_F(StartupTest, SettingsBesideTheProgramOrInTheConfigFolder) {
+  enum Where { Beside, Config, HomeConfig };
+  const struct {
+    const char *name;
+    mode_t folderMode;
+    int fileMode;    // -1: no settings file yet
+    const char *xdg; // nullptr: unset; "@": <case>/cfg
+    Where want;
+  } cases[] = {
+      {"writable folder, no file", 0755, -1, "@", Beside},
+      {"writable folder, read-only file", 0755, 0444, "@", Beside},
+      {"read-only folder, writable file", 0555, 0644, "@", Beside},
+      {"read-only folder, no file", 0555, -1, "@", Config},
+      {"read-only folder and file", 0555, 0444, "@", Config},
+      {"XDG_CONFIG_HOME unset", 0555, -1, nullptr, HomeConfig},
+      {"XDG_CONFIG_HOME empty", 0555, -1, "", HomeConfig},
+      {"XDG_CONFIG_HOME relative", 0555, -1, "cfg", HomeConfig},
+  };
+  ASSERT_EQ(chmod(tempDir.c_str(), 0755), 0); // the child must get in
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string top = tempDir + "/" + std::to_string(n++);
+    std::string bin = top + "/bin";
+    ASSERT_EQ(mkdir(top.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    std::string beside = bin + "/vestrola.INI";
+    if (c.fileMode >= 0) {
+      WriteFileBytes(beside, "[Settings]\n");
+      ASSERT_TRUE(unprivileged::GiveToWriter(beside));
+      ASSERT_EQ(chmod(beside.c_str(), mode_t(c.fileMode)), 0);
+    }
+    ASSERT_TRUE(unprivileged::GiveToWriter(bin));
+    ASSERT_EQ(chmod(bin.c_str(), c.folderMode), 0);
+    std::string want = c.want == Beside   ? beside
+                       : c.want == Config ? top + "/cfg/vestrola/vestrola.INI"
+                                          : top + "/home/.config/vestrola/"
+                                                  "vestrola.INI";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    int rc = unprivileged::InChild(true, [&] {
+      setenv("HOME", (top + "/home").c_str(), 1);
+      if (!c.xdg)
+        unsetenv("XDG_CONFIG_HOME");
+      else
+        setenv("XDG_CONFIG_HOME",
+               strcmp(c.xdg, "@") == 0 ? (top + "/cfg").c_str() : c.xdg, 1);
+      lstrcpy(g_szIniFile, beside.c_str());
+      PlaceIniFile();
+      ssize_t len = ssize_t(strlen(g_szIniFile));
+      return write(fds[1], g_szIniFile, size_t(len)) == len ? 0 : 1;
+    });
+    close(fds[1]);
+    char got[512] = "";
+    ssize_t len   = read(fds[0], got, sizeof got - 1);
+    close(fds[0]);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(std::string(got, size_t(std::max<ssize_t>(len, 0))), want);
+    chmod(bin.c_str(), 0755);
+  }
+}
+
+// An installed copy: its folder cannot take the settings (here it does
+// not even exist), so they are read from and written to the user's
+// configuration folder, which the first save makes.
+class InstalledCopyTest : public VestrolaTest {
+protected:
+  void SetUp() override {
+    VestrolaTest::SetUp();
+    const char *old = getenv("XDG_CONFIG_HOME");
+    hadXdg_         = old != nullptr;
+    oldXdg_         = old ? old : "";
+    config_         = tempDir + "/cfg";
+    setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    TestSetModuleFileName((tempDir + "/installed/bin/vestrola").c_str());
+    iniPath = config_ + "/vestrola/vestrola.INI";
+  }
+  void TearDown() override {
+    TestSetModuleFileName(NULL);
+    if (hadXdg_)
+      setenv("XDG_CONFIG_HOME", oldXdg_.c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+    VestrolaTest::TearDown();
+  }
+  std::string config_, oldXdg_;
+  bool hadXdg_ = false;
+};
+
+TEST_F(InstalledCopyTest, FirstSaveMakesTheConfigFolder) {
+  Step([&] {
+    EXPECT_STREQ(g_szIniFile, iniPath.c_str());
+    EXPECT_FALSE(FileExists(config_)) << "nothing is made before saving";
+    SetWindowPos(hwndMain, 0, 120, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ClickControl(hwndMain, IDC_RES1024);
+  });
+  Run();
+  std::string text = ReadSettings();
+  EXPECT_EQ(IniValue(text, "WindowPos"), "120,80");
+  EXPECT_EQ(IniValue(text, "OutputSize"), "2");
+  for (const std::string &folder : {config_, config_ + "/vestrola"}) {
+    struct stat st;
+    ASSERT_EQ(stat(folder.c_str(), &st), 0) << folder;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+  }
+  EXPECT_FALSE(FileExists(tempDir + "/installed"));
+}
+
+TEST_F(InstalledCopyTest, SettingsAreReadFromTheConfigFolder) {
+  ASSERT_EQ(mkdir(config_.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((config_ + "/vestrola").c_str(), 0700), 0);
+  WriteSettings("[Settings]\nWindowPos=100,50\nOutputSize=1\n");
+  Step([&] {
+    RECT rc = WindowRect(hwndMain);
+    EXPECT_EQ(rc.left, 100);
+    EXPECT_EQ(rc.top, 50);
+    EXPECT_EQ(CheckedOutputSize(hwndMain), 1);
+  });
+  Run();
+}
+
+// A named pipe where the settings file should be cannot stop the window
+// from coming up, and is not written to when it closes.
+TEST_F(StartupTest, PipeInPlaceOfTheSettingsFileIsIgnored) {
+  ASSERT_EQ(mkfifo(iniPath.c_str(), 0644), 0);
+  Step([&] {
+    ExpectCentred(hwndMain, 640, 480);
+    EXPECT_EQ(g_nOutputSize, 4);
+  });
+  Run();
+  struct stat st;
+  ASSERT_EQ(stat(iniPath.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_FALSE(FileExists(iniPath + ".tmp"));
+}
+
 TEST_F(StartupTest, FirstRunIsCentredAndClosingWritesTheFile) {
   Step([&] {
     ExpectCentred(hwndMain, 640, 480);
@@ -202,6 +344,15 @@ class WindowPosTest : public VestrolaTest,
 
 TEST_P(WindowPosTest, RestoresOrCentresOnA640x480Screen) {
   const PositionCase &c = GetParam();
+  Step([&] {
+    // The edge cases below are counted from this size.
+    RECT rc = WindowRect(hwndMain);
+    POINT pt{0, 0};
+    ClientToScreen(hwndMain, &pt);
+    EXPECT_EQ(rc.right - rc.left, 316);
+    EXPECT_EQ(pt.y - rc.top, 24);
+  });
+
   if (c.value)
     WriteSettings(std::string("[Settings]\nWindowPos=") + c.value + "\n");
   Step([&] {
@@ -219,17 +370,27 @@ TEST_P(WindowPosTest, RestoresOrCentresOnA640x480Screen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, WindowPosTest,
-    ::testing::Values(PositionCase{"NoFile", nullptr, kCentred, kCentred},
-                      PositionCase{"Used", "100,50", 100, 50},
-                      PositionCase{"RoomOf32", "608,448", 608, 448},
-                      PositionCase{"TooFarRight", "609,0", kCentred, kCentred},
-                      PositionCase{"TooLow", "0,449", kCentred, kCentred},
-                      PositionCase{"NegativeLeft", "65516,30", -20, 30},
-                      PositionCase{"BlankAndNegativeTop", "30, 65000", 30,
-                                   -536},
-                      PositionCase{"OneNumber", "100", kCentred, kCentred},
-                      PositionCase{"NoNumber", "junk", kCentred, kCentred},
-                      PositionCase{"Empty", "", kCentred, kCentred}),
+    ::testing::Values(
+        PositionCase{"NoFile", nullptr, kCentred, kCentred},
+        PositionCase{"Used", "100,50", 100, 50},
+        PositionCase{"RoomOf32", "608,448", 608, 448},
+        PositionCase{"TooFarRight", "609,0", kCentred, kCentred},
+        PositionCase{"TooLow", "0,449", kCentred, kCentred},
+        PositionCase{"NegativeLeft", "65516,30", -20, 30},
+        PositionCase{"BlankAndNegativeTop", "30, 65530", 30, -6},
+        // The caption must stay within reach: 32 x 8 pixels
+        // of its bar on the screen. The window is 316 pixels
+        // wide, its bar (frame and caption) 24 high.
+        PositionCase{"WhollyOffTheLeft", "65000,100", kCentred, kCentred},
+        PositionCase{"PartlyOffTheLeft", "65336,100", -200, 100},
+        PositionCase{"LeftRoomOf32", "65252,100", -284, 100},
+        PositionCase{"LeftRoomOf31", "65251,100", kCentred, kCentred},
+        PositionCase{"CaptionPartlyAbove", "100,65520", 100, -16},
+        PositionCase{"CaptionAboveTheTop", "100,65519", kCentred, kCentred},
+        PositionCase{"SignedWrapAbove", "40000,40000", kCentred, kCentred},
+        PositionCase{"OneNumber", "100", kCentred, kCentred},
+        PositionCase{"NoNumber", "junk", kCentred, kCentred},
+        PositionCase{"Empty", "", kCentred, kCentred}),
     [](const ::testing::TestParamInfo<PositionCase> &info) {
       return std::string(info.param.name);
     });

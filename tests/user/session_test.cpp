@@ -1,10 +1,14 @@
-// session_test.cpp - the end of the session: SIGTERM makes the loop send
-// WM_QUERYENDSESSION and WM_ENDSESSION, then the process exits with 0.
+// session_test.cpp - the end of the session: SIGTERM, SIGHUP and SIGINT
+// (Ctrl+C) make the loop send WM_QUERYENDSESSION and WM_ENDSESSION, then
+// the process exits with 0, and a settings lock cannot hold that up.
 #include "testwnd.h"
 
 #include <csignal>
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,10 +30,34 @@ LRESULT SessionProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-void RunChild(int ready) {
+std::string g_ini; // the settings file of LockProc's saves
+
+void Log(const char *line, int value) {
+  if (FILE *f = fopen(g_file.c_str(), "a")) {
+    fprintf(f, "%s %d\n", line, value);
+    fclose(f);
+  }
+}
+
+int Save() {
+  return WritePrivateProfileString("Settings", "OutputSize", "2",
+                                   g_ini.c_str());
+}
+
+// Saves its settings at the end of the session, as the program does.
+LRESULT LockProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ENDSESSION && wParam)
+    Log("end write", Save());
+  if (msg == WM_QUERYENDSESSION)
+    return TRUE;
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+void RunChild(int ready, WNDPROCPTR proc = SessionProc,
+              bool saveFirst = false) {
   TestUseHeadlessScreen(640, 480, TEST_TRUECOLOR);
   WNDCLASS wc{};
-  wc.lpfnWndProc   = SessionProc;
+  wc.lpfnWndProc   = proc;
   wc.hInstance     = 1;
   wc.lpszClassName = "Session";
   RegisterClass(&wc);
@@ -40,14 +68,16 @@ void RunChild(int ready) {
   char c = 1;
   if (write(ready, &c, 1) != 1)
     _exit(4);
+  if (saveFirst) // a save that waits for the lock when the signal comes
+    Log("write", Save());
   MSG m;
   while (GetMessage(&m, 0, 0, 0))
     DispatchMessage(&m);
   _exit(5); // the loop must not end by itself
 }
 
-TEST(Session, SigtermEndsTheSessionCleanly) {
-  for (int sig : {SIGTERM, SIGHUP}) {
+TEST(Session, EndSignalsEndTheSessionCleanly) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(sig);
     g_file = ::testing::TempDir() + "user_session_" + std::to_string(getpid()) +
              ".txt";
@@ -78,6 +108,67 @@ TEST(Session, SigtermEndsTheSessionCleanly) {
     EXPECT_EQ(std::string(buf, n), "query 0\nend 1\n");
     remove(g_file.c_str());
   }
+}
+
+// Another writer holds the settings lock for good. The end still comes
+// at once: the wait of a save gives up when an end signal arrives,
+// whether the save runs at the end or was waiting when the signal came.
+TEST(Session, SettingsLockDoesNotHoldUpTheEnd) {
+  struct {
+    const char *name;
+    bool saveFirst;
+    const char *log;
+  } const cases[] = {
+      {"save at the end", false, "end write 0\n"},
+      {"signal during a save", true, "write 0\nend write 0\n"},
+  };
+  std::string dir =
+      ::testing::TempDir() + "user_session_lock_" + std::to_string(getpid());
+  g_ini  = dir + ".ini";
+  g_file = dir + ".txt";
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    remove(g_file.c_str());
+    remove(g_ini.c_str());
+    int held = open((g_ini + ".tmp").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      RunChild(fds[1], LockProc, c.saveFirst);
+    }
+    close(fds[1]);
+    char ch;
+    ASSERT_EQ(read(fds[0], &ch, 1), 1);
+    close(fds[0]);
+    usleep(300 * 1000); // into its wait
+    struct timespec t0, t1;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    double secs =
+        double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) / 1e9;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // One wait for the lock alone would last 2 seconds.
+    EXPECT_LT(secs, 1.5) << "the end waited for the lock";
+    FILE *f = fopen(g_file.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char buf[64] = {};
+    size_t n     = fread(buf, 1, sizeof buf - 1, f);
+    fclose(f);
+    EXPECT_EQ(std::string(buf, n), c.log);
+    close(held);
+  }
+  remove(g_file.c_str());
+  remove(g_ini.c_str());
+  remove((g_ini + ".tmp").c_str());
 }
 
 } // namespace
