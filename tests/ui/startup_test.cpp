@@ -349,7 +349,7 @@ TEST_P(WindowPosTest, RestoresOrCentresOnA640x480Screen) {
     RECT rc = WindowRect(hwndMain);
     POINT pt{0, 0};
     ClientToScreen(hwndMain, &pt);
-    EXPECT_EQ(rc.right - rc.left, 316);
+    EXPECT_EQ(rc.right - rc.left, 367);
     EXPECT_EQ(pt.y - rc.top, 24);
   });
 
@@ -379,12 +379,12 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{"NegativeLeft", "65516,30", -20, 30},
         PositionCase{"BlankAndNegativeTop", "30, 65530", 30, -6},
         // The caption must stay within reach: 32 x 8 pixels
-        // of its bar on the screen. The window is 316 pixels
+        // of its bar on the screen. The window is 367 pixels
         // wide, its bar (frame and caption) 24 high.
         PositionCase{"WhollyOffTheLeft", "65000,100", kCentred, kCentred},
         PositionCase{"PartlyOffTheLeft", "65336,100", -200, 100},
-        PositionCase{"LeftRoomOf32", "65252,100", -284, 100},
-        PositionCase{"LeftRoomOf31", "65251,100", kCentred, kCentred},
+        PositionCase{"LeftRoomOf32", "65201,100", -335, 100},
+        PositionCase{"LeftRoomOf31", "65200,100", kCentred, kCentred},
         PositionCase{"CaptionPartlyAbove", "100,65520", 100, -16},
         PositionCase{"CaptionAboveTheTop", "100,65519", kCentred, kCentred},
         PositionCase{"SignedWrapAbove", "40000,40000", kCentred, kCentred},
