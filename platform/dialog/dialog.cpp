@@ -551,7 +551,7 @@ void NotifyParent(HWND hwnd, WORD code) {
 }
 
 void RegisterSystemClass(const char *name, WNDPROCPTR proc, UINT style,
-                         int cbWndExtra) {
+                         int cbWndExtra, LPCSTR cursor) {
   WNDCLASS wc{};
   wc.style         = style;
   wc.lpfnWndProc   = proc;
@@ -559,7 +559,8 @@ void RegisterSystemClass(const char *name, WNDPROCPTR proc, UINT style,
   wc.hInstance     = 0;
   wc.hCursor       = 0;
   wc.lpszClassName = name;
-  RegisterClass(&wc);
+  if (RegisterClass(&wc))
+    user::SetSystemClassCursor(name, cursor);
 }
 
 } // namespace win16

@@ -241,7 +241,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (hit == HTCLIENT) {
       if (!(w = W(hwnd)))
         return FALSE;
-      if (HCURSOR c = w->cls->wc.hCursor) {
+      if (HCURSOR c = ClassCursor(w->cls)) {
         SetCursor(c);
         return TRUE;
       }

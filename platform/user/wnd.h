@@ -26,7 +26,11 @@ struct WndClass {
   WNDCLASS wc{};
   std::string menuName;
   std::vector<uint8_t> classExtra;
+  LPCSTR stockCursor = nullptr; // a system class's cursor, until made
 };
+
+// The class cursor, made from stockCursor on first use.
+HCURSOR ClassCursor(WndClass *c);
 
 struct ScrollBar {
   int min = 0, max = 100, pos = 0;
