@@ -161,6 +161,11 @@ void PushInput(const display::Event &ev);
 void WaitForWork();
 void RemoveWindowMessages(HWND hwnd);
 bool PeekInputDown(int button, int x, int y); // a pending second click
+// Two presses this close in time (and 2 pixels in place) are a double click.
+constexpr int kDoubleClickMs = 500;
+// Waits up to ms for the user's next press (other input ends the wait
+// at once), then answers PeekInputDown: a second click coming in time.
+bool AwaitInputDown(int button, int x, int y, int ms);
 bool ProcessOneInput(); // turns one input event into messages
 void WaitButtonUp(HWND hwnd);
 void InstallSignalHandlers();
