@@ -315,7 +315,15 @@ void Translate(const SDL_Event &e) {
   }
   switch (e.type) {
   case SDL_MOUSEMOTION:
-    SDL_GetGlobalMouseState(&gx, &gy);
+    // While a button is held (the mouse captured) X11's global mouse
+    // state stays where the press was; the event's own place is right.
+    if (SDL_Window *w = SDL_GetWindowFromID(e.motion.windowID)) {
+      SDL_GetWindowPosition(w, &gx, &gy);
+      gx += e.motion.x;
+      gy += e.motion.y;
+    } else {
+      SDL_GetGlobalMouseState(&gx, &gy);
+    }
     ev.type = EventType::MouseMove;
     ev.x = gx, ev.y = gy;
     Queue(ev);
