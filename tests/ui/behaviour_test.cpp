@@ -1,6 +1,7 @@
 // behaviour_test.cpp - the main window as a user meets it: long file
 // names in the label, the hourglass on the screen while a file loads,
-// and the icon restored by Enter and by a double click.
+// the icon restored by Enter and by a double click, the output size
+// chosen by the arrows, and the About box kept on the screen.
 #include "ui_fixture.h"
 
 using namespace uitest;
@@ -159,6 +160,57 @@ TEST_F(BehaviourTest, IconRestoresByEnterAndDoubleClick) {
     EXPECT_FALSE(IsIconic(hwndMain));
     EXPECT_EQ(ActiveBox(), hwndMain);
     EXPECT_EQ(WindowRect(hwndMain).left, before.left);
+  });
+  Run();
+}
+
+// After a click into the output-size group the arrows change the choice;
+// Tab still goes to the push buttons only, and the choice is saved.
+TEST_F(BehaviourTest, ArrowsChangeTheOutputSize) {
+  WriteSettings("[Settings]\nOutputSize=4\n");
+  Step([&] { ClickControl(hwndMain, IDC_RES800); });
+  Step([&] {
+    EXPECT_EQ(g_nOutputSize, 1);
+    TestKeyPress(VK_DOWN);
+  });
+  Step([&] {
+    EXPECT_EQ(g_nOutputSize, 2);
+    EXPECT_EQ(IsDlgButtonChecked(hwndMain, IDC_RES1024), 1u);
+    EXPECT_EQ(IsDlgButtonChecked(hwndMain, IDC_RES800), 0u);
+    TestKeyPress(VK_UP);
+    TestKeyPress(VK_UP);
+  });
+  Step([&] {
+    EXPECT_EQ(g_nOutputSize, 0);
+    EXPECT_EQ(GetFocus(), GetDlgItem(hwndMain, IDC_RES640));
+    TestKeyPress(VK_TAB);
+  });
+  Step([&] {
+    EXPECT_EQ(GetFocus(), GetDlgItem(hwndMain, IDC_SELECTBITMAP));
+    EXPECT_EQ(g_nOutputSize, 0);
+  });
+  Run();
+  EXPECT_EQ(IniValue(ReadSettings(), "OutputSize"), "0");
+}
+
+// From a main window standing low and right on the 640 x 480 screen, the
+// About box opens whole on the screen, its OK button too, moved no more
+// than needed.
+TEST_F(BehaviourTest, AboutBoxStaysOnTheScreen) {
+  WriteSettings("[Settings]\nWindowPos=330,230\n");
+  Step([&] { PostMessage(hwndMain, WM_SYSCOMMAND, IDM_ABOUT, 0); });
+  Step([&] {
+    HWND hBox = ActiveBox();
+    ASSERT_NE(hBox, hwndMain);
+    EXPECT_EQ(WindowText(hBox), "About Vestrola");
+    RECT rc = WindowRect(hBox);
+    EXPECT_EQ(rc.right, 640);
+    EXPECT_EQ(rc.bottom, 480);
+    RECT ok = WindowRect(GetDlgItem(hBox, IDOK));
+    EXPECT_GE(ok.left, 0);
+    EXPECT_LE(ok.right, 640);
+    EXPECT_LE(ok.bottom, 480);
+    TestKeyPress(VK_RETURN);
   });
   Run();
 }
