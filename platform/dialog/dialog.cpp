@@ -161,6 +161,7 @@ HWND CreateFromTemplate(HINSTANCE hInstance, const DialogTemplate *tmpl,
   HWND parent = owner ? user::GetTopLevel(owner) : 0;
   if (owner && !parent)
     parent = owner;
+  const char *caption = tmpl->caption ? tmpl->caption : "";
   int x = origin.x + rc.left, y = origin.y + rc.top;
   int w = frame.right - frame.left, h = frame.bottom - frame.top;
   if (!(style & WS_CHILD))
@@ -168,11 +169,10 @@ HWND CreateFromTemplate(HINSTANCE hInstance, const DialogTemplate *tmpl,
 
   DialogInfo *previous = g_pending;
   g_pending            = &info;
-  HWND hDlg            = CreateWindowEx(exStyle, className,
-                             tmpl->caption ? tmpl->caption : "", style, x, y, w,
-                                        h, parent, 0, hInstance, (void *)lParamInit);
-  bool bound           = g_pending == nullptr;
-  g_pending            = previous;
+  HWND hDlg  = CreateWindowEx(exStyle, className, caption, style, x, y, w, h,
+                              parent, 0, hInstance, (void *)lParamInit);
+  bool bound = g_pending == nullptr;
+  g_pending  = previous;
   if (!hDlg) {
     if (!bound && info.ownFont)
       DeleteObject(info.font);

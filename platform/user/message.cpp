@@ -513,7 +513,7 @@ bool AwaitInputDown(int button, int x, int y, int ms) {
   State &s = S();
   using T  = display::EventType;
   // The headless screen has all of a test's input queued already.
-  if (s.started && s.backend->nextEvent && !g_idleHook) {
+  if (s.started && s.backend->nextEvent && !Headless()) {
     DWORD start = GetTickCount();
     for (;;) {
       PollBackend();
