@@ -1,6 +1,7 @@
 # Win16Resources.cmake - compiles a resource script into a program.
 #
-#   win16_add_resources(TARGET <target> SCRIPT <file.rc> [DEPENDS <files>...])
+#   win16_add_resources(TARGET <target> SCRIPT <file.rc> [SYSTEM]
+#                       [DEPENDS <files>...])
 #
 # Runs win16rc on the script (a path relative to the calling directory)
 # and adds the generated <name>_res.cpp (<name>_<target>_res.cpp when the
@@ -8,10 +9,11 @@
 # register themselves from a static initializer. Use it on executables or
 # OBJECT libraries: from a static library the linker would drop the
 # registration. Headers named by #include "..." lines are found at
-# configure time and rebuild the resources when they change.
+# configure time and rebuild the resources when they change. SYSTEM makes
+# them the window system's own (found with instance 0 only).
 
 function(win16_add_resources)
-  cmake_parse_arguments(RES "" "TARGET;SCRIPT" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(RES "SYSTEM" "TARGET;SCRIPT" "DEPENDS" ${ARGN})
   if(NOT RES_TARGET OR NOT RES_SCRIPT)
     message(FATAL_ERROR "win16_add_resources: TARGET and SCRIPT are required")
   endif()
@@ -46,6 +48,11 @@ function(win16_add_resources)
   endforeach()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script})
 
+  set(flags)
+  if(RES_SYSTEM)
+    set(flags --system)
+  endif()
+
   set(extra)
   foreach(dep IN LISTS RES_DEPENDS)
     get_filename_component(dep ${dep} ABSOLUTE
@@ -55,7 +62,7 @@ function(win16_add_resources)
 
   add_custom_command(
     OUTPUT ${output}
-    COMMAND win16rc ${script} ${output}
+    COMMAND win16rc ${flags} ${script} ${output}
     DEPENDS ${script} win16rc ${headers} ${extra}
     COMMENT "Compiling resource script ${script_name}.rc"
     VERBATIM)

@@ -9,6 +9,8 @@
  */
 #include "vestrola.h"
 
+#include <string.h>
+
 int16_t g_nOutputSize;
 
 // Entry 4 ("Screen Size") is filled from the screen metrics just before
@@ -65,13 +67,87 @@ LPCSTR GetFileNamePart(LPCSTR lpszPath) {
   return lpszName;
 }
 
+// Width of a text in the label's font, in pixels.
+static int LabelTextWidth(HDC hdc, LPCSTR lpsz, int cb) {
+  return (int)LOWORD(GetTextExtent(hdc, lpsz, cb));
+}
+
+// Builds "NAME (W x H)" into lpszLabel so that it fits on the label's one
+// line: a name too long for it loses characters from its middle, which
+// become "...", while its extension and the size stay whole. Linux names
+// are far longer than the 8.3 names the label was made for, and the size
+// is what the user reads it for. The cut falls between UTF-8 characters.
+void BuildLabelText(HWND hwndLabel, LPCSTR lpszName, LPCSTR lpszSize,
+                    LPSTR lpszLabel) {
+  static const char szDots[] = "...";
+  char szTry[LABEL_BUFFER_SIZE];
+  RECT rc;
+  HDC hdc;
+  HFONT hFont;
+  HGDIOBJ hOld;
+  LPCSTR lpszExt;
+  LPCSTR p;
+  int nStem, nKeep, nHead, nTail, nStarts;
+  int anStart[LABEL_BUFFER_SIZE];
+
+  lstrcpy(lpszLabel, lpszName);
+  lstrcat(lpszLabel, lpszSize);
+  szTry[0] = '\0';
+  if (!hwndLabel)
+    return;
+  GetClientRect(hwndLabel, &rc);
+  hdc = GetDC(hwndLabel);
+  if (!hdc)
+    return;
+  hFont = (HFONT)SendMessage(hwndLabel, WM_GETFONT, 0, 0);
+  hOld  = hFont ? SelectObject(hdc, hFont) : 0;
+
+  if (LabelTextWidth(hdc, lpszLabel, lstrlen(lpszLabel)) > rc.right) {
+    lpszExt = NULL;
+    for (p = lpszName; *p; p++)
+      if (*p == '.')
+        lpszExt = p;
+    if (!lpszExt || lpszExt == lpszName)
+      lpszExt = lpszName + lstrlen(lpszName); // no extension to keep
+    nStem = (int)(lpszExt - lpszName);
+    // Where each character of the stem starts (UTF-8 lead bytes).
+    nStarts = 0;
+    for (int i = 0; i < nStem; i++)
+      if (((unsigned char)lpszName[i] & 0xC0) != 0x80)
+        anStart[nStarts++] = i;
+    anStart[nStarts] = nStem;
+    // Fewer and fewer characters, half from the start and half from the
+    // end, until the text fits; with none left it is "...ext (size)".
+    for (nKeep = nStarts - 1; nKeep >= 0; nKeep--) {
+      nHead = anStart[(nKeep + 1) / 2];
+      nTail = nStem - anStart[nStarts - nKeep / 2];
+      // "..." for one character can be longer than the whole name was.
+      if (nHead + 3 + lstrlen(lpszExt - nTail) + lstrlen(lpszSize) >=
+          LABEL_BUFFER_SIZE)
+        continue;
+      memcpy(szTry, lpszName, (size_t)nHead);
+      lstrcpy(szTry + nHead, szDots);
+      lstrcat(szTry, lpszExt - nTail); // the stem's end, then the extension
+      lstrcat(szTry, lpszSize);
+      if (LabelTextWidth(hdc, szTry, lstrlen(szTry)) <= rc.right || nKeep == 0)
+        break;
+    }
+    if (szTry[0])
+      lstrcpy(lpszLabel, szTry);
+  }
+
+  if (hOld)
+    SelectObject(hdc, hOld);
+  ReleaseDC(hwndLabel, hdc);
+}
+
 void SelectBitmap(HWND hwnd) {
   char szPath[PATH_BUFFER_SIZE];
   char szLabel[LABEL_BUFFER_SIZE];
+  char szSize[24];
   LPBITMAPINFOHEADER lpbi;
   HCURSOR hcurSave;
   UINT code;
-  int nLen;
 
   if (!GetOpenBitmapName(hwnd, szPath, sizeof szPath))
     return; // cancelled: the current image stays
@@ -88,13 +164,12 @@ void SelectBitmap(HWND hwnd) {
     SetDlgItemText(hwnd, IDC_BITMAPNAME, "");
     EnableWindow(GetDlgItem(hwnd, IDC_SHRINKEXPAND), FALSE);
   } else {
-    lstrcpy(szLabel, GetFileNamePart(szPath));
-    nLen = lstrlen(szLabel);
-
     lpbi = (LPBITMAPINFOHEADER)GlobalLock(g_Image.hInfo);
-    wsprintf(szLabel + nLen, " (%u x %u)", (UINT)(WORD)lpbi->biWidth,
+    wsprintf(szSize, " (%u x %u)", (UINT)(WORD)lpbi->biWidth,
              (UINT)(WORD)lpbi->biHeight);
     GlobalUnlock(g_Image.hInfo);
+    BuildLabelText(GetDlgItem(hwnd, IDC_BITMAPNAME), GetFileNamePart(szPath),
+                   szSize, szLabel);
 
     SetDlgItemText(hwnd, IDC_BITMAPNAME, szLabel);
     g_bImageLoaded = 1;

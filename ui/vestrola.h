@@ -55,6 +55,10 @@ void ShrinkExpand(HWND hwnd);
 void ShowResultCode(HWND hwnd, UINT code);
 /* The file's name with its extension, as the path spells it. */
 LPCSTR GetFileNamePart(LPCSTR lpszPath);
+/* "NAME (W x H)" for the label, the name shortened in its middle with
+ * "..." where the whole text would not fit the label's one line. */
+void BuildLabelText(HWND hwndLabel, LPCSTR lpszName, LPCSTR lpszSize,
+                    LPSTR lpszLabel);
 
 /* --------------------------------------------------------- paint.cpp */
 

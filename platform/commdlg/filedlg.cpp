@@ -44,6 +44,10 @@ struct FileDialog {
   std::string title;
   std::vector<FilterEntry> filters;
   std::string pattern; // what the file list shows
+  // The pattern came from the File Name box, not from the type list: a
+  // change of folder shows it there again, as Windows 3.1 does, so that
+  // the list never follows a pattern that neither of them shows.
+  bool typedPattern = false;
   std::string cwd;
   std::string home;
   std::vector<std::string> dirPaths;   // per item of the folder tree
@@ -266,6 +270,8 @@ bool ChangeFolder(HWND hDlg, FileDialog &fd, const std::string &path) {
   closedir(d);
   fd.cwd = path;
   Refresh(hDlg, fd);
+  if (fd.typedPattern)
+    SetDlgItemText(hDlg, FILEDLG_IDC_FILENAME, fd.pattern.c_str());
   return true;
 }
 
@@ -357,7 +363,8 @@ void Confirm(HWND hDlg, FileDialog &fd, bool fromFileList) {
       RefuseName(hDlg, fd, PathNotFound(typed));
       return;
     }
-    fd.pattern = BaseName(full);
+    fd.pattern      = BaseName(full);
+    fd.typedPattern = true;
     if (dir != fd.cwd) {
       if (!ChangeFolder(hDlg, fd, dir))
         return;
@@ -371,7 +378,7 @@ void Confirm(HWND hDlg, FileDialog &fd, bool fromFileList) {
 
   // A folder: walk into it.
   if (IsDir(full)) {
-    if (ChangeFolder(hDlg, fd, full))
+    if (ChangeFolder(hDlg, fd, full) && !fd.typedPattern)
       SetDlgItemText(hDlg, FILEDLG_IDC_FILENAME, "");
     FocusName(hDlg);
     return;
@@ -473,8 +480,10 @@ void InitDialog(HWND hDlg, FileDialog &fd) {
   // The caller's name, bounded by its buffer; a pattern there filters.
   OPENFILENAME *ofn = fd.ofn;
   std::string initial(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
-  if (HasWildcards(initial) && initial.find('/') == std::string::npos)
-    fd.pattern = initial;
+  if (HasWildcards(initial) && initial.find('/') == std::string::npos) {
+    fd.pattern      = initial;
+    fd.typedPattern = true;
+  }
   SetDlgItemText(hDlg, FILEDLG_IDC_FILENAME, initial.c_str());
   SendDlgItemMessage(hDlg, FILEDLG_IDC_FILENAME, EM_LIMITTEXT,
                      (WPARAM)(WIN16_MAX_PATH - 1), 0);
@@ -531,7 +540,8 @@ BOOL FileDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (code == CBN_SELCHANGE) {
           int i = (int)SendMessage((HWND)LOWORD(lParam), CB_GETCURSEL, 0, 0);
           if (i >= 0 && i < (int)fd.filters.size()) {
-            fd.pattern = fd.filters[i].pattern;
+            fd.pattern      = fd.filters[i].pattern;
+            fd.typedPattern = false;
             if (fd.pattern.empty())
               fd.pattern = "*";
             if (HasWildcards(GetItemText(hDlg, FILEDLG_IDC_FILENAME)))
@@ -606,8 +616,7 @@ const win16::ControlTemplate kOpenControls[] = {
      WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL,
      6, 16, 90, 12},
     {"", FILEDLG_IDC_FILES, "LISTBOX",
-     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY |
-         LBS_NOINTEGRALHEIGHT,
+     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY,
      6, 32, 90, 68},
     {"&Directories:", FILEDLG_IDC_DIRS_LABEL, "STATIC",
      WS_CHILD | WS_VISIBLE | SS_LEFT, 110, 6, 92, 9},
@@ -615,7 +624,7 @@ const win16::ControlTemplate kOpenControls[] = {
      WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 110, 18, 92, 9},
     {"", FILEDLG_IDC_DIRS, "LISTBOX",
      WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY |
-         LBS_NOINTEGRALHEIGHT | LBS_FOLDERTREE,
+         LBS_FOLDERTREE,
      110, 32, 92, 68},
     {"List Files of &Type:", FILEDLG_IDC_TYPES_LABEL, "STATIC",
      WS_CHILD | WS_VISIBLE | SS_LEFT, 6, 104, 90, 9},

@@ -236,6 +236,12 @@ LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Redraw(hwnd);
     if (HWND dlg = win16::dlg::DialogOfControl(hwnd))
       win16::dlg::CheckDefPushButton(dlg, (HWND)wParam, hwnd);
+    // An unchecked radio button that gets the focus other than by a
+    // press of the mouse (which captures it first) is chosen, as in
+    // Windows: the arrows then choose within the group.
+    if (IsRadio(TypeOf(hwnd)) && GetCapture() != hwnd &&
+        !(GetState(hwnd) & kCheckMask) && IsWindow(hwnd))
+      Click(hwnd);
     return 0;
   case WM_KILLFOCUS: {
     WORD state = GetState(hwnd);

@@ -258,7 +258,8 @@ LRESULT HandleCombo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   case WM_CREATE: {
     RECT rc;
     GetWindowRect(hwnd, &rc);
-    DWORD ls = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY;
+    DWORD ls =
+        WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
     if (c.style & CBS_SORT)
       ls |= LBS_SORT;
     c.list =

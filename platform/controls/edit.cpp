@@ -700,7 +700,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 struct EditClass {
   EditClass() {
-    RegisterSystemClass("EDIT", EditProc, CS_DBLCLKS | CS_GLOBALCLASS);
+    RegisterSystemClass("EDIT", EditProc, CS_DBLCLKS | CS_GLOBALCLASS, 0,
+                        IDC_IBEAM);
   }
 } g_editClass;
 

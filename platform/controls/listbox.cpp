@@ -65,6 +65,25 @@ int VisibleRows(HWND hwnd, const ListBox &lb) {
   return std::max(1, rows);
 }
 
+// A list box is a whole number of rows high, as in Windows: it shortens
+// itself so that its last visible row is whole, unless the style says
+// LBS_NOINTEGRALHEIGHT or it is not even one row high. A combo box sizes
+// its own drop-down list.
+void FitIntegralHeight(HWND hwnd, const ListBox &lb) {
+  if ((lb.style & LBS_NOINTEGRALHEIGHT) || lb.combo)
+    return;
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  int height = rc.bottom - rc.top, row = std::max(1, lb.itemHeight);
+  int cut = height % row;
+  if (height <= row || cut == 0)
+    return;
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  SetWindowPos(hwnd, 0, 0, 0, wr.right - wr.left, wr.bottom - wr.top - cut,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Notifications need LBS_NOTIFY; a drop-down list reports to its combo.
 void Notify(HWND hwnd, const ListBox &lb, WORD code) {
   if (lb.combo) {
@@ -449,6 +468,7 @@ LRESULT HandleList(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
   case WM_CREATE:
     lb.itemHeight = ItemHeight(hwnd, lb);
+    FitIntegralHeight(hwnd, lb);
     UpdateScrollBar(hwnd, lb);
     return 0;
 
@@ -464,6 +484,7 @@ LRESULT HandleList(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 1;
 
   case WM_SIZE:
+    FitIntegralHeight(hwnd, lb);
     UpdateScrollBar(hwnd, lb);
     EnsureVisible(hwnd, lb, lb.sel);
     return 0;
@@ -471,6 +492,7 @@ LRESULT HandleList(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   case WM_SETFONT:
     lb.font       = (HFONT)wParam;
     lb.itemHeight = ItemHeight(hwnd, lb);
+    FitIntegralHeight(hwnd, lb);
     UpdateScrollBar(hwnd, lb);
     if (LOWORD(lParam))
       Redraw(hwnd, lb);

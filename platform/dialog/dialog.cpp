@@ -109,6 +109,21 @@ void SweepDeadDialogs() {
   }
 }
 
+// A box whose place would put part of it off the screen moves just far
+// enough to be whole on it, as Windows moves it; the top-left corner is
+// fixed last, so on a screen too small for the box it is the part shown.
+void KeepOnScreen(int *x, int *y, int w, int h) {
+  int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+  if (*x + w > cx)
+    *x = cx - w;
+  if (*y + h > cy)
+    *y = cy - h;
+  if (*x < 0)
+    *x = 0;
+  if (*y < 0)
+    *y = 0;
+}
+
 // Creates the dialog window and its controls and sends WM_INITDIALOG.
 // *infoOut stays valid while the window lives.
 HWND CreateFromTemplate(HINSTANCE hInstance, const DialogTemplate *tmpl,
@@ -147,13 +162,16 @@ HWND CreateFromTemplate(HINSTANCE hInstance, const DialogTemplate *tmpl,
   HWND parent = owner ? user::GetTopLevel(owner) : 0;
   if (owner && !parent)
     parent = owner;
+  const char *caption = tmpl->caption ? tmpl->caption : "";
+  int x = origin.x + rc.left, y = origin.y + rc.top;
+  int w = frame.right - frame.left, h = frame.bottom - frame.top;
+  if (!(style & WS_CHILD))
+    KeepOnScreen(&x, &y, w, h);
 
   DialogInfo *previous = g_pending;
   g_pending            = &info;
-  HWND hDlg            = CreateWindowEx(
-                 exStyle, className, tmpl->caption ? tmpl->caption : "", style,
-                 origin.x + rc.left, origin.y + rc.top, frame.right - frame.left,
-                 frame.bottom - frame.top, parent, 0, hInstance, (void *)lParamInit);
+  HWND hDlg  = CreateWindowEx(exStyle, className, caption, style, x, y, w, h,
+                              parent, 0, hInstance, (void *)lParamInit);
   bool bound = g_pending == nullptr;
   g_pending  = previous;
   if (!hDlg) {
@@ -552,7 +570,7 @@ void NotifyParent(HWND hwnd, WORD code) {
 }
 
 void RegisterSystemClass(const char *name, WNDPROCPTR proc, UINT style,
-                         int cbWndExtra) {
+                         int cbWndExtra, LPCSTR cursor) {
   WNDCLASS wc{};
   wc.style         = style;
   wc.lpfnWndProc   = proc;
@@ -560,7 +578,8 @@ void RegisterSystemClass(const char *name, WNDPROCPTR proc, UINT style,
   wc.hInstance     = 0;
   wc.hCursor       = 0;
   wc.lpszClassName = name;
-  RegisterClass(&wc);
+  if (RegisterClass(&wc))
+    user::SetSystemClassCursor(name, cursor);
 }
 
 } // namespace win16

@@ -4,6 +4,7 @@
 // back; input comes from the test injectors. The only thing that can
 // wake a waiting loop is a signal (through wakeFd) or a timer.
 #include "display.h"
+#include "win16test.h"
 
 #include <poll.h>
 
@@ -11,6 +12,7 @@ namespace win16::display {
 namespace {
 
 int g_cx = 640, g_cy = 480;
+std::string g_cursor; // the name of the cursor shown, "" for none
 
 bool Start(int cx, int cy, std::string *) {
   g_cx = cx > 0 ? cx : 640;
@@ -38,12 +40,20 @@ bool NextEvent(Event *, int timeoutMs, int wakeFd) {
   return false;
 }
 
+void SetCursorShape(const IconObject *c) {
+  g_cursor = c ? c->name : std::string();
+}
+
 } // namespace
 
 const Backend kHeadlessBackend = {
-    "headless", Start,   Stop,      ScreenSize, SetScreenSize, nullptr,
-    nullptr,    nullptr, nullptr,   nullptr,    nullptr,       nullptr,
-    nullptr,    nullptr, NextEvent, nullptr,    nullptr,       nullptr,
+    "headless", Start,   Stop,      ScreenSize,     SetScreenSize, nullptr,
+    nullptr,    nullptr, nullptr,   nullptr,        nullptr,       nullptr,
+    nullptr,    nullptr, NextEvent, SetCursorShape, nullptr,       nullptr,
 };
 
 } // namespace win16::display
+
+LPCSTR TestGetScreenCursor(void) {
+  return win16::display::g_cursor.c_str();
+}

@@ -315,7 +315,15 @@ void Translate(const SDL_Event &e) {
   }
   switch (e.type) {
   case SDL_MOUSEMOTION:
-    SDL_GetGlobalMouseState(&gx, &gy);
+    // While a button is held (the mouse captured) X11's global mouse
+    // state stays where the press was; the event's own place is right.
+    if (SDL_Window *w = SDL_GetWindowFromID(e.motion.windowID)) {
+      SDL_GetWindowPosition(w, &gx, &gy);
+      gx += e.motion.x;
+      gy += e.motion.y;
+    } else {
+      SDL_GetGlobalMouseState(&gx, &gy);
+    }
     ev.type = EventType::MouseMove;
     ev.x = gx, ev.y = gy;
     Queue(ev);
@@ -464,54 +472,33 @@ bool NextEvent(Event *event, int timeoutMs, int wakeFd) {
   }
 }
 
+// Every cursor, the stock ones too, is a colour cursor made from its
+// pixels, so the pointer looks the same on every desktop.
 void SetCursorShape(const IconObject *c) {
-  static std::map<std::string, SDL_Cursor *> system;
-  static std::map<const IconObject *, SDL_Cursor *> custom;
+  static std::map<const IconObject *, SDL_Cursor *> made;
   if (!c) {
     SDL_ShowCursor(SDL_DISABLE);
     return;
   }
   SDL_ShowCursor(SDL_ENABLE);
-  static const std::map<std::string, SDL_SystemCursor> names = {
-      {"arrow", SDL_SYSTEM_CURSOR_ARROW},
-      {"ibeam", SDL_SYSTEM_CURSOR_IBEAM},
-      {"wait", SDL_SYSTEM_CURSOR_WAIT},
-      {"cross", SDL_SYSTEM_CURSOR_CROSSHAIR},
-      {"uparrow", SDL_SYSTEM_CURSOR_ARROW},
-      {"size", SDL_SYSTEM_CURSOR_SIZEALL},
-      {"icon", SDL_SYSTEM_CURSOR_ARROW},
-      {"sizenwse", SDL_SYSTEM_CURSOR_SIZENWSE},
-      {"sizenesw", SDL_SYSTEM_CURSOR_SIZENESW},
-      {"sizewe", SDL_SYSTEM_CURSOR_SIZEWE},
-      {"sizens", SDL_SYSTEM_CURSOR_SIZENS},
-  };
-  SDL_Cursor *cur = nullptr;
-  auto n          = names.find(c->name);
-  if (c->stock && n != names.end()) {
-    SDL_Cursor *&slot = system[c->name];
-    if (!slot)
-      slot = SDL_CreateSystemCursor(n->second);
-    cur = slot;
-  } else {
-    SDL_Cursor *&slot = custom[c];
-    if (!slot && c->width > 0 && c->height > 0) {
-      SDL_Surface *s = SDL_CreateRGBSurfaceWithFormat(
-          0, c->width, c->height, 32, SDL_PIXELFORMAT_ARGB8888);
-      if (s) {
-        for (int y = 0; y < c->height; ++y) {
-          uint32_t *row = reinterpret_cast<uint32_t *>(
-              static_cast<uint8_t *>(s->pixels) + y * s->pitch);
-          for (int x = 0; x < c->width; ++x) {
-            size_t i = size_t(y) * c->width + x;
-            bool t   = i < c->transparent.size() && c->transparent[i];
-            row[x]   = t ? 0 : (0xFF000000u | c->pixels[i]);
-          }
+  SDL_Cursor *&cur = made[c];
+  if (!cur && c->width > 0 && c->height > 0) {
+    SDL_Surface *s = SDL_CreateRGBSurfaceWithFormat(0, c->width, c->height, 32,
+                                                    SDL_PIXELFORMAT_ARGB8888);
+    if (s) {
+      for (int y = 0; y < c->height; ++y) {
+        uint32_t *row = reinterpret_cast<uint32_t *>(
+            static_cast<uint8_t *>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < c->width; ++x) {
+          size_t i = size_t(y) * c->width + x;
+          bool t   = i >= c->pixels.size() ||
+                   (i < c->transparent.size() && c->transparent[i]);
+          row[x] = t ? 0 : (0xFF000000u | c->pixels[i]);
         }
-        slot = SDL_CreateColorCursor(s, c->hotX, c->hotY);
-        SDL_FreeSurface(s);
       }
+      cur = SDL_CreateColorCursor(s, c->hotX, c->hotY);
+      SDL_FreeSurface(s);
     }
-    cur = slot;
   }
   if (cur)
     SDL_SetCursor(cur);

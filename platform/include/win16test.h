@@ -104,6 +104,11 @@ void TestPumpMessages(void);
 
 /* Current cursor, for checks of the hourglass. */
 HCURSOR TestGetCurrentCursor(void);
+/* The cursor the headless screen shows: the stock cursors by name
+ * ("arrow", "ibeam", "wait", "size", ...), a program's CURSOR resource by
+ * its resource name, "" while none is shown. Valid until the next
+ * SetCursor. */
+LPCSTR TestGetScreenCursor(void);
 
 /* The window under the keyboard focus of the display. */
 HWND TestGetForegroundWindow(void);

@@ -40,9 +40,10 @@ bool IsDialogWindow(HWND hwnd);
 // sent for a control without a parent.
 void NotifyParent(HWND hwnd, WORD code);
 
-// Registers a system class (hInstance 0) from a static initializer; the
-// class has no cursor, as stock objects cannot be used that early.
+// Registers a system class (hInstance 0) from a static initializer. Its
+// class cursor (the arrow unless given) is made on first use, as stock
+// objects cannot be made that early.
 void RegisterSystemClass(const char *name, WNDPROCPTR proc, UINT style,
-                         int cbWndExtra = 0);
+                         int cbWndExtra = 0, LPCSTR cursor = IDC_ARROW);
 
 } // namespace win16

@@ -62,6 +62,11 @@ void RegisterResources(const ResourceTable *table);
 const DialogTemplate *FindDialogTemplate(LPCSTR name);
 const ImageResource *FindImageResource(LPCSTR name, int kind);
 
+// The window system's own resources (win16rc --system): kept apart from
+// the program's, so that a program's names never hide them or meet them.
+void RegisterSystemResources(const ResourceTable *table);
+const ImageResource *FindSystemImageResource(LPCSTR name, int kind);
+
 // A CURSOR resource of the program as a shared cursor handle (for
 // LoadCursor with a non-zero instance), or 0 when there is none.
 HCURSOR LoadCursorResource(LPCSTR name);

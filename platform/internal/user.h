@@ -43,4 +43,9 @@ void PresentNow();
 // open at a time).
 void SetSystemMenuOpen(HWND hwnd, bool open);
 
+// Gives a system class its stock class cursor (IDC_ARROW, IDC_IBEAM),
+// made when it is first needed: system classes register before any
+// cursor can exist.
+void SetSystemClassCursor(const char *className, LPCSTR cursor);
+
 } // namespace win16::user

@@ -27,6 +27,11 @@ std::vector<const ResourceTable *> &Tables() {
   return tables;
 }
 
+std::vector<const ResourceTable *> &SystemTables() {
+  static std::vector<const ResourceTable *> tables;
+  return tables;
+}
+
 // MAKEINTRESOURCE(n) names are stored as "#n".
 std::string NameKey(LPCSTR name) {
   if (IS_INTRESOURCE(name))
@@ -50,6 +55,21 @@ bool SameName(const char *a, const std::string &b) {
       return false;
   }
   return true;
+}
+
+const ImageResource *FindImageIn(const std::vector<const ResourceTable *> &v,
+                                 LPCSTR name, int kind) {
+  if (!name)
+    return nullptr;
+  try {
+    std::string key = NameKey(name);
+    for (const ResourceTable *t : v)
+      for (int i = 0; i < t->imageCount; ++i)
+        if (t->images[i].kind == kind && SameName(t->images[i].name, key))
+          return &t->images[i];
+  } catch (const std::bad_alloc &) {
+  }
+  return nullptr;
 }
 
 uint32_t TableColor(const ImageResource &res, uint8_t index) {
@@ -252,17 +272,21 @@ const DialogTemplate *FindDialogTemplate(LPCSTR name) {
 }
 
 const ImageResource *FindImageResource(LPCSTR name, int kind) {
-  if (!name)
-    return nullptr;
+  return FindImageIn(Tables(), name, kind);
+}
+
+void RegisterSystemResources(const ResourceTable *table) {
+  if (!table)
+    return;
   try {
-    std::string key = NameKey(name);
-    for (const ResourceTable *t : Tables())
-      for (int i = 0; i < t->imageCount; ++i)
-        if (t->images[i].kind == kind && SameName(t->images[i].name, key))
-          return &t->images[i];
+    SystemTables().push_back(table);
   } catch (const std::bad_alloc &) {
+    // Start-up without memory: the stock cursors fall back to drawn ones.
   }
-  return nullptr;
+}
+
+const ImageResource *FindSystemImageResource(LPCSTR name, int kind) {
+  return FindImageIn(SystemTables(), name, kind);
 }
 
 HCURSOR LoadCursorResource(LPCSTR name) {

@@ -50,6 +50,17 @@ WndClass *FindClass(LPCSTR name, HINSTANCE hInstance) {
   return nullptr;
 }
 
+void SetSystemClassCursor(const char *className, LPCSTR cursor) {
+  if (WndClass *c = FindClass(className, 0))
+    c->stockCursor = cursor;
+}
+
+HCURSOR ClassCursor(WndClass *c) {
+  if (!c->wc.hCursor && c->stockCursor)
+    c->wc.hCursor = LoadCursor(0, c->stockCursor);
+  return c->wc.hCursor;
+}
+
 } // namespace win16::user
 
 using namespace win16::user;
@@ -108,6 +119,7 @@ BOOL GetClassInfo(HINSTANCE hInstance, LPCSTR lpClassName,
   WndClass *c = FindClass(lpClassName, hInstance);
   if (!c || !lpWndClass)
     return FALSE;
+  ClassCursor(c);
   *lpWndClass = c->wc;
   return TRUE;
 }

@@ -17,7 +17,9 @@ void IconClick(HWND hwnd, int sx, int sy) {
   WaitButtonUp(hwnd);
   if (!W(hwnd))
     return;
-  if (PeekInputDown(0, sx, sy)) {
+  // The menu waits for the double-click time: a second click in it
+  // restores the window instead, as a double click on an icon does.
+  if (AwaitInputDown(0, sx, sy, kDoubleClickMs)) {
     Send(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
     return;
   }
@@ -218,6 +220,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   case WM_SYSKEYDOWN:
     if (wParam == VK_F4 && (lParam & KF_ALTDOWN_LPARAM))
       Send(GetTopLevel(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+    // An active icon has no focus, so its keys come here: Enter restores.
+    else if (wParam == VK_RETURN && IsTop(w) && w->iconic)
+      Send(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
     return 0;
   case WM_SYSCHAR:
     if (wParam == ' ' && (lParam & KF_ALTDOWN_LPARAM))
@@ -241,7 +246,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (hit == HTCLIENT) {
       if (!(w = W(hwnd)))
         return FALSE;
-      if (HCURSOR c = w->cls->wc.hCursor) {
+      if (HCURSOR c = ClassCursor(w->cls)) {
         SetCursor(c);
         return TRUE;
       }

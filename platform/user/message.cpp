@@ -166,7 +166,7 @@ void MouseInput(const display::Event &ev) {
   UINT msg    = code;
   if (down) {
     bool dbl = button == s.lastDownButton && target == s.lastDownHwnd &&
-               ev.time - s.lastDownTime <= 500 &&
+               ev.time - s.lastDownTime <= DWORD(kDoubleClickMs) &&
                std::abs(ev.x - s.lastDownX) <= 2 &&
                std::abs(ev.y - s.lastDownY) <= 2 &&
                (!client || (w->cls->wc.style & CS_DBLCLKS));
@@ -509,6 +509,32 @@ bool PeekInputDown(int button, int x, int y) {
     ++end;
   q.erase(q.begin() + long(i), q.begin() + long(end));
   return true;
+}
+
+bool AwaitInputDown(int button, int x, int y, int ms) {
+  State &s = S();
+  using T  = display::EventType;
+  // The headless screen has all of a test's input queued already.
+  if (s.started && s.backend->nextEvent && !Headless()) {
+    DWORD start = GetTickCount();
+    for (;;) {
+      PollBackend();
+      bool other = false;
+      for (const display::Event &e : s.input)
+        if (e.type != T::MouseMove) {
+          other = true;
+          break;
+        }
+      int left = ms - int(GetTickCount() - start);
+      if (other || left <= 0 || g_endSession)
+        break;
+      display::Event ev;
+      if (s.backend->nextEvent(&ev, std::min(left, 50), g_wakePipe[0]))
+        s.input.push_back(ev);
+      DrainWakePipe();
+    }
+  }
+  return PeekInputDown(button, x, y);
 }
 
 bool ProcessOneInput() {

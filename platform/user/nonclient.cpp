@@ -306,6 +306,9 @@ void MoveLoop(HWND hwnd, int sx, int sy, bool keyboard) {
     return;
   IRect start = w->rect;
   SetCapture(hwnd);
+  // The system menu's Move shows the four-way arrow until it ends; a
+  // drag by the caption keeps the pointer as it is.
+  HCURSOR hcurSave = keyboard ? SetCursor(LoadCursor(0, IDC_SIZE)) : 0;
   MSG m;
   int curX = start.left, curY = start.top;
   bool moved = false;
@@ -315,7 +318,7 @@ void MoveLoop(HWND hwnd, int sx, int sy, bool keyboard) {
         break;
       WaitMessage();
       if (!W(hwnd))
-        return;
+        goto done;
       continue;
     }
     if (m.message == WM_QUIT) {
@@ -323,7 +326,7 @@ void MoveLoop(HWND hwnd, int sx, int sy, bool keyboard) {
       break;
     }
     if (!W(hwnd))
-      return;
+      goto done;
     if (m.message == WM_MOUSEMOVE) {
       if (keyboard && !moved) {
         // The first mouse move after SC_MOVE picks the window up.
@@ -379,6 +382,8 @@ void MoveLoop(HWND hwnd, int sx, int sy, bool keyboard) {
     DispatchMessage(&m);
   }
 done:
+  if (keyboard)
+    SetCursor(hcurSave);
   if (GetCapture() == hwnd)
     ReleaseCapture();
 }

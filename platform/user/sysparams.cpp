@@ -51,16 +51,40 @@ namespace {
 struct StockCursorDef {
   WORD id;
   const char *name;
+  const char *resource; // in the system's cursors.rc; null: drawn here
 };
 const StockCursorDef kStockCursors[] = {
-    {32512, "arrow"},  {32513, "ibeam"},    {32514, "wait"},
-    {32515, "cross"},  {32516, "uparrow"},  {32640, "size"},
-    {32641, "icon"},   {32642, "sizenwse"}, {32643, "sizenesw"},
-    {32644, "sizewe"}, {32645, "sizens"},
+    {32512, "arrow", "ARROW"},    {32513, "ibeam", "IBEAM"},
+    {32514, "wait", "WAIT"},      {32515, "cross", nullptr},
+    {32516, "uparrow", nullptr},  {32640, "size", "SIZE"},
+    {32641, "icon", nullptr},     {32642, "sizenwse", nullptr},
+    {32643, "sizenesw", nullptr}, {32644, "sizewe", nullptr},
+    {32645, "sizens", nullptr},
 };
 
-// Simple 32 x 32 pictures of the stock cursors, for a display that
-// draws cursors itself (SDL shows its own system cursors instead).
+// A cursor's pixels from its resource art.
+void FillFromResource(IconObject *c, const ImageResource *r) {
+  c->width  = r->width;
+  c->height = r->height;
+  c->hotX   = r->hotX;
+  c->hotY   = r->hotY;
+  size_t n  = size_t(r->width) * size_t(r->height);
+  c->pixels.assign(n, 0);
+  c->transparent.assign(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t k = r->indices[i];
+    if (k == 0xFF || k >= r->colorCount) {
+      c->transparent[i] = 1;
+      continue;
+    }
+    const RGBQUAD &q = r->colors[k];
+    c->pixels[i] =
+        (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
+  }
+}
+
+// Simple 32 x 32 pictures of the stock cursors that the system's cursor
+// resources do not draw (no program here asks for them).
 void DrawStockCursor(IconObject *c) {
   c->width = c->height = 32;
   c->pixels.assign(32 * 32, 0);
@@ -106,24 +130,8 @@ HCURSOR FromResource(const ImageResource *r) {
   auto c      = std::make_unique<IconObject>();
   c->isCursor = true;
   c->stock    = true; // shared, as Windows shares resource cursors
-  c->width    = r->width;
-  c->height   = r->height;
-  c->hotX     = r->hotX;
-  c->hotY     = r->hotY;
   c->name     = r->name ? r->name : "";
-  size_t n    = size_t(r->width) * size_t(r->height);
-  c->pixels.assign(n, 0);
-  c->transparent.assign(n, 0);
-  for (size_t i = 0; i < n; ++i) {
-    uint8_t k = r->indices[i];
-    if (k == 0xFF || k >= r->colorCount) {
-      c->transparent[i] = 1;
-      continue;
-    }
-    const RGBQUAD &q = r->colors[k];
-    c->pixels[i] =
-        (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
-  }
+  FillFromResource(c.get(), r);
   HCURSOR h = AddGdiObject(std::move(c));
   if (h)
     loaded[r] = h;
@@ -149,7 +157,13 @@ HCURSOR StockCursor(LPCSTR name) {
     c->isCursor = true;
     c->stock    = true;
     c->name     = def->name;
-    DrawStockCursor(c.get());
+    const ImageResource *r =
+        def->resource ? FindSystemImageResource(def->resource, WIN16_RES_CURSOR)
+                      : nullptr;
+    if (r)
+      FillFromResource(c.get(), r);
+    else
+      DrawStockCursor(c.get());
     HCURSOR h = AddGdiObject(std::move(c));
     if (h)
       made[id] = h;

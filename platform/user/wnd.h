@@ -26,7 +26,11 @@ struct WndClass {
   WNDCLASS wc{};
   std::string menuName;
   std::vector<uint8_t> classExtra;
+  LPCSTR stockCursor = nullptr; // a system class's cursor, until made
 };
+
+// The class cursor, made from stockCursor on first use.
+HCURSOR ClassCursor(WndClass *c);
 
 struct ScrollBar {
   int min = 0, max = 100, pos = 0;
@@ -157,6 +161,11 @@ void PushInput(const display::Event &ev);
 void WaitForWork();
 void RemoveWindowMessages(HWND hwnd);
 bool PeekInputDown(int button, int x, int y); // a pending second click
+// Two presses this close in time (and 2 pixels in place) are a double click.
+constexpr int kDoubleClickMs = 500;
+// Waits up to ms for the user's next press (other input ends the wait
+// at once), then answers PeekInputDown: a second click coming in time.
+bool AwaitInputDown(int button, int x, int y, int ms);
 bool ProcessOneInput(); // turns one input event into messages
 void WaitButtonUp(HWND hwnd);
 void InstallSignalHandlers();

@@ -477,6 +477,126 @@ TEST_F(FileDialogTest, TypedPatternFiltersTheList) {
   EXPECT_FALSE(Run(false));
 }
 
+// How the user walks from the test folder into "pics".
+enum class Walk { DoubleClickInTree, TypedName, EnterInTree };
+
+struct PatternCase {
+  const char *typed;
+  Walk walk;
+  std::vector<std::string> listed; // in pics, under the pattern
+};
+
+// A typed pattern stays in force in the next folder, and the name box
+// shows it there again, whichever way the folder changed.
+TEST_F(FileDialogTest, TypedPatternComesBackAfterAChangeOfFolder) {
+  for (const char *f :
+       {"file1905.bmp", "file1915.bmp", "file2005.bmp", "readme.txt"})
+    Touch(dir_ + "/pics/" + f);
+  const PatternCase cases[] = {
+      {"*.*",
+       Walk::DoubleClickInTree,
+       {"file1905.bmp", "file1915.bmp", "file2005.bmp", "inner.bmp",
+        "readme.txt"}},
+      {"file19?5.bmp", Walk::TypedName, {"file1905.bmp", "file1915.bmp"}},
+      {"*.txt", Walk::EnterInTree, {"readme.txt"}},
+  };
+  for (const PatternCase &c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    TypeAndEnter(c.typed);
+    Step([&c] {
+      EXPECT_EQ(ItemText(FILEDLG_IDC_FILENAME), c.typed);
+      // The user picks a file first: the box then holds its name.
+      if (!ListItems(Item(FILEDLG_IDC_FILES)).empty())
+        ClickItem(FILEDLG_IDC_FILES, ListItems(Item(FILEDLG_IDC_FILES))[0],
+                  false);
+    });
+    Step([&c] {
+      switch (c.walk) {
+      case Walk::DoubleClickInTree:
+        ClickItem(FILEDLG_IDC_DIRS, "pics", true);
+        break;
+      case Walk::TypedName:
+        SetFocus(Item(FILEDLG_IDC_FILENAME));
+        SendMessage(Item(FILEDLG_IDC_FILENAME), EM_SETSEL, 0,
+                    MAKELPARAM(0, -1));
+        TestTypeText("pics");
+        TestKeyPress(VK_RETURN);
+        break;
+      case Walk::EnterInTree: {
+        HWND dirs = Item(FILEDLG_IDC_DIRS);
+        SetFocus(dirs);
+        SendMessage(dirs, LB_SETCURSEL, (WPARAM)FindItem(dirs, "pics"), 0);
+        TestKeyPress(VK_RETURN);
+        break;
+      }
+      }
+    });
+    Step([this, &c] {
+      EXPECT_EQ(Cwd(), dir_ + "/pics");
+      EXPECT_EQ(ItemText(FILEDLG_IDC_FILENAME), c.typed);
+      EXPECT_EQ(ListItems(Item(FILEDLG_IDC_FILES)), c.listed);
+      TestKeyPress(VK_ESCAPE);
+    });
+    EXPECT_FALSE(Run(false));
+  }
+}
+
+// Choosing a type gives the typed pattern up: the list follows the type,
+// and a change of folder then leaves the name box as the user left it.
+TEST_F(FileDialogTest, ChosenTypeReplacesATypedPattern) {
+  Touch(dir_ + "/pics/readme.txt");
+  TypeAndEnter("*.txt");
+  Step([] {
+    EXPECT_EQ(ListItems(Item(FILEDLG_IDC_FILES)),
+              std::vector<std::string>{"notes.txt"});
+    HWND types = Item(FILEDLG_IDC_TYPES);
+    SetFocus(types);
+    TestKeyPress(VK_DOWN); // "All Files (*.*)"
+  });
+  Step([] {
+    EXPECT_EQ(ItemText(FILEDLG_IDC_FILENAME), "*.*");
+    std::vector<std::string> files = ListItems(Item(FILEDLG_IDC_FILES));
+    EXPECT_NE(std::find(files.begin(), files.end(), "a.bmp"), files.end());
+    TestKeyPress(VK_UP); // "BMP Files (*.BMP)"
+  });
+  Step([] {
+    EXPECT_EQ(ItemText(FILEDLG_IDC_FILENAME), "*.BMP");
+    SetFocus(Item(FILEDLG_IDC_FILENAME));
+    SendMessage(Item(FILEDLG_IDC_FILENAME), EM_SETSEL, 0, MAKELPARAM(0, -1));
+    TestTypeText("pics");
+    TestKeyPress(VK_RETURN);
+  });
+  Step([this] {
+    EXPECT_EQ(Cwd(), dir_ + "/pics");
+    EXPECT_EQ(ItemText(FILEDLG_IDC_FILENAME), "");
+    EXPECT_EQ(ListItems(Item(FILEDLG_IDC_FILES)),
+              std::vector<std::string>{"inner.bmp"});
+    TestKeyPress(VK_ESCAPE);
+  });
+  EXPECT_FALSE(Run(false));
+}
+
+// Both lists of the dialog are a whole number of rows high.
+TEST_F(FileDialogTest, ListsShowWholeRows) {
+  Step([] {
+    for (int id : {FILEDLG_IDC_FILES, FILEDLG_IDC_DIRS}) {
+      SCOPED_TRACE(id);
+      HWND list = Item(id);
+      RECT rc;
+      GetClientRect(list, &rc);
+      RECT item;
+      ASSERT_NE(SendMessage(list, LB_GETITEMRECT, 0, (LPARAM)&item), LB_ERR);
+      int row = item.bottom - item.top;
+      ASSERT_GT(row, 0);
+      EXPECT_EQ(rc.bottom % row, 0) << rc.bottom << " / " << row;
+      EXPECT_GE(rc.bottom / row, 4);
+    }
+    TestKeyPress(VK_ESCAPE);
+  });
+  EXPECT_FALSE(Run(false));
+}
+
 TEST_F(FileDialogTest, MouseDoubleClicksEnterFoldersAndChooseFiles) {
   Step([] { ClickItem(FILEDLG_IDC_DIRS, "pics", true); });
   Step([this] {

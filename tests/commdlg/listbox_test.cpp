@@ -256,4 +256,78 @@ TEST_F(ListBoxTest, SelectedItemIsNavyWithWhiteText) {
       ASSERT_NE(TestGetClientPixel(lb, x, y), 0x000080u);
 }
 
+// The height of a list box's rows, from its first item's rectangle.
+int RowHeight(HWND lb) {
+  RECT item;
+  if (SendMessage(lb, LB_GETITEMRECT, 0, (LPARAM)&item) == LB_ERR)
+    return 0;
+  return item.bottom - item.top;
+}
+
+int ClientHeight(HWND hwnd) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  return rc.bottom;
+}
+
+int WindowHeight(HWND hwnd) {
+  RECT rc;
+  GetWindowRect(hwnd, &rc);
+  return rc.bottom - rc.top;
+}
+
+// A list box is shortened to a whole number of rows, unless its style
+// says LBS_NOINTEGRALHEIGHT or it is not even one row high; it fits
+// itself again after a change of size and of font.
+TEST_F(ListBoxTest, IntegralHeight) {
+  HWND probe = Make(LBS_NOINTEGRALHEIGHT, Numbered(1));
+  int row    = RowHeight(probe);
+  ASSERT_GT(row, 2);
+  int border = WindowHeight(probe) - ClientHeight(probe);
+  DestroyWindow(probe);
+  struct Case {
+    const char *what;
+    DWORD style;
+    int cy;       // asked for, window pixels
+    int clientCy; // what the box has
+  } const cases[] = {
+      {"half a row more", 0, border + 5 * row + row / 2, 5 * row},
+      {"whole rows already", 0, border + 3 * row, 3 * row},
+      {"one pixel short of a row", 0, border + 4 * row - 1, 3 * row},
+      {"no integral height", LBS_NOINTEGRALHEIGHT, border + 5 * row + 3,
+       5 * row + 3},
+      {"less than one row", 0, border + row - 2, row - 2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND lb =
+        MakeControl("LISTBOX", WS_BORDER | c.style, kId, 10, 10, 150, c.cy);
+    for (const std::string &s : Numbered(20))
+      SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)s.c_str());
+    TestPumpMessages();
+    EXPECT_EQ(ClientHeight(lb), c.clientCy);
+    EXPECT_EQ(WindowHeight(lb), c.clientCy + border);
+    DestroyWindow(lb);
+  }
+
+  HWND lb = Make(0, Numbered(20), border + 6 * row);
+  SetWindowPos(lb, 0, 0, 0, 150, border + 2 * row + row / 3,
+               SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(ClientHeight(lb), 2 * row);
+  // A taller font makes taller rows; the box fits them.
+  LOGFONT lf{};
+  lf.lfHeight = -2 * row;
+  lstrcpy(lf.lfFaceName, "Helv");
+  HFONT big = CreateFontIndirect(&lf);
+  ASSERT_NE(big, 0);
+  SetWindowPos(lb, 0, 0, 0, 150, border + 7 * row, SWP_NOMOVE | SWP_NOZORDER);
+  SendMessage(lb, WM_SETFONT, (WPARAM)big, TRUE);
+  int bigRow = RowHeight(lb);
+  EXPECT_GT(bigRow, row);
+  EXPECT_EQ(ClientHeight(lb) % bigRow, 0);
+  EXPECT_EQ(ClientHeight(lb), 7 * row / bigRow * bigRow);
+  DestroyWindow(lb);
+  DeleteObject(big);
+}
+
 } // namespace

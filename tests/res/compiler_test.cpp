@@ -41,10 +41,10 @@ protected:
   }
 
   // Compiles script.rc into out.cpp; returns the exit status, fills err_.
-  int Compile(const std::string &script) {
+  int Compile(const std::string &script, const std::string &flags = "") {
     Write("script.rc", script);
-    std::string cmd = std::string("'") + WIN16RC_PATH + "' '" + dir_ +
-                      "/script.rc' '" + dir_ + "/out.cpp' 2>'" + dir_ +
+    std::string cmd = std::string("'") + WIN16RC_PATH + "' " + flags + " '" +
+                      dir_ + "/script.rc' '" + dir_ + "/out.cpp' 2>'" + dir_ +
                       "/err.txt'";
     int status = std::system(cmd.c_str());
     err_       = Read(dir_ + "/err.txt");
@@ -228,6 +228,17 @@ TEST_F(CompilerTest, UsageAndUnreadableScript) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(Read(dir_ + "/err.txt").rfind(dir_ + "/none.rc:", 0), 0u);
   EXPECT_FALSE(OutputExists());
+}
+
+// --system makes the tables the window system's own; any other first
+// argument is a usage error.
+TEST_F(CompilerTest, SystemFlag) {
+  ASSERT_EQ(Compile(kIcon2x2, "--system"), 0) << err_;
+  std::string out = Read(dir_ + "/out.cpp");
+  EXPECT_NE(out.find("win16::RegisterSystemResources(&kTable)"),
+            std::string::npos);
+  EXPECT_EQ(out.find("win16::RegisterResources("), std::string::npos);
+  EXPECT_EQ(Compile(kIcon2x2, "--other"), 2);
 }
 
 } // namespace
