@@ -67,20 +67,27 @@ LPCSTR GetFileNamePart(LPCSTR lpszPath) {
 
 void SelectBitmap(HWND hwnd) {
   char szPath[PATH_BUFFER_SIZE];
+
+  if (!GetOpenBitmapName(hwnd, szPath, sizeof szPath))
+    return; // cancelled: the current image stays
+
+  LoadBitmapFile(hwnd, szPath);
+}
+
+// Everything a chosen file goes through, whether it came from the Open
+// dialog, the command line or a drop.
+void LoadBitmapFile(HWND hwnd, LPCSTR lpszPath) {
   char szLabel[LABEL_BUFFER_SIZE];
   LPBITMAPINFOHEADER lpbi;
   HCURSOR hcurSave;
   UINT code;
   int nLen;
 
-  if (!GetOpenBitmapName(hwnd, szPath, sizeof szPath))
-    return; // cancelled: the current image stays
-
   FreeDIB();
   g_bImageLoaded = 0;
 
   hcurSave = SetCursor(LoadCursor(0, IDC_WAIT));
-  code     = ReadDIBFile(hwnd, szPath, &g_Image);
+  code     = ReadDIBFile(hwnd, lpszPath, &g_Image);
   SetCursor(hcurSave);
 
   if (code != DIB_OK) {
@@ -88,7 +95,7 @@ void SelectBitmap(HWND hwnd) {
     SetDlgItemText(hwnd, IDC_BITMAPNAME, "");
     EnableWindow(GetDlgItem(hwnd, IDC_SHRINKEXPAND), FALSE);
   } else {
-    lstrcpy(szLabel, GetFileNamePart(szPath));
+    lstrcpy(szLabel, GetFileNamePart(lpszPath));
     nLen = lstrlen(szLabel);
 
     lpbi = (LPBITMAPINFOHEADER)GlobalLock(g_Image.hInfo);

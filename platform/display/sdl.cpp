@@ -5,6 +5,7 @@
 // the global mouse state, so that dragging a window by its caption sees
 // screen coordinates that do not move with the window.
 #include "display.h"
+#include "shell.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -395,6 +396,17 @@ void Translate(const SDL_Event &e) {
     }
     break;
   }
+  case SDL_DROPFILE:
+  case SDL_DROPCOMPLETE:
+    // Each file of a drop, then its end (no file): the shell posts them
+    // as one WM_DROPFILES to the window under the pointer.
+    SDL_GetGlobalMouseState(&gx, &gy);
+    shell::DisplayDrop(HwndOf(e.drop.windowID), e.drop.file, gx, gy);
+    SDL_free(e.drop.file);
+    break;
+  case SDL_DROPTEXT:
+    SDL_free(e.drop.file); // text, not a file: ours to free all the same
+    break;
   case SDL_WINDOWEVENT: {
     ev.hwnd = HwndOf(e.window.windowID);
     if (!ev.hwnd)
