@@ -12,6 +12,7 @@ PACKAGES=(
   libsdl2-dev libfreetype-dev libfontconfig1-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick python3 python3-pil
+  desktop-file-utils
 )
 
 missing=()
