@@ -116,19 +116,23 @@ inside() {
 # namespace of its own: the host's X servers (in the shared abstract
 # socket space) would otherwise answer for the test's Xvfb displays.
 start=$(date +%s)
-status=0
-inside scripts/deps.sh || status=$?
-echo "fresh run: packages installed (status $status) in $(($(date +%s) - start))s" |
+deps_status=0
+inside scripts/deps.sh || deps_status=$?
+echo "fresh run: packages installed (status $deps_status) in $(($(date +%s) - start))s" |
   tee -a "$log"
-if [ "$status" -eq 0 ]; then
+ci_status=$deps_status
+if [ "$deps_status" -eq 0 ]; then
   start=$(date +%s)
-  inside .ci/run unshare --net -- || status=$?
-  echo "fresh run: .ci/run exit status $status after $(($(date +%s) - start))s" |
+  inside .ci/run unshare --net -- || ci_status=$?
+  echo "fresh run: .ci/run exit status $ci_status after $(($(date +%s) - start))s" |
     tee -a "$log"
 fi
 
 # The package, on a machine that has nothing else: apt brings what it
-# depends on, over the network; its programs then run without one.
+# depends on, over the network; its programs then run without one. It is
+# tried whatever CI said, once the packages are in; either failing fails
+# the run.
+status=$deps_status
 if [ "$status" -eq 0 ]; then
   start=$(date +%s)
   inside scripts/package.sh || status=$?
@@ -152,5 +156,6 @@ if [ "$status" -eq 0 ]; then
   inside_of "$install" 'bash installed-check.sh' unshare --net -- || status=$?
   echo "fresh run: installed programs checked (status $status)" | tee -a "$log"
 fi
-tail -n 3 "$log"
+tail -n 4 "$log"
+[ "$ci_status" -eq 0 ] || exit "$ci_status"
 exit "$status"

@@ -398,11 +398,18 @@ void Translate(const SDL_Event &e) {
   }
   case SDL_DROPFILE:
   case SDL_DROPCOMPLETE:
-    // Each file of a drop, then its end (no file): the shell posts them
-    // as one WM_DROPFILES to the window under the pointer.
-    SDL_GetGlobalMouseState(&gx, &gy);
-    shell::DisplayDrop(HwndOf(e.drop.windowID), e.drop.file, gx, gy);
+    // Each file of a drop, then its end, which comes through the input
+    // queue: there the shell makes the drop one WM_DROPFILES.
+    if (e.type == SDL_DROPFILE && e.drop.file)
+      shell::AddDroppedFile(e.drop.file);
     SDL_free(e.drop.file);
+    if (e.type == SDL_DROPCOMPLETE && shell::EndDrop()) {
+      SDL_GetGlobalMouseState(&gx, &gy);
+      ev.type = EventType::DropFiles;
+      ev.hwnd = HwndOf(e.drop.windowID);
+      ev.x = gx, ev.y = gy;
+      Queue(ev);
+    }
     break;
   case SDL_DROPTEXT:
     SDL_free(e.drop.file); // text, not a file: ours to free all the same

@@ -16,8 +16,13 @@ namespace win16::shell {
 // when nothing was posted.
 bool DropFiles(HWND top, int x, int y, const std::vector<std::string> &files);
 
-// For displays that report a drop one file at a time: each file (path
-// not null), then the drop's end (path null), which delivers them.
-void DisplayDrop(HWND top, const char *path, int x, int y);
+// A display reports a drop file by file, then its end. EndDrop closes
+// the drop (false when it has no files: it is let go) and the display
+// then queues a DropFiles event with the other input; USER hands that to
+// DeliverDrop, which posts the oldest closed drop to the window, so a
+// drop keeps its place among the user's other actions.
+void AddDroppedFile(const char *path);
+bool EndDrop();
+void DeliverDrop(HWND top, int x, int y);
 
 } // namespace win16::shell

@@ -1,15 +1,15 @@
 // shell.cpp - the SHELL library's drag-and-drop calls: DragAcceptFiles,
 // DragQueryFile, DragQueryPoint, DragFinish, and the delivery of a drop
-// from the display (or a test) as WM_DROPFILES.
+// that the display (or a test) reports as WM_DROPFILES.
 //
 // The drop handle is a movable global block, as on Windows 3.1, owned by
 // the receiver until DragFinish: a DROPHEADER, then each file's name with
 // its NUL, then one more NUL.
 #include "shell.h"
 #include "user.h"
-#include "win16test.h"
 
 #include <cstring>
+#include <deque>
 
 namespace win16::shell {
 namespace {
@@ -43,7 +43,8 @@ HWND DropTarget(HWND top, POINT pt) {
   return hwnd;
 }
 
-std::vector<std::string> g_pending; // a display's drop, file by file
+std::vector<std::string> g_open;               // the drop being reported
+std::deque<std::vector<std::string>> g_closed; // waiting for delivery
 
 } // namespace
 
@@ -98,13 +99,24 @@ bool DropFiles(HWND top, int x, int y, const std::vector<std::string> &files) {
   return true;
 }
 
-void DisplayDrop(HWND top, const char *path, int x, int y) {
-  if (path) {
-    g_pending.push_back(path);
+void AddDroppedFile(const char *path) {
+  if (path && *path)
+    g_open.push_back(path);
+}
+
+bool EndDrop() {
+  if (g_open.empty())
+    return false;
+  g_closed.push_back(std::move(g_open));
+  g_open.clear();
+  return true;
+}
+
+void DeliverDrop(HWND top, int x, int y) {
+  if (g_closed.empty())
     return;
-  }
-  std::vector<std::string> files;
-  files.swap(g_pending);
+  std::vector<std::string> files = std::move(g_closed.front());
+  g_closed.pop_front();
   DropFiles(top, x, y, files);
 }
 
@@ -182,12 +194,4 @@ void DragFinish(HDROP hDrop) {
     GlobalUnlock(hDrop);
     GlobalFree(hDrop);
   }
-}
-
-void TestDropFiles(int x, int y, int nFiles, const LPCSTR *lpPaths) {
-  std::vector<std::string> files;
-  for (int i = 0; i < nFiles && lpPaths; i++)
-    if (lpPaths[i])
-      files.push_back(lpPaths[i]);
-  DropFiles(0, x, y, files);
 }

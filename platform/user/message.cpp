@@ -6,6 +6,7 @@
 // Order of retrieval, as on Windows: posted messages, then WM_QUIT, then
 // input, then WM_PAINT (parents before children), then WM_TIMER.
 #include "hooks.h"
+#include "shell.h"
 #include "user.h"
 #include "win16test.h"
 #include "wnd.h"
@@ -304,6 +305,9 @@ void ProcessInput(const display::Event &ev) {
   case T::Expose:
     if (Window *w = W(ev.hwnd))
       MarkDirty(w, {0, 0, w->surface.width, w->surface.height});
+    break;
+  case T::DropFiles:
+    shell::DeliverDrop(ev.hwnd, ev.x, ev.y);
     break;
   }
 }

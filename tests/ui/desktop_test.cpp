@@ -3,6 +3,7 @@
 // as if chosen with "Select Bitmap"; and the command line's round trip
 // from the process's arguments to the name the program opens.
 #include "cmdline.h"
+#include "shell.h"
 #include "ui_fixture.h"
 
 #include <cstring>
@@ -310,7 +311,11 @@ TEST_F(DesktopTest, NoDropIsTakenWhileABoxIsOpen) {
     // One that got through before the dialog disabled the window waits
     // in the queue: the window lets it go when it comes.
     EnableWindow(hwndMain, TRUE);
-    DropOnPreview({Path("a.bmp")});
+    POINT pt = {int16_t(g_rcImage.left + 4), int16_t(g_rcImage.top + 4)};
+    ClientToScreen(hwndMain, &pt);
+    win16::shell::AddDroppedFile(Path("a.bmp").c_str());
+    ASSERT_TRUE(win16::shell::EndDrop());
+    win16::shell::DeliverDrop(hwndMain, pt.x, pt.y); // posts it now
     EnableWindow(hwndMain, FALSE);
     EXPECT_EQ(GlobalBlocks(), blocks + 1);
   });

@@ -208,32 +208,64 @@ TEST_F(Drop, ADisplayReportsFileByFileAndTheEndDeliversOneDrop) {
   HWND top   = Top(0, 0, 300, 200, WS_POPUP | WS_VISIBLE);
   HWND other = Top(400, 0, 100, 100, WS_POPUP | WS_VISIBLE);
   DragAcceptFiles(top, TRUE);
+  DragAcceptFiles(other, TRUE);
   Log().clear();
+  using namespace win16::shell;
+  // Two drops closed before either is delivered keep their files apart
+  // and their order.
+  AddDroppedFile("/tmp/one.bmp");
+  AddDroppedFile("/tmp/two.bmp");
+  ASSERT_TRUE(EndDrop());
+  AddDroppedFile("/tmp/three.bmp");
+  ASSERT_TRUE(EndDrop());
   // The display names the window; its pointer position may be stale
   // (here it lies over the other window), so the named window wins.
-  win16::shell::DisplayDrop(top, "/tmp/one.bmp", 450, 50);
-  win16::shell::DisplayDrop(top, "/tmp/two.bmp", 450, 50);
+  DeliverDrop(top, 450, 50);
+  DeliverDrop(0, 450, 50);
   TestPumpMessages();
-  EXPECT_FALSE(Received(top, WM_DROPFILES)); // not before the end
-  win16::shell::DisplayDrop(top, nullptr, 450, 50);
-  TestPumpMessages();
-  HDROP h = DropOf(top);
-  ASSERT_NE(h, 0);
-  EXPECT_FALSE(Received(other, WM_DROPFILES));
-  EXPECT_EQ(DragQueryFile(h, 0xFFFF, NULL, 0), 2);
+  HDROP first = DropOf(top), second = DropOf(other);
+  ASSERT_NE(first, 0);
+  ASSERT_NE(second, 0);
+  EXPECT_EQ(Drops(), 2);
   char buf[32];
-  DragQueryFile(h, 1, buf, sizeof buf);
+  EXPECT_EQ(DragQueryFile(first, 0xFFFF, NULL, 0), 2);
+  DragQueryFile(first, 1, buf, sizeof buf);
   EXPECT_STREQ(buf, "/tmp/two.bmp");
-  DragFinish(h);
+  EXPECT_EQ(DragQueryFile(second, 0xFFFF, NULL, 0), 1);
+  DragQueryFile(second, 0, buf, sizeof buf);
+  EXPECT_STREQ(buf, "/tmp/three.bmp");
+  DragFinish(first);
+  DragFinish(second);
 
-  // An end without files, and a drop of only empty names, post nothing.
+  // An end without files (empty names do not count) makes no drop, and
+  // a delivery with none waiting posts nothing.
   Log().clear();
-  win16::shell::DisplayDrop(top, nullptr, 10, 10);
-  win16::shell::DisplayDrop(top, "", 10, 10);
-  win16::shell::DisplayDrop(top, nullptr, 10, 10);
+  AddDroppedFile("");
+  AddDroppedFile(nullptr);
+  EXPECT_FALSE(EndDrop());
+  DeliverDrop(top, 10, 10);
   TestPumpMessages();
-  EXPECT_FALSE(Received(top, WM_DROPFILES));
+  EXPECT_EQ(Drops(), 0);
   DestroyWindow(other);
+  DestroyWindow(top);
+}
+
+TEST_F(Drop, AnInjectedDropComesThroughTheInputQueueInOrder) {
+  HWND top = Top(0, 0, 300, 200, WS_POPUP | WS_VISIBLE);
+  DragAcceptFiles(top, TRUE);
+  Log().clear();
+  LPCSTR one = "/tmp/a.bmp";
+  TestClick(20, 20);
+  TestDropFiles(20, 20, 1, &one);
+  TestClick(30, 30);
+  TestPumpMessages();
+  std::vector<UINT> got;
+  for (UINT m : MessagesOf(top))
+    if (m == WM_LBUTTONDOWN || m == WM_DROPFILES)
+      got.push_back(m);
+  std::vector<UINT> want = {WM_LBUTTONDOWN, WM_DROPFILES, WM_LBUTTONDOWN};
+  EXPECT_EQ(got, want);
+  DragFinish(DropOf(top));
   DestroyWindow(top);
 }
 
