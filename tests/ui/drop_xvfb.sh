@@ -62,6 +62,19 @@ for _ in $(seq 1 30); do
 done
 echo "drop: red pixels before $before, after $after" >&2
 [ "$before" -eq 0 ] && [ "$after" -gt 1000 ]
+# Closed as the user would, so that the program ends cleanly and says so.
+xdotool windowfocus "$id" 2>/dev/null || true
+sleep 0.3
+xdotool key alt+F4 2>/dev/null || true
+for _ in $(seq 1 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.2
+done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "drop: vestrola did not close on Alt+F4" >&2
+  exit 1
+fi
+wait "$pid"
 INNER
 chmod +x "$work/drive.sh"
 

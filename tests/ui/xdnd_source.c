@@ -159,5 +159,6 @@ int main(int argc, char **argv) {
   if (!accepted)
     fprintf(stderr, "xdnd_source: the drop did not finish\n");
   XCloseDisplay(dpy);
+  free(list);
   return accepted ? 0 : 1;
 }
