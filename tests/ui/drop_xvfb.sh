@@ -3,12 +3,15 @@
 # file manager would (XDND, through xdnd_source), and checks that the
 # picture appears in the preview. The file's name has a blank and a
 # non-ASCII letter, which travel percent-encoded in the file:// URI.
+# With "openbox" the test starts that window manager first, so the window
+# is reparented into a frame as on a desktop.
 #
-# Usage: drop_xvfb.sh PATH/TO/vestrola PATH/TO/xdnd_source
+# Usage: drop_xvfb.sh PATH/TO/vestrola PATH/TO/xdnd_source [openbox]
 set -euo pipefail
 
 binary=$1
 source_tool=$2
+wm=${3:-}
 work=$(mktemp -d /tmp/vestrola-drop-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/prog"
@@ -26,10 +29,16 @@ PY
 cat >"$work/drive.sh" <<'INNER'
 #!/usr/bin/env bash
 set -euo pipefail
-work=$1 source_tool=$2 picture=$3
+work=$1 source_tool=$2 picture=$3 wm=$4
+wmpid=""
+if [ -n "$wm" ]; then
+  "$wm" >/dev/null 2>&1 &
+  wmpid=$!
+  sleep 1
+fi
 WIN16_DISPLAY=sdl "$work/prog/vestrola" &
 pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
+trap 'kill "$pid" $wmpid 2>/dev/null || true' EXIT
 id=""
 for _ in $(seq 1 100); do
   id=$(xdotool search --onlyvisible --name '^Vestrola$' 2>/dev/null | tail -n1 || true)
@@ -79,5 +88,5 @@ INNER
 chmod +x "$work/drive.sh"
 
 xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 800x600x24" \
-  "$work/drive.sh" "$work" "$source_tool" "$picture"
+  "$work/drive.sh" "$work" "$source_tool" "$picture" "$wm"
 echo "drop: ok"
