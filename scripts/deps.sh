@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-wine fonts-droid-fallback
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick python3 python3-pil
+  desktop-file-utils
 )
 
 missing=()

@@ -143,20 +143,27 @@ void BuildLabelText(HWND hwndLabel, LPCSTR lpszName, LPCSTR lpszSize,
 
 void SelectBitmap(HWND hwnd) {
   char szPath[PATH_BUFFER_SIZE];
+
+  if (!GetOpenBitmapName(hwnd, szPath, sizeof szPath))
+    return; // cancelled: the current image stays
+
+  LoadBitmapFile(hwnd, szPath);
+}
+
+// Everything a chosen file goes through, whether it came from the Open
+// dialog, the command line or a drop.
+void LoadBitmapFile(HWND hwnd, LPCSTR lpszPath) {
   char szLabel[LABEL_BUFFER_SIZE];
   char szSize[24];
   LPBITMAPINFOHEADER lpbi;
   HCURSOR hcurSave;
   UINT code;
 
-  if (!GetOpenBitmapName(hwnd, szPath, sizeof szPath))
-    return; // cancelled: the current image stays
-
   FreeDIB();
   g_bImageLoaded = 0;
 
   hcurSave = SetCursor(LoadCursor(0, IDC_WAIT));
-  code     = ReadDIBFile(hwnd, szPath, &g_Image);
+  code     = ReadDIBFile(hwnd, lpszPath, &g_Image);
   SetCursor(hcurSave);
 
   if (code != DIB_OK) {
@@ -168,7 +175,7 @@ void SelectBitmap(HWND hwnd) {
     wsprintf(szSize, " (%u x %u)", (UINT)(WORD)lpbi->biWidth,
              (UINT)(WORD)lpbi->biHeight);
     GlobalUnlock(g_Image.hInfo);
-    BuildLabelText(GetDlgItem(hwnd, IDC_BITMAPNAME), GetFileNamePart(szPath),
+    BuildLabelText(GetDlgItem(hwnd, IDC_BITMAPNAME), GetFileNamePart(lpszPath),
                    szSize, szLabel);
 
     SetDlgItemText(hwnd, IDC_BITMAPNAME, szLabel);

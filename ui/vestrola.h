@@ -51,6 +51,10 @@ extern OUTPUTSIZE g_OutputSizes[OUTPUT_SIZE_COUNT];
 /* Handles WM_COMMAND; FALSE when the ID belongs to DefDlgProc. */
 BOOL DoCommand(HWND hwnd, WPARAM wParam);
 void SelectBitmap(HWND hwnd);
+/* Loads a file as "Select Bitmap" does once a name is chosen: the label,
+ * the button, the preview and the error boxes. The path is shorter than
+ * PATH_BUFFER_SIZE. */
+void LoadBitmapFile(HWND hwnd, LPCSTR lpszPath);
 void ShrinkExpand(HWND hwnd);
 void ShowResultCode(HWND hwnd, UINT code);
 /* The file's name with its extension, as the path spells it. */
@@ -59,6 +63,18 @@ LPCSTR GetFileNamePart(LPCSTR lpszPath);
  * "..." where the whole text would not fit the label's one line. */
 void BuildLabelText(HWND hwndLabel, LPCSTR lpszName, LPCSTR lpszSize,
                     LPSTR lpszLabel);
+
+/* ------------------------------------------------------- desktop.cpp */
+
+/* Reads the next argument of a command line (split by the rules the
+ * platform joined it by) into lpszArg, cut to nSize - 1 characters, and
+ * returns where the rest of the line starts; NULL when no argument is
+ * left. *lpbFits is FALSE when the argument was cut. */
+LPCSTR GetCmdLineArg(LPCSTR lpszLine, LPSTR lpszArg, int nSize, BOOL *lpbFits);
+/* Loads the file the command line names first, if it names one. */
+void OpenCmdLineFile(HWND hwnd, LPCSTR lpCmdLine);
+/* WM_DROPFILES: loads the first file of the drop and releases it. */
+void OpenDroppedFile(HWND hwnd, HDROP hDrop);
 
 /* --------------------------------------------------------- paint.cpp */
 

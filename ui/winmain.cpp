@@ -22,8 +22,6 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance,
   MSG msg;
   WNDCLASS wndclass;
 
-  (void)lpCmdLine;
-
   // Every running copy is a process of its own, so hPrevInstance is 0 and
   // each copy registers the class for itself.
   if (!hPrevInstance) {
@@ -51,6 +49,10 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance,
   // The window has no maximised form.
   ShowWindow(hwnd, nCmdShow == SW_SHOWMAXIMIZED ? SW_SHOW : nCmdShow);
   UpdateWindow(hwnd);
+
+  // A file named on the command line ("Open with" on the desktop) loads
+  // as if chosen with Select Bitmap, once the window is there to show it.
+  OpenCmdLineFile(hwnd, lpCmdLine);
 
   // IsDialogMessage translates the keys it takes, so there is no
   // TranslateMessage step.
@@ -85,6 +87,9 @@ LRESULT WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     AppendMenu(hMenu, MF_STRING, IDM_ABOUT, "&About Vestrola...");
 
     RestoreWindowPos(hwnd);
+
+    // Files dropped on the window load like a chosen one.
+    DragAcceptFiles(hwnd, TRUE);
     return 0;
 
   case WM_DESTROY:
@@ -131,6 +136,10 @@ LRESULT WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (QueryNewPalette(hwnd, &lResult))
       return lResult;
     break;
+
+  case WM_DROPFILES:
+    OpenDroppedFile(hwnd, (HDROP)wParam);
+    return 0;
 
   case WM_PALETTECHANGED:
     if (PaletteChanged(hwnd, (HWND)wParam))

@@ -29,6 +29,7 @@ enum class EventType {
   Minimized, // the window manager minimized the window
   Restored,  // ... and restored it
   Expose,    // the window's pixels must be shown again
+  DropFiles, // files were dropped at x, y (the shell holds their names)
 };
 
 struct Event {

@@ -5,6 +5,7 @@
 // the global mouse state, so that dragging a window by its caption sees
 // screen coordinates that do not move with the window.
 #include "display.h"
+#include "shell.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -403,6 +404,24 @@ void Translate(const SDL_Event &e) {
     }
     break;
   }
+  case SDL_DROPFILE:
+  case SDL_DROPCOMPLETE:
+    // Each file of a drop, then its end, which comes through the input
+    // queue: there the shell makes the drop one WM_DROPFILES.
+    if (e.type == SDL_DROPFILE && e.drop.file)
+      shell::AddDroppedFile(e.drop.file);
+    SDL_free(e.drop.file);
+    if (e.type == SDL_DROPCOMPLETE && shell::EndDrop()) {
+      SDL_GetGlobalMouseState(&gx, &gy);
+      ev.type = EventType::DropFiles;
+      ev.hwnd = HwndOf(e.drop.windowID);
+      ev.x = gx, ev.y = gy;
+      Queue(ev);
+    }
+    break;
+  case SDL_DROPTEXT:
+    SDL_free(e.drop.file); // text, not a file: ours to free all the same
+    break;
   case SDL_WINDOWEVENT: {
     ev.hwnd = HwndOf(e.window.windowID);
     if (!ev.hwnd)

@@ -89,6 +89,10 @@ void TestKeyUp(int vk);
 void TestKeyPress(int vk);
 void TestKeyPressWith(int vk, BOOL bShift, BOOL bCtrl, BOOL bAlt);
 void TestTypeText(LPCSTR lpUtf8);
+/* Drops nFiles files, named by the paths in lpPaths, at screen point
+ * (x, y), as a file manager does: the window there, or its nearest
+ * parent that accepts files, is posted WM_DROPFILES. */
+void TestDropFiles(int x, int y, int nFiles, const LPCSTR *lpPaths);
 
 /* Called whenever a message loop (also a nested modal one) would wait for
  * input: the test drives the program step by step from it (inject input,

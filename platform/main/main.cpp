@@ -1,5 +1,6 @@
 // main.cpp - the process entry of a windowed program: start the display,
-// then hand over to the program's WinMain.
+// then hand over to the program's WinMain with its command line.
+#include "../internal/cmdline.h"
 #include "../internal/user.h"
 #include "win16.h"
 
@@ -12,11 +13,6 @@ int main(int argc, char **argv) {
     fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  std::string cmdline;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1)
-      cmdline += ' ';
-    cmdline += argv[i];
-  }
+  std::string cmdline = win16::kernel::JoinCommandLine(argc, argv);
   return WinMain(1, 0, cmdline.data(), SW_SHOWNORMAL);
 }

@@ -7,6 +7,7 @@
 // input, then WM_PAINT (parents before children), then WM_TIMER.
 #include "ending.h"
 #include "hooks.h"
+#include "shell.h"
 #include "user.h"
 #include "win16test.h"
 #include "wnd.h"
@@ -306,6 +307,9 @@ void ProcessInput(const display::Event &ev) {
   case T::Expose:
     if (Window *w = W(ev.hwnd))
       MarkDirty(w, {0, 0, w->surface.width, w->surface.height});
+    break;
+  case T::DropFiles:
+    shell::DeliverDrop(ev.hwnd, ev.x, ev.y);
     break;
   }
 }

@@ -2,6 +2,7 @@
 // the test interface of the screen: the headless screen, pixel read-back
 // and input injection (which feeds the same queue as the display).
 #include "hooks.h"
+#include "shell.h"
 #include "user.h"
 #include "win16test.h"
 #include "wnd.h"
@@ -339,4 +340,12 @@ void TestTypeText(LPCSTR lpUtf8) {
     if (vk)
       Inject(display::EventType::KeyUp, 0, 0, 0, vk);
   }
+}
+
+void TestDropFiles(int x, int y, int nFiles, const LPCSTR *lpPaths) {
+  for (int i = 0; i < nFiles && lpPaths; i++)
+    if (lpPaths[i])
+      win16::shell::AddDroppedFile(lpPaths[i]);
+  if (win16::shell::EndDrop())
+    Inject(display::EventType::DropFiles, x, y);
 }

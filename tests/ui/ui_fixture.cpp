@@ -233,7 +233,9 @@ void VestrolaTest::CancelDialog() {
 
 int VestrolaTest::Run(int nCmdShow) {
   TestSetIdleHook(Hook, this);
-  int rc = WinMain(1, 0, (LPSTR) "", nCmdShow);
+  std::vector<char> line(cmdLine.begin(), cmdLine.end());
+  line.push_back('\0');
+  int rc = WinMain(1, 0, line.data(), nCmdShow);
   TestSetIdleHook(NULL, NULL);
   EXPECT_EQ(next_, steps_.size()) << "the program ended before its steps";
   return rc;
@@ -249,7 +251,12 @@ static HWND FindMainWindow() {
     if (ClassName(hwnd) == "Vestrola")
       return hwnd;
   }
-  return GetActiveWindow();
+  // The first idle may come from a box the program opened at start (an
+  // error for a file on its command line): the main window owns it.
+  HWND hwnd = GetActiveWindow();
+  while (HWND owner = GetWindow(hwnd, GW_OWNER))
+    hwnd = owner;
+  return hwnd;
 }
 
 void VestrolaTest::OnIdle() {

@@ -86,6 +86,7 @@ protected:
   static HWND ActiveBox() { return GetActiveWindow(); }
 
   HWND hwndMain = 0;
+  std::string cmdLine; // what Run passes to WinMain as lpCmdLine
   std::string tempDir;
   std::string iniPath;
 

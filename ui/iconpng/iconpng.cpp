@@ -1,16 +1,19 @@
 // iconpng.cpp - build tool: writes an icon of Vestrola's resource script
 // as a PNG file for the Linux desktop.
 //
-// Usage: vestrola-iconpng NAME OUTPUT.png
+// Usage: vestrola-iconpng NAME OUTPUT.png [SCALE]
 //
 // The icon comes from the compiled resource tables linked into this tool,
-// so the desktop shows exactly the pixels the window uses. The PNG is
-// RGBA with its image data in stored (uncompressed) deflate blocks, which
-// needs no compression library.
+// so the desktop shows exactly the pixels the window uses; SCALE (1 to 16,
+// default 1) magnifies each pixel to a SCALE x SCALE square, for the
+// larger sizes a desktop asks for, with no smoothing. The PNG is RGBA
+// with its image data in stored (uncompressed) deflate blocks, which
+// needs no compression library: the largest icon is 64 KB raw.
 #include "resources.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -71,12 +74,12 @@ std::vector<uint8_t> StoredZlib(const std::vector<uint8_t> &raw) {
   return z;
 }
 
-std::vector<uint8_t> EncodePng(const win16::ImageResource &image) {
+std::vector<uint8_t> EncodePng(const win16::ImageResource &image, int scale) {
   std::vector<uint8_t> raw;
-  for (int y = 0; y < image.height; y++) {
+  for (int y = 0; y < image.height * scale; y++) {
     raw.push_back(0); // filter: none
-    for (int x = 0; x < image.width; x++) {
-      uint8_t index = image.indices[y * image.width + x];
+    for (int x = 0; x < image.width * scale; x++) {
+      uint8_t index = image.indices[(y / scale) * image.width + x / scale];
       if (index == 0xFF || index >= image.colorCount) {
         raw.insert(raw.end(), {0, 0, 0, 0}); // transparent
       } else {
@@ -88,8 +91,8 @@ std::vector<uint8_t> EncodePng(const win16::ImageResource &image) {
 
   std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> ihdr;
-  PutBE32(ihdr, uint32_t(image.width));
-  PutBE32(ihdr, uint32_t(image.height));
+  PutBE32(ihdr, uint32_t(image.width * scale));
+  PutBE32(ihdr, uint32_t(image.height * scale));
   ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA, no interlace
   PutChunk(png, "IHDR", ihdr);
   PutChunk(png, "IDAT", StoredZlib(raw));
@@ -100,8 +103,14 @@ std::vector<uint8_t> EncodePng(const win16::ImageResource &image) {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s NAME OUTPUT.png\n", argv[0]);
+  int scale = 1;
+  if (argc == 4) {
+    char *end;
+    long n = std::strtol(argv[3], &end, 10);
+    scale  = *end == '\0' && n >= 1 && n <= 16 ? int(n) : 0;
+  }
+  if ((argc != 3 && argc != 4) || scale == 0) {
+    std::fprintf(stderr, "usage: %s NAME OUTPUT.png [SCALE 1-16]\n", argv[0]);
     return 64;
   }
   const win16::ImageResource *image =
@@ -110,7 +119,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "%s: no icon named %s\n", argv[0], argv[1]);
     return 1;
   }
-  std::vector<uint8_t> png = EncodePng(*image);
+  std::vector<uint8_t> png = EncodePng(*image, scale);
   FILE *f                  = std::fopen(argv[2], "wb");
   if (!f) {
     std::perror(argv[2]);

@@ -1,0 +1,164 @@
+/*
+ * xdnd_source.c - a file manager's side of an X drag and drop, for the
+ * drop test: offers files as text/uri-list and drops them on a window,
+ * speaking the XDND protocol (version 5) by hand.
+ *
+ * Usage: xdnd_source WINDOW-ID X Y FILE...
+ * X, Y: the root position of the drop. Exits 0 once the target has
+ * finished the drop and accepted it, 1 otherwise (after 10 seconds).
+ */
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/select.h>
+#include <time.h>
+
+static Display *dpy;
+static Window source, target;
+
+static void Send(Atom type, long l1, long l2, long l3, long l4) {
+  XEvent e;
+  memset(&e, 0, sizeof e);
+  e.xclient.type         = ClientMessage;
+  e.xclient.display      = dpy;
+  e.xclient.window       = target;
+  e.xclient.message_type = type;
+  e.xclient.format       = 32;
+  e.xclient.data.l[0]    = (long)source;
+  e.xclient.data.l[1]    = l1;
+  e.xclient.data.l[2]    = l2;
+  e.xclient.data.l[3]    = l3;
+  e.xclient.data.l[4]    = l4;
+  XSendEvent(dpy, target, False, NoEventMask, &e);
+  XFlush(dpy);
+}
+
+/* file:// URIs, percent-encoding every byte outside the unreserved set. */
+static char *UriList(int n, char **files) {
+  size_t cap = 16;
+  for (int i = 0; i < n; i++)
+    cap += 3 * strlen(files[i]) + 16;
+  char *out = malloc(cap), *p = out;
+  for (int i = 0; i < n; i++) {
+    p += sprintf(p, "file://");
+    for (const unsigned char *c = (const unsigned char *)files[i]; *c; c++) {
+      if ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') ||
+          (*c >= '0' && *c <= '9') || strchr("/-_.~", *c))
+        *p++ = (char)*c;
+      else
+        p += sprintf(p, "%%%02X", *c);
+    }
+    p += sprintf(p, "\r\n");
+  }
+  *p = '\0';
+  return out;
+}
+
+static int Wait(XEvent *e, time_t deadline) {
+  while (!XPending(dpy)) {
+    if (time(NULL) > deadline)
+      return 0;
+    fd_set fds;
+    FD_ZERO(&fds);
+    FD_SET(ConnectionNumber(dpy), &fds);
+    struct timeval tv = {0, 100000};
+    select(ConnectionNumber(dpy) + 1, &fds, NULL, NULL, &tv);
+  }
+  XNextEvent(dpy, e);
+  return 1;
+}
+
+int main(int argc, char **argv) {
+  if (argc < 5) {
+    fprintf(stderr, "usage: %s WINDOW-ID X Y FILE...\n", argv[0]);
+    return 64;
+  }
+  dpy = XOpenDisplay(NULL);
+  if (!dpy) {
+    fprintf(stderr, "xdnd_source: no display\n");
+    return 1;
+  }
+  target = (Window)strtoul(argv[1], NULL, 0);
+  long x = atol(argv[2]), y = atol(argv[3]);
+  char *list = UriList(argc - 4, argv + 4);
+
+  Atom aware     = XInternAtom(dpy, "XdndAware", False);
+  Atom enter     = XInternAtom(dpy, "XdndEnter", False);
+  Atom position  = XInternAtom(dpy, "XdndPosition", False);
+  Atom status    = XInternAtom(dpy, "XdndStatus", False);
+  Atom drop      = XInternAtom(dpy, "XdndDrop", False);
+  Atom leave     = XInternAtom(dpy, "XdndLeave", False);
+  Atom finished  = XInternAtom(dpy, "XdndFinished", False);
+  Atom selection = XInternAtom(dpy, "XdndSelection", False);
+  Atom copy      = XInternAtom(dpy, "XdndActionCopy", False);
+  Atom uriList   = XInternAtom(dpy, "text/uri-list", False);
+
+  /* The target must say it speaks XDND. */
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char *data = NULL;
+  if (XGetWindowProperty(dpy, target, aware, 0, 1, False, AnyPropertyType,
+                         &type, &format, &count, &after, &data) != Success ||
+      !data || count == 0) {
+    fprintf(stderr, "xdnd_source: window 0x%lx is not XdndAware\n", target);
+    return 1;
+  }
+  XFree(data);
+
+  source =
+      XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(dpy, source, PropertyChangeMask);
+  XSetSelectionOwner(dpy, selection, source, CurrentTime);
+
+  Send(enter, 5L << 24, (long)uriList, None, None);
+  Send(position, 0, (x << 16) | y, CurrentTime, (long)copy);
+
+  time_t deadline = time(NULL) + 10;
+  int accepted = 0, dropped = 0;
+  XEvent e;
+  while (Wait(&e, deadline)) {
+    if (e.type == ClientMessage && e.xclient.message_type == status) {
+      if (dropped)
+        continue;
+      if (!(e.xclient.data.l[1] & 1)) {
+        fprintf(stderr, "xdnd_source: the target refuses the drop\n");
+        Send(leave, 0, 0, 0, 0);
+        return 1;
+      }
+      Send(drop, 0, CurrentTime, 0, 0);
+      dropped = 1;
+    } else if (e.type == SelectionRequest) {
+      /* The target asks for the files: put them on its property. */
+      XSelectionRequestEvent *r = &e.xselectionrequest;
+      XEvent reply;
+      memset(&reply, 0, sizeof reply);
+      reply.xselection.type      = SelectionNotify;
+      reply.xselection.requestor = r->requestor;
+      reply.xselection.selection = r->selection;
+      reply.xselection.target    = r->target;
+      reply.xselection.time      = r->time;
+      reply.xselection.property  = None;
+      if (r->target == uriList) {
+        Atom prop = r->property != None ? r->property : r->target;
+        XChangeProperty(dpy, r->requestor, prop, uriList, 8, PropModeReplace,
+                        (unsigned char *)list, (int)strlen(list));
+        reply.xselection.property = prop;
+      }
+      XSendEvent(dpy, r->requestor, False, NoEventMask, &reply);
+      XFlush(dpy);
+    } else if (e.type == ClientMessage && e.xclient.message_type == finished) {
+      /* Version 5: bit 0 of l[1] says the target took the drop. */
+      accepted = (e.xclient.data.l[1] & 1) != 0;
+      break;
+    }
+  }
+  if (!accepted)
+    fprintf(stderr, "xdnd_source: the drop did not finish\n");
+  XCloseDisplay(dpy);
+  free(list);
+  return accepted ? 0 : 1;
+}
