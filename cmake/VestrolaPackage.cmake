@@ -11,7 +11,7 @@ set(CPACK_PACKAGE_CONTACT "Vestrola maintainers <vestrola@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "makes a screen-sized copy of a BMP file")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Pick an uncompressed BMP file and a screen resolution; Vestrola writes
+    "Pick a BMP file and a screen resolution; Vestrola writes
 a copy of exactly that size, same bit depth and colour table, resampled
 by nearest neighbour. A Windows 3.1 program at heart, with its own
 16-bit Windows stand-in on SDL2. vestrola-convert runs the same engine
@@ -22,5 +22,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libfreetype6, libfontconfig1, fonts-liberation, fonts-wine")
+# Only for characters the other faces lack (Japanese file names, say).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-droid-fallback")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
