@@ -38,7 +38,9 @@ INNER
 
 rc=0
 for mode in nowm wm; do
-  xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inner.sh" "$prog" "$mode" "$work" || rc=1
+  # A random first display number: -a alone always tries :99 first.
+  xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 1024x768x24" \
+    bash "$work/inner.sh" "$prog" "$mode" "$work" || rc=1
   /usr/bin/python3 - "$work/$mode-1.png" "$work/$mode-2.png" "$mode" <<'PY' || rc=1
 import sys
 from PIL import Image
