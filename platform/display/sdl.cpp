@@ -348,6 +348,14 @@ bool MinimizeWin(void *native) {
   g_noWM = !WindowManagerRuns();
   if (g_noWM)
     return false;
+  // A window shown minimized from hidden is mapped first: the window
+  // manager iconifies only windows it manages.
+  if (!(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)) {
+    SDL_GetWindowSurface(w);
+    SetXIdentity(w);
+    ApplyPlace(w);
+    SDL_ShowWindow(w);
+  }
   SDL_MinimizeWindow(w);
   return true;
 }

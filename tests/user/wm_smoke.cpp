@@ -3,7 +3,8 @@
 // roles and identity, minimizing with or without a window manager, close
 // requests to a disabled window, and the display scale.
 //
-// Usage: wm_smoke wm|nowm OUT.PNG
+// Usage: wm_smoke wm|nowm OUT.PNG, or wm_smoke metrics (prints the
+// logical screen size).
 // Run by wm_smoke.sh under Xvfb, once with openbox ("wm") and once bare
 // ("nowm"), each at WIN16_SCALE 1 and 2. OUT.PNG receives the main
 // window's pixels for the script to compare across the scales.
@@ -177,10 +178,15 @@ void CloseRequest(unsigned long xid, bool wm) {
 
 int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int) {
   std::string args = lpCmdLine ? lpCmdLine : "";
-  bool wm          = args.rfind("wm", 0) == 0;
-  std::string png  = args.substr(args.find(' ') + 1);
-  const char *env  = getenv("WIN16_SCALE");
-  int scale        = env ? atoi(env) : 1;
+  if (args == "metrics") { // the scale the display chose, for the script
+    printf("%d %d\n", GetSystemMetrics(SM_CXSCREEN),
+           GetSystemMetrics(SM_CYSCREEN));
+    return 0;
+  }
+  bool wm         = args.rfind("wm", 0) == 0;
+  std::string png = args.substr(args.find(' ') + 1);
+  const char *env = getenv("WIN16_SCALE");
+  int scale       = env ? atoi(env) : 1;
 
   WNDCLASS wc{};
   wc.lpfnWndProc   = Proc;
@@ -319,6 +325,24 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int) {
   CHECK(Viewable(xMain), "X window not back");
   if (wm)
     CHECK(Has(Prop(xMain, "WM_STATE"), "Normal"), "WM_STATE not Normal");
+
+  // A window shown minimized from hidden becomes an icon too.
+  {
+    HWND h2 = CreateWindow("WmSmoke", "Smoke second",
+                           WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                           400, 60, 160, 100, 0, 0, hInstance, nullptr);
+    ShowWindow(h2, SW_SHOWMINNOACTIVE);
+    Pump(700);
+    unsigned long x2 = Xid(h2);
+    CHECK(IsIconic(h2), "shown minimized, not iconic");
+    if (wm)
+      CHECK(Has(Prop(x2, "WM_STATE"), "Iconic"), "shown minimized: %s",
+            Prop(x2, "WM_STATE").c_str());
+    else
+      CHECK(Viewable(x2), "shown minimized: no icon");
+    DestroyWindow(h2);
+    Pump(300);
+  }
 
   // --- close requests: none while disabled, as under a modal box
   EnableWindow(g_main, FALSE);

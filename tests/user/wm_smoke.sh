@@ -56,4 +56,42 @@ if bad:
 print(f"{sys.argv[3]}: {w}x{h} doubled exactly")
 PY
 done
+
+# The scale the desktop asks for when WIN16_SCALE is unset: GDK_SCALE,
+# else Xft.dpi, else the screen's DPI, each / 96 rounded. Each case: the
+# server's DPI, Xft.dpi, WIN16_SCALE, GDK_SCALE ("-": unset), the logical
+# screen. -noreset keeps the resources set here for the next client.
+cat >"$work/metrics.sh" <<'INNER'
+#!/usr/bin/env bash
+prog=$1 xft=$2 win16=$3 gdk=$4
+[ -n "$xft" ] && xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$xft
+"
+env -u WIN16_SCALE -u GDK_SCALE ${win16:+WIN16_SCALE=$win16} ${gdk:+GDK_SCALE=$gdk} \
+  WIN16_DISPLAY=sdl "$prog" metrics
+INNER
+while read -r dpi xft win16 gdk want; do
+  [ "$xft" = - ] && xft=""
+  [ "$win16" = - ] && win16=""
+  [ "$gdk" = - ] && gdk=""
+  got=$(xvfb-run -a -n $((200 + RANDOM % 600)) \
+    -s "-screen 0 1024x768x24 -dpi $dpi -noreset" \
+    bash "$work/metrics.sh" "$prog" "$xft" "$win16" "$gdk")
+  if [ "$got" != "$want" ]; then
+    echo "dpi $dpi, Xft.dpi '$xft', WIN16_SCALE '$win16', GDK_SCALE '$gdk':" \
+      "screen '$got', expected '$want'" >&2
+    rc=1
+  fi
+done <<'CASES'
+100 - - - 1024 768
+192 - - - 512 384
+160 - - - 512 384
+192 96 - - 1024 768
+96 192 - - 512 384
+96 288 - - 341 256
+192 - - 1 1024 768
+96 - 3 2 341 256
+96 - 9 2 512 384
+96 - - 0 1024 768
+CASES
+[ "$rc" = 0 ] && echo "scales: as the desktop asks"
 exit $rc
