@@ -70,7 +70,8 @@ Uint32 g_focusGainedAt = 0;
 bool g_noWM            = true; // minimizing does nothing without a WM
 int g_buttonsDown      = 0;
 
-Display *g_x = nullptr; // our own X connection; null off X
+Display *g_x   = nullptr; // our own X connection; null off X
+bool g_wayland = false;   // SDL runs on Wayland
 
 // Opens the X display, giving up after `ms`: a server that accepts the
 // connection and never answers would otherwise hold XOpenDisplay (and
@@ -135,10 +136,11 @@ int IgnoreXError(Display *, XErrorEvent *) {
 // its own whose same property names that window again. A bare X server
 // has no such window, and then minimizing stays ours (the icon at the
 // bottom of the screen). Checked at start and again at each minimize, so
-// that a window manager started later is found too.
+// that a window manager started later is found too. A Wayland compositor
+// always manages the windows.
 bool WindowManagerRuns() {
   if (!g_x)
-    return false;
+    return g_wayland;
   XSync(g_x, False);
   auto old = XSetErrorHandler(IgnoreXError);
   ::Window c =
@@ -231,8 +233,7 @@ bool Start(int, int, std::string *error) {
   // complaint about a missing runtime folder would only confuse.
   if (g_x)
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  g_noWM = !WindowManagerRuns();
-  int n  = ScaleFromEnvironment(true);
+  int n = ScaleFromEnvironment(true);
   SetScale(n ? n : DesktopScale());
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -249,7 +250,10 @@ bool Start(int, int, std::string *error) {
     return false;
   }
   SDL_StartTextInput();
-  g_started = true;
+  const char *driver = SDL_GetCurrentVideoDriver();
+  g_wayland          = driver && strcmp(driver, "wayland") == 0;
+  g_noWM             = !WindowManagerRuns();
+  g_started          = true;
   return true;
 }
 
