@@ -154,6 +154,23 @@ sleep 0.5
 import -window "$main" "$work/$mode-after.png"
 xdotool key space
 focus Open
+if [ "$mode" = wm ]; then
+  # A click on the main window leaves the dialog above it.
+  open=$(find Open)
+  geo=$(xwininfo -id "$main")
+  x=$(echo "$geo" | awk '/Absolute upper-left X/ {print $4}')
+  y=$(echo "$geo" | awk '/Absolute upper-left Y/ {print $4}')
+  h=$(echo "$geo" | awk '/Height/ {print $2}')
+  xdotool mousemove $((x + 20)) $((y + h - 10)) click 1
+  sleep 0.5
+  /usr/bin/python3 - "$main" "$open" "$(xprop -root _NET_CLIENT_LIST_STACKING)" <<'PY' || fail "the dialog went below its owner"
+import re, sys
+ids = [int(v, 16) for v in re.findall(r"0x[0-9a-f]+", sys.argv[3])]
+main, dlg = int(sys.argv[1]), int(sys.argv[2])
+sys.exit(not (main in ids and dlg in ids and ids.index(dlg) > ids.index(main)))
+PY
+  focus Open
+fi
 xdotool key Escape
 focus Vestrola
 
