@@ -70,7 +70,7 @@ if [ "$mode" = wm ]; then
   done
 fi
 cd "$work/bin"
-WIN16_DISPLAY=sdl ./vestrola &
+WIN16_DISPLAY=sdl ./vestrola 2>"$work/$mode.err" &
 pid=$!
 trap 'kill $pid ${ob:-} 2>/dev/null' EXIT
 
@@ -88,16 +88,19 @@ focus() {
     fi
     sleep 0.1
   done
-  fail "no focused window \"$1\""
+  fail "no focused window \"$1\"; vestrola said: $(cat "$work/$mode.err")"
+  kill -0 $pid 2>/dev/null || fail "vestrola has ended"
   exit 1
 }
-# The close request a window manager sends (its close button).
+# The close request a window manager sends (its close button). Prints
+# the time it went out (ns), which leaves the tool's own start-up out.
 close_request() {
   if [ "$mode" = wm ]; then
     wmctrl -i -c "$1"
+    date +%s%N
   else
     /usr/bin/python3 - "$1" <<'PY'
-import ctypes, sys
+import ctypes, sys, time
 x = ctypes.CDLL("libX11.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p
 x.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -119,6 +122,7 @@ e.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
 e.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
 x.XSendEvent(d, e.window, 0, 0, ctypes.byref(e))
 x.XCloseDisplay(d)
+print(time.time_ns())
 PY
   fi
 }
@@ -183,14 +187,13 @@ xdotool mousemove $((x + 12)) $((y + 12)) click 1
 sleep 0.5
 xdotool key a
 focus "About Vestrola"
-close_request "$main"
+close_request "$main" >/dev/null
 sleep 1
 kill -0 $pid 2>/dev/null || fail "ended by a close request while disabled"
 [ -n "$(find Vestrola)" ] || fail "main window gone under the About box"
 xdotool key Return
 focus Vestrola
-start=$(date +%s%N)
-close_request "$main"
+start=$(close_request "$main")
 for _ in $(seq 1 500); do kill -0 $pid 2>/dev/null || break; sleep 0.01; done
 ms=$((($(date +%s%N) - start) / 1000000))
 if kill -0 $pid 2>/dev/null; then
