@@ -14,6 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick python3 python3-pil
   desktop-file-utils
+  libx11-dev x11-utils openbox wmctrl
 )
 
 missing=()

@@ -13,8 +13,9 @@
 
 int16_t g_nOutputSize;
 
-// Entry 4 ("Screen Size") is filled from the screen metrics just before
-// each conversion that uses it.
+// Entry 4 ("Screen Size") is filled from the screen's real pixel size just
+// before each conversion that uses it: a wallpaper for a magnified (HiDPI)
+// display still needs every device pixel, not the logical metrics.
 OUTPUTSIZE g_OutputSizes[OUTPUT_SIZE_COUNT] = {
     {640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {0, 0},
 };
@@ -202,10 +203,9 @@ void ShrinkExpand(HWND hwnd) {
 
   // The screen may have changed since the last conversion.
   if (g_nOutputSize == OUTPUT_SIZE_SCREEN) {
-    g_OutputSizes[OUTPUT_SIZE_SCREEN].cx =
-        (LONG)(int16_t)GetSystemMetrics(SM_CXSCREEN);
-    g_OutputSizes[OUTPUT_SIZE_SCREEN].cy =
-        (LONG)(int16_t)GetSystemMetrics(SM_CYSCREEN);
+    DWORD dwScreen                       = GetScreenPixelSize();
+    g_OutputSizes[OUTPUT_SIZE_SCREEN].cx = (LONG)LOWORD(dwScreen);
+    g_OutputSizes[OUTPUT_SIZE_SCREEN].cy = (LONG)HIWORD(dwScreen);
   }
 
   hcurSave = SetCursor(LoadCursor(0, IDC_WAIT));

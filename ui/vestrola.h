@@ -29,7 +29,7 @@ typedef struct tagOUTPUTSIZE {
 } OUTPUTSIZE;
 
 #define OUTPUT_SIZE_COUNT 5
-#define OUTPUT_SIZE_SCREEN 4 /* the entry filled from the screen metrics */
+#define OUTPUT_SIZE_SCREEN 4 /* the entry filled from the screen size */
 
 /* ------------------------------------------------------- winmain.cpp */
 

@@ -1,7 +1,38 @@
 // display.cpp - the list of display backends and what they share.
 #include "display.h"
 
+#include <cstdlib>
+
 namespace win16::display {
+
+const char kNoDisplay[] = "no display: set DISPLAY, or WIN16_DISPLAY=headless";
+
+namespace {
+int g_scale = 1;
+
+int ScaleIn(const char *var) {
+  const char *v = getenv(var);
+  if (!v || !*v)
+    return 0;
+  char *end = nullptr;
+  long n    = strtol(v, &end, 10);
+  return (*end == 0 && n >= 1 && n <= 4) ? int(n) : 0;
+}
+} // namespace
+
+int Scale() {
+  return g_scale;
+}
+
+void SetScale(int n) {
+  g_scale = n < 1 ? 1 : n > 4 ? 4 : n;
+}
+
+int ScaleFromEnvironment(bool desktop) {
+  if (int n = ScaleIn("WIN16_SCALE"))
+    return n;
+  return desktop ? ScaleIn("GDK_SCALE") : 0;
+}
 
 const Backend *const kBackends[] = {&kSdlBackend, &kHeadlessBackend, nullptr};
 

@@ -32,10 +32,13 @@ enum class EventType {
   DropFiles, // files were dropped at x, y (the shell holds their names)
 };
 
+// Positions and sizes between USER and a backend are logical Win16
+// pixels; a backend shows each of them as Scale() x Scale() device pixels.
+// Event mouse positions are logical too.
 struct Event {
   EventType type = EventType::MouseMove;
   HWND hwnd      = 0; // the top-level window of window events
-  int x = 0, y = 0;   // mouse: screen pixels
+  int x = 0, y = 0;   // mouse: logical screen pixels
   int button  = 0;    // 0 left, 1 right, 2 middle
   int vk      = 0;    // keys: the VK_ code
   uint32_t ch = 0;    // Char
@@ -53,15 +56,17 @@ struct Backend {
   void (*stop)();
 
   // --- screen
-  // The screen's size now.
+  // The screen's size now, in device pixels.
   void (*screenSize)(int *cx, int *cy);
   // Changes the size of a virtual screen; null where the screen is real.
   void (*setScreenSize)(int cx, int cy);
 
   // --- window (all null on a backend that composites a virtual screen)
   // A native window for a top-level window, hidden; null on failure.
+  // Only a main window (unowned, captioned) goes in the taskbar; an owned
+  // one is transient for its owner's native window.
   void *(*createWindow)(HWND hwnd, const char *title, int x, int y, int cx,
-                        int cy, bool popup);
+                        int cy, bool taskbar, void *ownerNative);
   void (*destroyWindow)(void *native);
   // Screen position and size.
   void (*setWindowRect)(void *native, int x, int y, int cx, int cy);
@@ -91,6 +96,16 @@ struct Backend {
   void (*setClipboardText)(const char *utf8);
   bool (*getClipboardText)(char **utf8); // malloc'ed; the caller frees
 };
+
+// The whole-number scale of the display (1 to 4), chosen when it starts.
+int Scale();
+void SetScale(int n);
+// The scale the environment asks for: WIN16_SCALE, and on a desktop also
+// GDK_SCALE; 0 when neither holds a number from 1 to 4.
+int ScaleFromEnvironment(bool desktop);
+
+// The one line for a display that is not set or cannot be reached.
+extern const char kNoDisplay[];
 
 // Every backend, in one list; the last entry is null.
 extern const Backend *const kBackends[];

@@ -2,7 +2,9 @@
 //
 // USER composes the visible windows onto the screen when a test reads it
 // back; input comes from the test injectors. The only thing that can
-// wake a waiting loop is a signal (through wakeFd) or a timer.
+// wake a waiting loop is a signal (through wakeFd) or a timer. Its size
+// is in device pixels; WIN16_SCALE sets how many of them a logical pixel
+// takes, as on a real display.
 #include "display.h"
 #include "win16test.h"
 
@@ -15,8 +17,10 @@ int g_cx = 640, g_cy = 480;
 std::string g_cursor; // the name of the cursor shown, "" for none
 
 bool Start(int cx, int cy, std::string *) {
-  g_cx = cx > 0 ? cx : 640;
-  g_cy = cy > 0 ? cy : 480;
+  g_cx  = cx > 0 ? cx : 640;
+  g_cy  = cy > 0 ? cy : 480;
+  int n = ScaleFromEnvironment(false);
+  SetScale(n ? n : 1);
   return true;
 }
 

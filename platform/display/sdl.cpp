@@ -4,16 +4,34 @@
 // All SDL calls stay on the one thread. Mouse positions are taken from
 // the global mouse state, so that dragging a window by its caption sees
 // screen coordinates that do not move with the window.
+//
+// On X, a connection of our own (Xlib) finds out whether the server can be
+// reached at all, whether a window manager runs, the desktop's scale, and
+// sets what SDL does not: WM_CLASS and WM_TRANSIENT_FOR.
 #include "display.h"
 #include "shell.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <poll.h>
 #include <set>
+#include <thread>
+#include <vector>
+
+#undef Expose // Xlib's event number, not our EventType::Expose
 
 namespace win16::display {
 namespace {
@@ -50,8 +68,149 @@ bool StaleFocus(SDL_Window *w) {
 // would; a window that gains the focus gets no key-down for keys already held.
 bool g_focusJustGained = false;
 Uint32 g_focusGainedAt = 0;
-bool g_noWM            = false; // minimizing does nothing without a WM
+bool g_noWM            = true; // minimizing does nothing without a WM
 int g_buttonsDown      = 0;
+
+Display *g_x   = nullptr; // our own X connection; null off X
+bool g_wayland = false;   // SDL runs on Wayland
+
+// Opens the X display, giving up after `ms`: a server that accepts the
+// connection and never answers would otherwise hold XOpenDisplay (and
+// SDL_Init after it) forever. A connection that comes too late is left
+// to the thread that waits for it; the process is ending by then.
+Display *OpenXDisplay(int ms) {
+  struct Probe {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done   = false;
+    bool wanted = true;
+    Display *d  = nullptr;
+  };
+  auto p = std::make_shared<Probe>();
+  try {
+    std::thread([p] {
+      Display *d = XOpenDisplay(nullptr);
+      std::lock_guard<std::mutex> lock(p->m);
+      if (!p->wanted && d) {
+        XCloseDisplay(d);
+        d = nullptr;
+      }
+      p->d    = d;
+      p->done = true;
+      p->cv.notify_all();
+    }).detach();
+  } catch (const std::system_error &) {
+    return XOpenDisplay(nullptr);
+  }
+  std::unique_lock<std::mutex> lock(p->m);
+  if (!p->cv.wait_for(lock, std::chrono::milliseconds(ms),
+                      [&] { return p->done; })) {
+    p->wanted = false;
+    return nullptr;
+  }
+  return p->d;
+}
+
+int IgnoreXError(Display *, XErrorEvent *) {
+  return 0;
+}
+
+// The one window property `prop` of type WINDOW on `w`; 0 for none.
+::Window WindowProperty(::Window w, const char *prop) {
+  Atom a          = XInternAtom(g_x, prop, False);
+  Atom type       = 0;
+  int format      = 0;
+  unsigned long n = 0, left = 0;
+  unsigned char *data = nullptr;
+  ::Window v          = 0;
+  if (XGetWindowProperty(g_x, w, a, 0, 1, False, XA_WINDOW, &type, &format, &n,
+                         &left, &data) == Success &&
+      type == XA_WINDOW && format == 32 && n == 1)
+    v = ::Window(reinterpret_cast<unsigned long *>(data)[0]);
+  if (data)
+    XFree(data);
+  return v;
+}
+
+// A window manager that follows the desktop conventions (EWMH) announces
+// itself: the root window's _NET_SUPPORTING_WM_CHECK names a window of
+// its own whose same property names that window again. A bare X server
+// has no such window, and then minimizing stays ours (the icon at the
+// bottom of the screen). Checked at start and again at each minimize, so
+// that a window manager started later is found too. A Wayland compositor
+// always manages the windows.
+bool WindowManagerRuns() {
+  if (!g_x)
+    return g_wayland;
+  XSync(g_x, False);
+  auto old = XSetErrorHandler(IgnoreXError);
+  ::Window c =
+      WindowProperty(DefaultRootWindow(g_x), "_NET_SUPPORTING_WM_CHECK");
+  bool runs = c && WindowProperty(c, "_NET_SUPPORTING_WM_CHECK") == c;
+  XSync(g_x, False); // a stale check window's error comes in here
+  XSetErrorHandler(old);
+  return runs;
+}
+
+// The desktop's own scale where the environment names none: Xft.dpi from
+// the server's resources, else the screen's size in pixels and in
+// millimetres; 96 dpi a step, rounded.
+int DesktopScale() {
+  double dpi = 0;
+  if (g_x) {
+    if (const char *res = XResourceManagerString(g_x)) {
+      const char *k = strstr(res, "Xft.dpi:");
+      if (k && (k == res || k[-1] == '\n'))
+        dpi = atof(k + strlen("Xft.dpi:"));
+    }
+    int sc = DefaultScreen(g_x);
+    int mm = DisplayWidthMM(g_x, sc);
+    if (dpi <= 0 && mm > 0)
+      dpi = DisplayWidth(g_x, sc) * 25.4 / mm;
+  }
+  if (!(dpi > 0))
+    return 1;
+  return int(std::lround(dpi / 96));
+}
+
+::Window XidOf(SDL_Window *w) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11)
+    return 0;
+  return info.info.x11.window;
+}
+
+// What the window manager reads before a window is mapped: the name and
+// class the desktop entry matches (StartupWMClass), and the owner an owned
+// window stays above and is minimized with.
+void SetXIdentity(SDL_Window *w) {
+  ::Window xid = g_x ? XidOf(w) : 0;
+  if (!xid)
+    return;
+  XClassHint hint;
+  char name[] = "vestrola", cls[] = "Vestrola";
+  hint.res_name  = name;
+  hint.res_class = cls;
+  XSetClassHint(g_x, xid, &hint);
+  SDL_Window *owner = static_cast<SDL_Window *>(SDL_GetWindowData(w, "owner"));
+  if (::Window o = owner ? XidOf(owner) : 0)
+    XSetTransientForHint(g_x, xid, o);
+  else // SDL may make it transient for the root: a group's dialog
+    XDeleteProperty(g_x, xid, XA_WM_TRANSIENT_FOR);
+  XFlush(g_x);
+}
+
+// Logical pixels to device pixels and back (rounding down, also left of
+// and above the screen's origin).
+int Dev(int v) {
+  return v * Scale();
+}
+
+int Logical(int v) {
+  int n = Scale();
+  return v >= 0 ? v / n : -((-v + n - 1) / n);
+}
 
 HWND HwndOf(Uint32 windowID) {
   SDL_Window *w = SDL_GetWindowFromID(windowID);
@@ -61,6 +220,22 @@ HWND HwndOf(Uint32 windowID) {
 }
 
 bool Start(int, int, std::string *error) {
+  const char *dpy = getenv("DISPLAY");
+  const char *wl  = getenv("WAYLAND_DISPLAY");
+  if (dpy && *dpy) {
+    g_x = OpenXDisplay(1500);
+    if (!g_x && !(wl && *wl)) {
+      if (error)
+        *error = kNoDisplay;
+      return false;
+    }
+  }
+  // On X, SDL goes to the server we reached: not on to Wayland, whose
+  // complaint about a missing runtime folder would only confuse.
+  if (g_x)
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  int n = ScaleFromEnvironment(true);
+  SetScale(n ? n : DesktopScale());
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -70,10 +245,16 @@ bool Start(int, int, std::string *error) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (error)
       *error = SDL_GetError();
+    if (g_x)
+      XCloseDisplay(g_x);
+    g_x = nullptr;
     return false;
   }
   SDL_StartTextInput();
-  g_started = true;
+  const char *driver = SDL_GetCurrentVideoDriver();
+  g_wayland          = driver && strcmp(driver, "wayland") == 0;
+  g_noWM             = !WindowManagerRuns();
+  g_started          = true;
   return true;
 }
 
@@ -81,6 +262,9 @@ void Stop() {
   if (g_started)
     SDL_Quit();
   g_started = false;
+  if (g_x)
+    XCloseDisplay(g_x);
+  g_x = nullptr;
 }
 
 void ScreenSize(int *cx, int *cy) {
@@ -95,16 +279,18 @@ void ScreenSize(int *cx, int *cy) {
 }
 
 void *CreateWin(HWND hwnd, const char *title, int x, int y, int cx, int cy,
-                bool popup) {
+                bool taskbar, void *ownerNative) {
   Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-  if (popup)
+  if (!taskbar)
     flags |= SDL_WINDOW_SKIP_TASKBAR;
-  SDL_Window *w =
-      SDL_CreateWindow(title, x, y, std::max(cx, 1), std::max(cy, 1), flags);
+  SDL_Rect r{Dev(x), Dev(y), Dev(std::max(cx, 1)), Dev(std::max(cy, 1))};
+  SDL_Window *w = SDL_CreateWindow(title, r.x, r.y, r.w, r.h, flags);
   if (!w)
     return nullptr;
   SDL_SetWindowData(w, "hwnd", reinterpret_cast<void *>(uintptr_t(hwnd)));
-  g_places[w] = SDL_Rect{x, y, std::max(cx, 1), std::max(cy, 1)};
+  SDL_SetWindowData(w, "owner", ownerNative);
+  g_places[w] = r;
+  SetXIdentity(w);
   return w;
 }
 
@@ -132,7 +318,8 @@ void ApplyPlace(SDL_Window *w) {
 
 void SetRect(void *native, int x, int y, int cx, int cy) {
   SDL_Window *w = static_cast<SDL_Window *>(native);
-  g_places[w]   = SDL_Rect{x, y, std::max(cx, 1), std::max(cy, 1)};
+  g_places[w] =
+      SDL_Rect{Dev(x), Dev(y), Dev(std::max(cx, 1)), Dev(std::max(cy, 1))};
   ApplyPlace(w);
 }
 
@@ -144,6 +331,7 @@ void ShowWin(void *native, bool show) {
     // Make the window's surface while it is still hidden (SDL may make a
     // new native window for it), then place it, then map it.
     SDL_GetWindowSurface(w);
+    SetXIdentity(w); // again, in case SDL made a new native window
     ApplyPlace(w);
     SDL_Window *had = SDL_GetKeyboardFocus();
     if (!had || had == w)
@@ -160,19 +348,21 @@ void ShowWin(void *native, bool show) {
 
 bool MinimizeWin(void *native) {
   SDL_Window *w = static_cast<SDL_Window *>(native);
+  // Without a window manager (as under a bare X server) nothing would
+  // happen: then the caller keeps the window as an icon of its own.
+  g_noWM = !WindowManagerRuns();
   if (g_noWM)
     return false;
-  SDL_MinimizeWindow(w);
-  // Without a window manager (as under a bare X server) nothing happens:
-  // then the caller hides the window and keeps it as an icon.
-  for (int i = 0; i < 20; ++i) {
-    SDL_PumpEvents();
-    if (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED)
-      return true;
-    SDL_Delay(10);
+  // A window shown minimized from hidden is mapped first: the window
+  // manager iconifies only windows it manages.
+  if (!(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)) {
+    SDL_GetWindowSurface(w);
+    SetXIdentity(w);
+    ApplyPlace(w);
+    SDL_ShowWindow(w);
   }
-  g_noWM = true;
-  return false;
+  SDL_MinimizeWindow(w);
+  return true;
 }
 
 void ActivateWin(void *native) {
@@ -213,17 +403,53 @@ void Present(void *native, const Surface &surface, const IRect &dirty) {
   SDL_Surface *ws = SDL_GetWindowSurface(w);
   if (!ws || !surface.pixels)
     return;
-  SDL_Surface *src = SDL_CreateRGBSurfaceWithFormatFrom(
-      surface.pixels, surface.width, surface.height, 32, surface.pitch * 4,
-      SDL_PIXELFORMAT_RGB888);
+  IRect c = dirty.Intersect({0, 0, surface.width, surface.height});
+  if (c.Empty())
+    return;
+  int n = Scale();
+  SDL_Rect r{c.left, c.top, c.right - c.left, c.bottom - c.top};
+  SDL_Rect d{Dev(r.x), Dev(r.y), Dev(r.w), Dev(r.h)};
+  SDL_Surface *src = nullptr;
+  std::vector<uint32_t> big;
+  if (n == 1) {
+    src = SDL_CreateRGBSurfaceWithFormatFrom(
+        surface.pixels, surface.width, surface.height, 32, surface.pitch * 4,
+        SDL_PIXELFORMAT_RGB888);
+  } else {
+    // Every logical pixel becomes n x n device pixels: nearest neighbour,
+    // done here so that no filter of SDL's can blur them.
+    try {
+      big.resize(size_t(d.w) * size_t(d.h));
+    } catch (const std::bad_alloc &) {
+      return;
+    }
+    for (int y = 0; y < r.h; ++y) {
+      const uint32_t *in =
+          surface.pixels + size_t(r.y + y) * surface.pitch + r.x;
+      uint32_t *out = big.data() + size_t(y) * n * d.w;
+      for (int x = 0; x < r.w; ++x)
+        std::fill_n(out + x * n, n, in[x]);
+      for (int k = 1; k < n; ++k)
+        std::copy_n(out, d.w, out + size_t(k) * d.w);
+    }
+    src = SDL_CreateRGBSurfaceWithFormatFrom(big.data(), d.w, d.h, 32, d.w * 4,
+                                             SDL_PIXELFORMAT_RGB888);
+  }
   if (!src)
     return;
-  SDL_Rect r{dirty.left, dirty.top, dirty.right - dirty.left,
-             dirty.bottom - dirty.top};
-  SDL_Rect d = r;
-  SDL_BlitSurface(src, &r, ws, &d);
+  SDL_Rect from = n == 1 ? r : SDL_Rect{0, 0, d.w, d.h};
+  SDL_Rect to   = d;
+  SDL_BlitSurface(src, &from, ws, &to);
   SDL_FreeSurface(src);
-  SDL_UpdateWindowSurfaceRects(w, &r, 1);
+  SDL_UpdateWindowSurfaceRects(w, &d, 1);
+}
+
+// The mouse on the logical screen.
+void MousePos(int *x, int *y) {
+  int gx, gy;
+  SDL_GetGlobalMouseState(&gx, &gy);
+  *x = Logical(gx);
+  *y = Logical(gy);
 }
 
 int VkFromKey(SDL_Keycode k) {
@@ -320,10 +546,10 @@ void Translate(const SDL_Event &e) {
     // state stays where the press was; the event's own place is right.
     if (SDL_Window *w = SDL_GetWindowFromID(e.motion.windowID)) {
       SDL_GetWindowPosition(w, &gx, &gy);
-      gx += e.motion.x;
-      gy += e.motion.y;
+      gx = Logical(gx + e.motion.x);
+      gy = Logical(gy + e.motion.y);
     } else {
-      SDL_GetGlobalMouseState(&gx, &gy);
+      MousePos(&gx, &gy);
     }
     ev.type = EventType::MouseMove;
     ev.x = gx, ev.y = gy;
@@ -343,7 +569,7 @@ void Translate(const SDL_Event &e) {
       g_buttonsDown = 0;
     // Keep reporting the mouse while a button is held outside the window.
     SDL_CaptureMouse(g_buttonsDown > 0 ? SDL_TRUE : SDL_FALSE);
-    SDL_GetGlobalMouseState(&gx, &gy);
+    MousePos(&gx, &gy);
     ev.type   = down ? EventType::MouseDown : EventType::MouseUp;
     ev.button = b;
     ev.x = gx, ev.y = gy;
@@ -351,7 +577,7 @@ void Translate(const SDL_Event &e) {
     break;
   }
   case SDL_MOUSEWHEEL:
-    SDL_GetGlobalMouseState(&gx, &gy);
+    MousePos(&gx, &gy);
     ev.type  = EventType::Wheel;
     ev.delta = e.wheel.y * 120 *
                (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1);
@@ -412,7 +638,7 @@ void Translate(const SDL_Event &e) {
       shell::AddDroppedFile(e.drop.file);
     SDL_free(e.drop.file);
     if (e.type == SDL_DROPCOMPLETE && shell::EndDrop()) {
-      SDL_GetGlobalMouseState(&gx, &gy);
+      MousePos(&gx, &gy);
       ev.type = EventType::DropFiles;
       ev.hwnd = HwndOf(e.drop.windowID);
       ev.x = gx, ev.y = gy;

@@ -1420,6 +1420,11 @@ BOOL EqualRect(LPCRECT lprc1, LPCRECT lprc2);
 
 /* Metrics, colours, cursors, icons, bitmaps */
 int GetSystemMetrics(int nIndex);
+/* An extension of our own: the screen's size in device pixels, LOWORD
+ * the width and HIWORD the height. SM_CXSCREEN and SM_CYSCREEN give the
+ * logical screen, which is smaller when the display draws each pixel
+ * magnified (a 3840 x 2160 screen at scale 2 is 1920 x 1080 to them). */
+DWORD GetScreenPixelSize(void);
 COLORREF GetSysColor(int nIndex);
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName);
 HCURSOR SetCursor(HCURSOR hCursor);

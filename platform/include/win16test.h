@@ -65,6 +65,11 @@ const char *TestTraceText(void); /* lines joined with '\n' */
 void TestUseHeadlessScreen(int cx, int cy, int colorMode);
 void TestSetScreenSize(int cx, int cy);
 
+/* Screen positions here (pixels read back, mouse input) are device
+ * pixels: with WIN16_SCALE=N the headless screen shows each logical pixel
+ * as N x N of them, and its size (headless:WxH, TestUseHeadlessScreen)
+ * is in device pixels too. Client pixels are logical. */
+
 /* Reads pixels as 0x00RRGGBB (COLORREF order is reversed: use
  * TestPixelToColorRef to compare with RGB()). */
 DWORD TestGetScreenPixel(int x, int y);
@@ -93,6 +98,10 @@ void TestTypeText(LPCSTR lpUtf8);
  * (x, y), as a file manager does: the window there, or its nearest
  * parent that accepts files, is posted WM_DROPFILES. */
 void TestDropFiles(int x, int y, int nFiles, const LPCSTR *lpPaths);
+
+/* The close request a window manager sends to a top-level window (its
+ * close button, or Alt+F4 handled by the window manager). */
+void TestCloseRequest(HWND hwnd);
 
 /* Called whenever a message loop (also a nested modal one) would wait for
  * input: the test drives the program step by step from it (inject input,

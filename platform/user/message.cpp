@@ -284,7 +284,9 @@ void ProcessInput(const display::Event &ev) {
     CharInput(ev);
     break;
   case T::Close:
-    if (W(ev.hwnd))
+    // As in Windows, no SC_CLOSE for a disabled window: a main window under
+    // a modal box must outlive the box that runs on its behalf.
+    if (Window *w = W(ev.hwnd); w && !(w->style & WS_DISABLED))
       Post(ev.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     break;
   case T::Activate:
@@ -296,12 +298,14 @@ void ProcessInput(const display::Event &ev) {
         SetActiveWindow(ev.hwnd);
     }
     break;
+  // An owned window goes and comes back with its owner, which the window
+  // manager minimizes as one: only the owner becomes an icon.
   case T::Minimized:
-    if (Window *w = W(ev.hwnd); w && !w->iconic)
+    if (Window *w = W(ev.hwnd); w && !w->iconic && !w->owner)
       Post(ev.hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     break;
   case T::Restored:
-    if (Window *w = W(ev.hwnd); w && w->iconic)
+    if (Window *w = W(ev.hwnd); w && w->iconic && !w->owner)
       Post(ev.hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
     break;
   case T::Expose:

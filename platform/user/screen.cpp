@@ -47,12 +47,13 @@ bool ParseDisplay(const std::string &v, std::string *name, int *cx, int *cy,
 
 bool g_shift = false, g_ctrl = false, g_alt = false; // injected modifiers
 
+// Injected positions are device pixels, as a display reports them.
 void Inject(display::EventType t, int x, int y, int button = 0, int vk = 0,
             uint32_t ch = 0, int delta = 0) {
   display::Event ev;
   ev.type   = t;
-  ev.x      = x;
-  ev.y      = y;
+  ev.x      = x / display::Scale();
+  ev.y      = y / display::Scale();
   ev.button = button;
   ev.vk     = vk;
   ev.ch     = ch;
@@ -89,7 +90,7 @@ bool StartDisplay(std::string *error) {
       name = "sdl";
     } else {
       if (error)
-        *error = "no display: set DISPLAY, or WIN16_DISPLAY=headless";
+        *error = display::kNoDisplay;
       return false;
     }
   }
@@ -101,8 +102,9 @@ bool StartDisplay(std::string *error) {
   }
   std::string why;
   if (!b->start(cx, cy, &why)) {
+    // A display that cannot be reached is no display at all.
     if (error)
-      *error = name + " display: " + why;
+      *error = why == display::kNoDisplay ? why : name + " display: " + why;
     return false;
   }
   s.backend    = b;
@@ -124,7 +126,7 @@ void EnsureStarted() {
     StartDisplay(nullptr);
 }
 
-void ScreenSize(int *cx, int *cy) {
+void PhysicalScreenSize(int *cx, int *cy) {
   State &s = S();
   EnsureStarted();
   if (!s.started) {
@@ -133,6 +135,13 @@ void ScreenSize(int *cx, int *cy) {
     return;
   }
   s.backend->screenSize(cx, cy);
+}
+
+// The logical screen: what the Win16 world measures and places things on.
+void ScreenSize(int *cx, int *cy) {
+  PhysicalScreenSize(cx, cy);
+  *cx /= display::Scale();
+  *cy /= display::Scale();
 }
 
 bool Headless() {
@@ -163,16 +172,23 @@ void TestUseHeadlessScreen(int cx, int cy, int colorMode) {
   }
 }
 
+DWORD GetScreenPixelSize(void) {
+  int cx, cy;
+  PhysicalScreenSize(&cx, &cy);
+  return MAKELONG(WORD(cx), WORD(cy));
+}
+
 void TestSetScreenSize(int cx, int cy) {
   State &s = S();
   if (!s.started || !s.backend->setScreenSize || cx <= 0 || cy <= 0)
     return;
   s.backend->setScreenSize(cx, cy);
-  s.screenCx    = cx;
-  s.screenCy    = cy;
+  ScreenSize(&s.screenCx, &s.screenCy);
   s.screenStale = true;
 }
 
+// The headless screen is composed in logical pixels; each is read back as
+// Scale() x Scale() device pixels.
 DWORD TestGetScreenPixel(int x, int y) {
   State &s = S();
   if (!Headless())
@@ -181,7 +197,11 @@ DWORD TestGetScreenPixel(int x, int y) {
   ScreenSize(&s.screenCx, &s.screenCy);
   if (s.screenStale || s.screen.size() != size_t(s.screenCx) * s.screenCy)
     ComposeScreen();
-  if (x < 0 || y < 0 || x >= s.screenCx || y >= s.screenCy)
+  if (x < 0 || y < 0)
+    return 0;
+  x /= display::Scale();
+  y /= display::Scale();
+  if (x >= s.screenCx || y >= s.screenCy)
     return 0;
   return s.screen[size_t(y) * s.screenCx + x];
 }
@@ -208,7 +228,8 @@ BOOL TestSaveScreen(LPCSTR lpPath) {
   if (!Headless() || !lpPath)
     return FALSE;
   TestGetScreenPixel(0, 0); // composes
-  int cx = s.screenCx, cy = s.screenCy;
+  int n  = display::Scale();
+  int cx = s.screenCx * n, cy = s.screenCy * n;
   uint32_t stride = uint32_t((cx * 3 + 3) & ~3);
   uint32_t image  = stride * uint32_t(cy);
   FILE *f         = fopen(lpPath, "wb");
@@ -235,7 +256,7 @@ BOOL TestSaveScreen(LPCSTR lpPath) {
   std::vector<uint8_t> row(stride, 0);
   for (int y = cy - 1; y >= 0; --y) {
     for (int x = 0; x < cx; ++x) {
-      uint32_t p     = s.screen[size_t(y) * cx + x];
+      uint32_t p     = s.screen[size_t(y / n) * s.screenCx + x / n];
       row[x * 3]     = uint8_t(p);
       row[x * 3 + 1] = uint8_t(p >> 8);
       row[x * 3 + 2] = uint8_t(p >> 16);
@@ -244,6 +265,14 @@ BOOL TestSaveScreen(LPCSTR lpPath) {
   }
   bool ok = !ferror(f);
   return (fclose(f) == 0 && ok) ? TRUE : FALSE;
+}
+
+void TestCloseRequest(HWND hwnd) {
+  display::Event ev;
+  ev.type = display::EventType::Close;
+  ev.hwnd = hwnd;
+  ev.time = GetTickCount();
+  PushInput(ev);
 }
 
 void TestMouseMove(int x, int y) {

@@ -614,10 +614,14 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName,
       s.windows.erase(h);
       return 0;
     }
-    if (s.backend->createWindow)
-      w->native = s.backend->createWindow(
-          h, lpWindowName ? lpWindowName : "", x, y, nWidth, nHeight,
-          w->owner != 0 || (dwStyle & WS_POPUP));
+    if (s.backend->createWindow) {
+      // The taskbar and the window switcher list main windows only.
+      Window *ow   = W(w->owner);
+      bool taskbar = !ow && (dwStyle & WS_CAPTION) == WS_CAPTION;
+      w->native = s.backend->createWindow(h, lpWindowName ? lpWindowName : "",
+                                          x, y, nWidth, nHeight, taskbar,
+                                          ow ? ow->native : nullptr);
+    }
     if (w->native && cls->wc.hIcon && s.backend->setIcon)
       if (auto *ico = FindGdiObjectAs<IconObject>(cls->wc.hIcon, OBJ_ICON))
         s.backend->setIcon(w->native, ico);

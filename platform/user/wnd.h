@@ -211,7 +211,8 @@ uint32_t SysPixel(int index); // 0x00RRGGBB
 
 // --- display glue (screen.cpp)
 void EnsureStarted();
-void ScreenSize(int *cx, int *cy);
+void ScreenSize(int *cx, int *cy);         // logical
+void PhysicalScreenSize(int *cx, int *cy); // device pixels
 bool Headless();
 
 } // namespace win16::user

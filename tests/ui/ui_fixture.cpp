@@ -155,7 +155,9 @@ void ClickControl(HWND hDlg, int id) {
   HWND hwnd = GetDlgItem(hDlg, id);
   ASSERT_NE(hwnd, 0) << "control " << id;
   RECT rc = WindowRect(hwnd);
-  TestClick((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  // Clicks land in device pixels: the display's scale times logical ones.
+  int n = LOWORD(GetScreenPixelSize()) / GetSystemMetrics(SM_CXSCREEN);
+  TestClick(n * (rc.left + rc.right) / 2, n * (rc.top + rc.bottom) / 2);
 }
 
 constexpr int kFrameSlack = 2;

@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+# The built vestrola on the X desktop, as a user meets it: on a bare X
+# server and under openbox (a real window manager started here). Checks
+# its identity and taskbar state, Esc minimizing and the way back with the
+# keyboard focus where it was, a close request while the About box is up,
+# and the end of the process after the last window. Also a DISPLAY that
+# cannot be reached. Skips (77) when a tool is missing.
+#
+# Usage: desktop.sh PATH/TO/vestrola
+set -u
+binary=$1
+for t in xvfb-run xprop xwininfo wmctrl xdotool openbox import /usr/bin/python3; do
+  command -v "$t" >/dev/null 2>&1 || { echo "$t missing"; exit 77; }
+done
+work=$(mktemp -d /tmp/vestrola-desktop-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/bin"
+cp "$binary" "$work/bin/vestrola"
+rc=0
+fail() { echo "desktop: $*" >&2; rc=1; }
+
+# --- no display, and a display that cannot be reached: one message, exit 1
+want="no display: set DISPLAY, or WIN16_DISPLAY=headless"
+# A server that accepts connections and never answers.
+/usr/bin/python3 - "$work/port" <<'PY' &
+import socket, sys
+s = socket.socket()
+for n in range(500, 900):
+    try:
+        s.bind(("127.0.0.1", 6000 + n))
+        break
+    except OSError:
+        pass
+s.listen(8)
+open(sys.argv[1], "w").write(str(n))
+held = []
+while True:
+    held.append(s.accept()[0])
+PY
+silent=$!
+for _ in $(seq 1 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+free=$((900 + RANDOM % 90))
+while [ -e "/tmp/.X11-unix/X$free" ]; do free=$((free + 1)); done
+for dpy in "" ":$free" "127.0.0.1:$(cat "$work/port")"; do
+  start=$(date +%s%N)
+  # The timeout only stops a hang; the program must end on its own.
+  out=$(env -u WAYLAND_DISPLAY -u WIN16_DISPLAY DISPLAY="$dpy" \
+    timeout 10 "$work/bin/vestrola" 2>&1 >/dev/null)
+  code=$?
+  ms=$((($(date +%s%N) - start) / 1000000))
+  echo "desktop: DISPLAY=\"$dpy\": exit $code after $ms ms: $out"
+  [ "$code" = 1 ] || fail "DISPLAY=\"$dpy\": exit status $code"
+  [ "$out" = "$want" ] || fail "DISPLAY=\"$dpy\": said \"$out\""
+done
+kill "$silent"
+
+# --- on the X server, without and with a window manager
+cat >"$work/drive.sh" <<'INNER'
+#!/usr/bin/env bash
+set -u
+work=$1 mode=$2
+rc=0
+fail() { echo "desktop ($mode): $*" >&2; rc=1; }
+if [ "$mode" = wm ]; then
+  openbox --sm-disable >/dev/null 2>&1 &
+  ob=$!
+  for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+fi
+cd "$work/bin"
+WIN16_DISPLAY=sdl ./vestrola 2>"$work/$mode.err" &
+pid=$!
+trap 'kill $pid ${ob:-} 2>/dev/null' EXIT
+
+# The id of the visible window with this title ("" when none).
+find() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n1; }
+# Waits for the window with this title to have the keyboard focus.
+focus() {
+  local id f
+  for i in $(seq 1 100); do
+    id=$(find "$1")
+    if [ -n "$id" ]; then
+      f=$(xdotool getwindowfocus 2>/dev/null || true)
+      [ "$f" = "$id" ] && { sleep 0.3; return 0; }
+      [ "$i" -gt 30 ] && xdotool windowfocus "$id" 2>/dev/null
+    fi
+    sleep 0.1
+  done
+  fail "no focused window \"$1\"; vestrola said: $(cat "$work/$mode.err")"
+  kill -0 $pid 2>/dev/null || fail "vestrola has ended"
+  exit 1
+}
+# The close request a window manager sends (its close button). Prints
+# the time it went out (ns), which leaves the tool's own start-up out.
+close_request() {
+  if [ "$mode" = wm ]; then
+    wmctrl -i -c "$1"
+    date +%s%N
+  else
+    /usr/bin/python3 - "$1" <<'PY'
+import ctypes, sys, time
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                         ctypes.c_long, ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
+                ("pad", ctypes.c_long * 12)]
+d = x.XOpenDisplay(None)
+e = ClientMessage()
+e.type, e.window, e.format = 33, int(sys.argv[1], 0), 32
+e.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+e.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(d, e.window, 0, 0, ctypes.byref(e))
+x.XCloseDisplay(d)
+print(time.time_ns())
+PY
+  fi
+}
+
+focus Vestrola
+main=$(find Vestrola)
+prop() { xprop -id "$main" "$@" 2>/dev/null; }
+prop WM_CLASS | grep -q '"vestrola", "Vestrola"' || fail "WM_CLASS: $(prop WM_CLASS)"
+prop _NET_WM_STATE | grep -q SKIP && fail "in no taskbar: $(prop _NET_WM_STATE)"
+prop -notype _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "no window icon"
+[ "$mode" = wm ] && ! wmctrl -l | grep -q ' Vestrola$' && fail "not in the window list"
+import -window "$main" "$work/$mode-before.png"
+
+# Esc minimizes; back again, the focus is on "Select Bitmap" as before,
+# so Space opens the Open dialog.
+xdotool key Escape
+sleep 1
+if [ "$mode" = wm ]; then
+  prop WM_STATE | grep -q Iconic || fail "not iconified: $(prop WM_STATE)"
+  wmctrl -i -a "$main" # as the taskbar does
+else
+  # The Windows 3.1 icon at the bottom of the screen: a small window.
+  geo=$(xwininfo -id "$main")
+  y=$(echo "$geo" | awk '/Absolute upper-left Y/ {print $4}')
+  h=$(echo "$geo" | awk '/Height/ {print $2}')
+  [ "$((y + h))" -ge 700 ] && [ "$h" -lt 100 ] || fail "no icon: y $y height $h"
+  xdotool key alt+space
+  sleep 0.5
+  xdotool key r
+fi
+focus Vestrola
+sleep 0.5
+import -window "$main" "$work/$mode-after.png"
+xdotool key space
+focus Open
+if [ "$mode" = wm ]; then
+  # A click on the main window leaves the dialog above it.
+  open=$(find Open)
+  geo=$(xwininfo -id "$main")
+  x=$(echo "$geo" | awk '/Absolute upper-left X/ {print $4}')
+  y=$(echo "$geo" | awk '/Absolute upper-left Y/ {print $4}')
+  h=$(echo "$geo" | awk '/Height/ {print $2}')
+  xdotool mousemove $((x + 20)) $((y + h - 10)) click 1
+  sleep 0.5
+  /usr/bin/python3 - "$main" "$open" "$(xprop -root _NET_CLIENT_LIST_STACKING)" <<'PY' || fail "the dialog went below its owner"
+import re, sys
+ids = [int(v, 16) for v in re.findall(r"0x[0-9a-f]+", sys.argv[3])]
+main, dlg = int(sys.argv[1]), int(sys.argv[2])
+sys.exit(not (main in ids and dlg in ids and ids.index(dlg) > ids.index(main)))
+PY
+  focus Open
+fi
+xdotool key Escape
+focus Vestrola
+
+# The About box is up: a close request to the main window is ignored.
+# Its system menu by the mouse: openbox keeps Alt+Space for its own menu.
+geo=$(xwininfo -id "$main")
+x=$(echo "$geo" | awk '/Absolute upper-left X/ {print $4}')
+y=$(echo "$geo" | awk '/Absolute upper-left Y/ {print $4}')
+xdotool mousemove $((x + 12)) $((y + 12)) click 1
+sleep 0.5
+xdotool key a
+focus "About Vestrola"
+close_request "$main" >/dev/null
+sleep 1
+kill -0 $pid 2>/dev/null || fail "ended by a close request while disabled"
+[ -n "$(find Vestrola)" ] || fail "main window gone under the About box"
+xdotool key Return
+focus Vestrola
+start=$(close_request "$main")
+for _ in $(seq 1 500); do kill -0 $pid 2>/dev/null || break; sleep 0.01; done
+ms=$((($(date +%s%N) - start) / 1000000))
+if kill -0 $pid 2>/dev/null; then
+  fail "still running after the close request"
+else
+  wait $pid || fail "exit status $?"
+  echo "desktop ($mode): ended $ms ms after the close request"
+fi
+exit $rc
+INNER
+chmod +x "$work/drive.sh"
+
+for mode in nowm wm; do
+  xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 1024x768x24" \
+    "$work/drive.sh" "$work" "$mode" || rc=1
+  # Restored whole: the window looks as it did before it was minimized.
+  /usr/bin/python3 - "$work/$mode-before.png" "$work/$mode-after.png" <<'PY' || fail "$mode: restored window differs"
+import sys
+from PIL import Image
+a, b = (Image.open(p).convert("RGB") for p in sys.argv[1:3])
+sys.exit(a.size != b.size or a.tobytes() != b.tobytes())
+PY
+done
+[ "$rc" = 0 ] && echo "desktop: ok"
+exit $rc
