@@ -3,6 +3,7 @@
 // back (with the mouse captured), and a double click at the user's pace
 // restores a window from its own icon. Run by sdl_smoke.sh; exits 0 when
 // everything was seen.
+#include "pump.h"
 #include "win16.h"
 
 #include <cstdio>
@@ -22,20 +23,6 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-void Pump(int ms) {
-  DWORD end = GetTickCount() + DWORD(ms);
-  MSG m;
-  UINT tick = SetTimer(0, 0, 10, nullptr);
-  while (int32_t(GetTickCount() - end) < 0) {
-    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessage(&m);
-    }
-    WaitMessage();
-  }
-  KillTimer(0, tick);
 }
 
 void Mouse(const std::string &args) {

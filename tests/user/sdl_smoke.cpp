@@ -2,6 +2,7 @@
 // colours, moves, minimizes, restores and closes it, reading the screen
 // back through the X server (ImageMagick's import) at each step.
 // Run by sdl_smoke.sh under Xvfb; exits 0 when everything was seen.
+#include "pump.h"
 #include "win16.h"
 
 #include <SDL.h>
@@ -36,22 +37,6 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-// Lets the loop and the X server settle for a while.
-void Pump(int ms) {
-  DWORD end = GetTickCount() + DWORD(ms);
-  MSG m;
-  // One wake-up timer: a new one per wait would pile up and flood the loop.
-  UINT tick = SetTimer(0, 0, 10, nullptr);
-  while (int32_t(GetTickCount() - end) < 0) {
-    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessage(&m);
-    }
-    WaitMessage();
-  }
-  KillTimer(0, tick);
 }
 
 // The colour of one screen pixel as the X server has it.

@@ -8,6 +8,7 @@
 // Run by wm_smoke.sh under Xvfb, once with openbox ("wm") and once bare
 // ("nowm"), each at WIN16_SCALE 1 and 2. OUT.PNG receives the main
 // window's pixels for the script to compare across the scales.
+#include "pump.h"
 #include "win16.h"
 
 #include <SDL.h>
@@ -82,20 +83,6 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     break;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-void Pump(int ms) {
-  DWORD end = GetTickCount() + DWORD(ms);
-  MSG m;
-  UINT tick = SetTimer(0, 0, 10, nullptr);
-  while (int32_t(GetTickCount() - end) < 0) {
-    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessage(&m);
-    }
-    WaitMessage();
-  }
-  KillTimer(0, tick);
 }
 
 // Pumps until `done` holds, at most `ms`.
