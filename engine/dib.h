@@ -66,13 +66,20 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage);
 
 /* Resamples pixel rows by nearest neighbour. lpDest must be zero-filled
  * and hold destination stride x wDestHeight bytes. Sizes from 1 to 32767
- * and rows of at most 65532 bytes only; the writer sees to that. */
-void ScaleDIBBits(LPBYTE lpDest, WORD wDestWidth, WORD wDestHeight,
+ * and rows of at most 65532 bytes only; the writer sees to that. Returns
+ * DIB_OK, or DIB_ERR_MEMORY when its column map cannot be allocated;
+ * lpDest is then untouched. */
+WORD ScaleDIBBits(LPBYTE lpDest, WORD wDestWidth, WORD wDestHeight,
                   const BYTE *lpSrc, WORD wSrcWidth, WORD wSrcHeight,
                   WORD wBitCount);
+/* The column map: for each of the wDestWidth destination columns, where
+ * its source pixel lies in a row, as a byte offset at 8 and 24 bits and a
+ * bit offset at 1 and 4. */
+void MapDIBColumns(DWORD *lpColumnMap, WORD wDestWidth, WORD wSrcWidth,
+                   WORD wBitCount, WORD wWholeAcross, DWORD dwFractionAcross);
+/* Fills one zero-filled destination row through the column map. */
 void ScaleDIBRow(LPBYTE lpDestRow, WORD wDestWidth, const BYTE *lpSrcRow,
-                 WORD wSrcWidth, WORD wBitCount, WORD wWholeAcross,
-                 DWORD dwFractionAcross);
+                 const DWORD *lpColumnMap, WORD wBitCount);
 void CopyDIBPixel(LPBYTE lpDestRow, DWORD dwDestBit, const BYTE *lpSrcRow,
                   DWORD dwSrcBit, WORD wBitCount);
 

@@ -1,5 +1,5 @@
 // writedib_test.cpp - WriteScaledDIBFile: the file it writes (headers,
-// table, pixels, the pieces they go out in), the sizes it refuses, and
+// table, pixels, the writes they go out in), the sizes it refuses, and
 // every failure with what it releases and what stays on disk.
 #include "bmpfixture.h"
 
@@ -39,7 +39,7 @@ protected:
   static Lines Writes(const Lines &trace) {
     Lines w;
     for (const std::string &l : trace)
-      if (l.rfind("_lwrite", 0) == 0)
+      if (l.rfind("_lwrite", 0) == 0 || l.rfind("_hwrite", 0) == 0)
         w.push_back(l);
     return w;
   }
@@ -49,17 +49,15 @@ struct SizeCase {
   uint16_t bits;
   LONG width, height;
   uint32_t tableSize, offBits, imageSize, fileSize;
-  int fullPieces;
-  uint32_t lastPiece; // 0: none
 };
 
-TEST_F(WriteDIBTest, HeadersSizesAndPieces) {
+TEST_F(WriteDIBTest, HeadersSizesAndWrites) {
   const SizeCase cases[] = {
-      {8, 640, 480, 1024, 1078, 307200, 308278, 9, 12288},
-      {24, 640, 480, 0, 54, 921600, 921654, 28, 4096},
-      {1, 640, 480, 8, 62, 38400, 38462, 1, 5632},
-      {4, 800, 600, 64, 118, 240000, 240118, 7, 10624},
-      {24, 1280, 1024, 0, 54, 3932160, 3932214, 120, 0},
+      {8, 640, 480, 1024, 1078, 307200, 308278},
+      {24, 640, 480, 0, 54, 921600, 921654},
+      {1, 640, 480, 8, 62, 38400, 38462},
+      {4, 800, 600, 64, 118, 240000, 240118},
+      {24, 1280, 1024, 0, 54, 3932160, 3932214},
   };
   for (const SizeCase &c : cases) {
     SCOPED_TRACE(std::to_string(c.bits) + " bits, " + std::to_string(c.width) +
@@ -73,11 +71,10 @@ TEST_F(WriteDIBTest, HeadersSizesAndPieces) {
     Lines writes = Writes(SplitLines(TestTraceText()));
     TestTrace(FALSE);
 
+    // Header and table, then the whole pixel block in one write.
     Lines expected = {"_lwrite 14",
-                      "_lwrite " + std::to_string(40 + c.tableSize)};
-    expected.insert(expected.end(), size_t(c.fullPieces), "_lwrite 32768");
-    if (c.lastPiece)
-      expected.push_back("_lwrite " + std::to_string(c.lastPiece));
+                      "_lwrite " + std::to_string(40 + c.tableSize),
+                      "_hwrite " + std::to_string(c.imageSize)};
     EXPECT_EQ(writes, expected);
 
     Bytes file = ReadFile(out);
@@ -101,8 +98,9 @@ TEST_F(WriteDIBTest, HeadersSizesAndPieces) {
     // The pixels are the resampler's output, bottom row first.
     Bytes expectedPixels(c.imageSize, 0);
     Bytes src = Block(img.hBits);
-    ScaleDIBBits(expectedPixels.data(), WORD(c.width), WORD(c.height),
-                 src.data(), 5, 3, c.bits);
+    ASSERT_EQ(ScaleDIBBits(expectedPixels.data(), WORD(c.width), WORD(c.height),
+                           src.data(), 5, 3, c.bits),
+              DIB_OK);
     EXPECT_TRUE(std::equal(expectedPixels.begin(), expectedPixels.end(),
                            file.begin() + c.offBits));
     Release(img);
@@ -121,10 +119,13 @@ TEST_F(WriteDIBTest, CallOrder) {
                    // steps 1 to 10: header, pixels, resampling
                    "GlobalAlloc 0x0002 1064", "GlobalLock", "GlobalLock",
                    "GlobalUnlock", "GlobalAlloc 0x0042 16", "GlobalLock",
-                   "GlobalLock", "GlobalUnlock",
+                   "GlobalLock",
+                   // the resampler's column map, 6 entries of 4 bytes
+                   "GlobalAlloc 0x0002 24", "GlobalLock", "GlobalUnlock",
+                   "GlobalFree", "GlobalUnlock",
                    // steps 11 to 16: the file
                    "_lcreat", "_lwrite 14", "_lwrite 1064", "GlobalUnlock",
-                   "GlobalFree", "_lwrite 16", "GlobalUnlock", "GlobalFree",
+                   "GlobalFree", "_hwrite 16", "GlobalUnlock", "GlobalFree",
                    "_lclose"}));
   TestTrace(FALSE);
   Release(img);
@@ -269,7 +270,7 @@ struct WriteFault {
 };
 
 // A 4 x 3 8-bit source to 300 x 200: 60000 bytes of pixels, written in
-// pieces of 32768 and 27232.
+// one _hwrite; the resampler's column map takes 1200 bytes.
 TEST_F(WriteDIBTest, EveryFailureReleasesWhatItHolds) {
   const Lines both = {"GlobalUnlock", "GlobalFree", "GlobalUnlock",
                       "GlobalFree"};
@@ -294,6 +295,8 @@ TEST_F(WriteDIBTest, EveryFailureReleasesWhatItHolds) {
        DIB_ERR_MEMORY,
        {"GlobalAlloc 0x0042 60000", "GlobalUnlock", "GlobalFree"},
        -1},
+      {"column map", 3, 0, 0, false, DIB_ERR_MEMORY,
+       with({"GlobalAlloc 0x0002 1200", "GlobalUnlock"}, both), -1},
       {"create", 0, 0, 0, true, DIB_ERR_CREATE, with({"_lcreat"}, both), -1},
       {"file header short", 0, 1, 5, false, DIB_ERR_DISKFULL,
        with(with({"_lwrite 14"}, both), {"_lclose"}), 5},
@@ -303,30 +306,30 @@ TEST_F(WriteDIBTest, EveryFailureReleasesWhatItHolds) {
        with(with({"_lwrite 1064"}, both), {"_lclose"}), 24},
       {"info error", 0, 2, 0xFFFF, false, DIB_ERR_WRITE,
        with(with({"_lwrite 1064"}, both), {"_lclose"}), 14},
-      {"first piece stores nothing",
+      {"pixels store nothing",
        0,
        3,
        0,
        false,
        DIB_ERR_DISKFULL,
-       {"_lwrite 32768", "GlobalUnlock", "GlobalFree", "_lclose"},
+       {"_hwrite 60000", "GlobalUnlock", "GlobalFree", "_lclose"},
        1078},
-      {"last piece short",
+      {"pixels short by one",
        0,
-       4,
-       27231,
+       3,
+       59999,
        false,
        DIB_ERR_DISKFULL,
-       {"_lwrite 27232", "GlobalUnlock", "GlobalFree", "_lclose"},
-       1078 + 32768 + 27231},
-      {"last piece error",
+       {"_hwrite 60000", "GlobalUnlock", "GlobalFree", "_lclose"},
+       1078 + 59999},
+      {"pixels error",
        0,
-       4,
+       3,
        0xFFFF,
        false,
        DIB_ERR_WRITE,
-       {"_lwrite 27232", "GlobalUnlock", "GlobalFree", "_lclose"},
-       1078 + 32768},
+       {"_hwrite 60000", "GlobalUnlock", "GlobalFree", "_lclose"},
+       1078},
   };
   for (const WriteFault &c : cases) {
     SCOPED_TRACE(c.name);
