@@ -87,6 +87,50 @@ inline uint32_t FetchPixel(const DibInfo &d, const uint8_t *row, int64_t x) {
   }
 }
 
+// The SRCCOPY copy of one run of destination pixels whose source columns
+// all lie in the picture, made for each bit depth: no per-pixel test of
+// the depth, the clip edge or the colour mapping. kMapDirect: 24-bit
+// colours go through the palette device's nearest colour.
+template <int kBits, bool kMapDirect>
+void CopyRun(uint32_t *__restrict out, const uint8_t *__restrict src,
+             const int64_t *__restrict map, int n,
+             const uint32_t *__restrict colors) {
+  for (int i = 0; i < n; ++i) {
+    int64_t sc = map[i];
+    uint32_t p;
+    if (kBits == 24) {
+      const uint8_t *q = src + sc * 3;
+      p                = (uint32_t(q[2]) << 16) | (uint32_t(q[1]) << 8) | q[0];
+      if (kMapDirect)
+        p = DeviceRGB(p);
+    } else if (kBits == 8) {
+      p = colors[src[sc]];
+    } else if (kBits == 4) {
+      p = colors[(src[sc >> 1] >> ((~sc & 1) << 2)) & 0x0F];
+    } else {
+      p = colors[(src[sc >> 3] >> (~sc & 7)) & 1];
+    }
+    out[i] = p;
+  }
+}
+
+// Asks for the source bytes of a run ahead of their use. A large picture
+// shrunk into the preview puts nearly every pixel in a cache line of its
+// own; fetched one row ahead, those lines arrive together instead of one
+// after another.
+template <int kBits>
+void PrefetchRun(const uint8_t *src, const int64_t *map, int n) {
+  for (int i = 0; i < n; ++i) {
+    int64_t sc = map[i];
+    int64_t at = kBits == 24 ? sc * 3 : kBits == 8 ? sc : sc * kBits >> 3;
+    __builtin_prefetch(src + at);
+  }
+}
+
+typedef void (*RunCopier)(uint32_t *, const uint8_t *, const int64_t *, int,
+                          const uint32_t *);
+typedef void (*RunPrefetcher)(const uint8_t *, const int64_t *, int);
+
 // Draws the DIB rows firstRow .. firstRow + rowCount - 1 (bottom-up
 // numbering) that the buffer holds. Source y counts from the bottom row.
 bool DrawDib(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws,
@@ -152,20 +196,75 @@ bool DrawDib(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws,
     brush = MakeBrushPainter(ctx, dc->s.brush);
   bool mapDirect = d.bits == 24 && PaletteDeviceActive();
 
+  // The source row of a destination row, or null where there is none.
+  auto sourceRow = [&](int y) -> const uint8_t * {
+    int64_t t = y - top;
+    if (flipY)
+      t = dh - 1 - t;
+    // Destination rows run top-down; source rows count from the bottom.
+    int64_t row = sy0 + sh - 1 - t * sh / dh;
+    if (row < 0 || row >= d.height)
+      return nullptr;
+    if (row < firstRow || row >= firstRow + rowCount)
+      return nullptr;
+    int64_t memRow = d.topDown ? d.height - 1 - row : row - firstRow;
+    return bits + memRow * d.stride;
+  };
+
+  if (rop == 0xCC) {
+    // The map is monotonic, so the columns inside the picture are one
+    // run of it: the clip edge is found once, not tested per pixel.
+    int n    = box.right - box.left;
+    int from = 0, to = n;
+    while (from < n && colMap[size_t(from)] < 0)
+      ++from;
+    while (to > from && colMap[size_t(to - 1)] < 0)
+      --to;
+    RunCopier copy;
+    RunPrefetcher prefetch;
+    switch (d.bits) {
+    case 24:
+      copy     = mapDirect ? CopyRun<24, true> : CopyRun<24, false>;
+      prefetch = PrefetchRun<24>;
+      break;
+    case 8:
+      copy     = CopyRun<8, false>;
+      prefetch = PrefetchRun<8>;
+      break;
+    case 4:
+      copy     = CopyRun<4, false>;
+      prefetch = PrefetchRun<4>;
+      break;
+    default:
+      copy     = CopyRun<1, false>;
+      prefetch = PrefetchRun<1>;
+      break;
+    }
+    for (const IRect &c : vis.Rects()) {
+      int x0 = std::max(c.left, box.left + from);
+      int x1 = std::min(c.right, box.left + to);
+      if (x0 >= x1)
+        continue;
+      const int64_t *map = &colMap[size_t(x0 - box.left)];
+      const uint8_t *src = sourceRow(c.top);
+      for (int y = c.top; y < c.bottom; ++y) {
+        const uint8_t *next = y + 1 < c.bottom ? sourceRow(y + 1) : nullptr;
+        if (next && next != src)
+          prefetch(next, map, x1 - x0);
+        if (src)
+          copy(&ctx.At(x0, y), src, map, x1 - x0, d.colors);
+        src = next;
+      }
+    }
+    return true;
+  }
+
   for (const IRect &c : vis.Rects()) {
     for (int y = c.top; y < c.bottom; ++y) {
-      int64_t t = y - top;
-      if (flipY)
-        t = dh - 1 - t;
-      // Destination rows run top-down; source rows count from the bottom.
-      int64_t row = sy0 + sh - 1 - t * sh / dh;
-      if (row < 0 || row >= d.height)
+      const uint8_t *src = sourceRow(y);
+      if (!src)
         continue;
-      if (row < firstRow || row >= firstRow + rowCount)
-        continue;
-      int64_t memRow     = d.topDown ? d.height - 1 - row : row - firstRow;
-      const uint8_t *src = bits + memRow * d.stride;
-      uint32_t *out      = &ctx.At(0, y);
+      uint32_t *out = &ctx.At(0, y);
       for (int x = c.left; x < c.right; ++x) {
         int64_t sc = colMap[size_t(x - box.left)];
         if (sc < 0)
