@@ -72,14 +72,17 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage);
 WORD ScaleDIBBits(LPBYTE lpDest, WORD wDestWidth, WORD wDestHeight,
                   const BYTE *lpSrc, WORD wSrcWidth, WORD wSrcHeight,
                   WORD wBitCount);
-/* The column map: for each of the wDestWidth destination columns, where
- * its source pixel lies in a row, as a byte offset at 8 and 24 bits and a
- * bit offset at 1 and 4. */
+/* The column map: for each of the wDestWidth destination columns, the
+ * byte offset of its source pixel in a row; at 1 and 4 bits, in the row
+ * unpacked to one byte per pixel. */
 void MapDIBColumns(DWORD *lpColumnMap, WORD wDestWidth, WORD wSrcWidth,
                    WORD wBitCount, WORD wWholeAcross, DWORD dwFractionAcross);
-/* Fills one zero-filled destination row through the column map. */
+/* Fills one zero-filled destination row through the column map. At 1
+ * and 4 bits the source row is first unpacked into lpPixels, room for
+ * wSrcWidth bytes rounded up to a multiple of 8. */
 void ScaleDIBRow(LPBYTE lpDestRow, WORD wDestWidth, const BYTE *lpSrcRow,
-                 const DWORD *lpColumnMap, WORD wBitCount);
+                 WORD wSrcWidth, const DWORD *lpColumnMap, LPBYTE lpPixels,
+                 WORD wBitCount);
 void CopyDIBPixel(LPBYTE lpDestRow, DWORD dwDestBit, const BYTE *lpSrcRow,
                   DWORD dwSrcBit, WORD wBitCount);
 

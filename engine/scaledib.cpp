@@ -64,14 +64,32 @@ ALWAYS_INLINE void CopyPixel(LPBYTE __restrict lpDestRow, DWORD dwDestBit,
   }
 }
 
-// One source pixel of 1 or 4 bits from its bit offset, as the low bits
-// of the result. At 4 bits a pixel on a whole byte is the high nibble.
+// Unpacks a row of 1 or 4 bits to one byte per pixel, a whole source
+// byte at a time, so that gathering a pixel is one load, not a shift by
+// a position found in the map. Writes whole groups of 8 bytes: the room
+// behind the last pixel is part of the work area.
 template <WORD kBits>
-ALWAYS_INLINE unsigned FetchSubByte(const BYTE *lpSrcRow, DWORD dwSrcBit) {
-  BYTE src = lpSrcRow[dwSrcBit >> 3];
-  if (kBits == 1)
-    return (src >> (~dwSrcBit & 7)) & 1;
-  return (src >> (~dwSrcBit & 4)) & 0x0F;
+ALWAYS_INLINE void UnpackRow(LPBYTE __restrict lpPixels,
+                             const BYTE *__restrict lpSrcRow, WORD wSrcWidth) {
+  if (kBits == 1) {
+    unsigned nBytes = (wSrcWidth + 7u) / 8;
+    for (unsigned i = 0; i < nBytes; i++) {
+      // Bit 7 - k of the byte to byte k of the word, as 0 or 1: each
+      // byte keeps one bit of the spread copies, which adding 0x7F moves
+      // to the byte's top without a carry into its neighbour.
+      uint64_t spread = ((uint64_t)lpSrcRow[i] * 0x0101010101010101ull) &
+                        0x0102040810204080ull;
+      uint64_t pixels =
+          ((spread + 0x7F7F7F7F7F7F7F7Full) >> 7) & 0x0101010101010101ull;
+      memcpy(lpPixels + 8 * i, &pixels, 8);
+    }
+  } else {
+    unsigned nBytes = (wSrcWidth + 1u) / 2;
+    for (unsigned i = 0; i < nBytes; i++) {
+      lpPixels[2 * i]     = (BYTE)(lpSrcRow[i] >> 4);
+      lpPixels[2 * i + 1] = (BYTE)(lpSrcRow[i] & 0x0F);
+    }
+  }
 }
 
 // At 1 and 4 bits the destination is built a whole byte at a time, the
@@ -79,7 +97,7 @@ ALWAYS_INLINE unsigned FetchSubByte(const BYTE *lpSrcRow, DWORD dwSrcBit) {
 // behind its last pixel: that is its padding, which stays zero.
 template <WORD kBits>
 ALWAYS_INLINE void GatherSubByte(LPBYTE __restrict lpDestRow, WORD wDestWidth,
-                                 const BYTE *__restrict lpSrcRow,
+                                 const BYTE *__restrict lpPixels,
                                  const DWORD *__restrict lpColumnMap) {
   const unsigned kPerByte = 8 / kBits;
   unsigned nFull          = wDestWidth / kPerByte;
@@ -87,22 +105,27 @@ ALWAYS_INLINE void GatherSubByte(LPBYTE __restrict lpDestRow, WORD wDestWidth,
   const DWORD *lpMap      = lpColumnMap;
   for (unsigned i = 0; i < nFull; i++, lpMap += kPerByte) {
     unsigned byte = 0;
-    for (unsigned k = 0; k < kPerByte; k++)
-      byte = (byte << kBits) | FetchSubByte<kBits>(lpSrcRow, lpMap[k]);
+    if (kBits == 1)
+      byte = lpPixels[lpMap[0]] << 7 | lpPixels[lpMap[1]] << 6 |
+             lpPixels[lpMap[2]] << 5 | lpPixels[lpMap[3]] << 4 |
+             lpPixels[lpMap[4]] << 3 | lpPixels[lpMap[5]] << 2 |
+             lpPixels[lpMap[6]] << 1 | lpPixels[lpMap[7]];
+    else
+      byte = lpPixels[lpMap[0]] << 4 | lpPixels[lpMap[1]];
     lpDestRow[i] = (BYTE)byte;
   }
   if (nLeft != 0) {
     unsigned byte = 0;
     for (unsigned k = 0; k < nLeft; k++)
-      byte = (byte << kBits) | FetchSubByte<kBits>(lpSrcRow, lpMap[k]);
+      byte = (byte << kBits) | lpPixels[lpMap[k]];
     lpDestRow[nFull] = (BYTE)(byte << (kBits * (kPerByte - nLeft)));
   }
 }
 
-// Where a column map entry points: a byte offset at 8 and 24 bits, a bit
-// offset at 1 and 4 (and at any other count, which copies nothing).
+// Where a column map entry points: a byte offset into the row, which at
+// 1 and 4 bits is the row unpacked to a byte per pixel.
 DWORD MapUnit(WORD wBitCount) {
-  return wBitCount == 8 || wBitCount == 24 ? wBitCount / 8u : wBitCount;
+  return wBitCount == 24 ? 3 : 1;
 }
 
 } // namespace
@@ -148,17 +171,20 @@ void MapDIBColumns(DWORD *lpColumnMap, WORD wDestWidth, WORD wSrcWidth,
 }
 
 void ScaleDIBRow(LPBYTE lpDestRow, WORD wDestWidth, const BYTE *lpSrcRow,
-                 const DWORD *lpColumnMap, WORD wBitCount) {
+                 WORD wSrcWidth, const DWORD *lpColumnMap, LPBYTE lpPixels,
+                 WORD wBitCount) {
   // The two rows are never the same memory: the destination is a block
   // of its own.
   LPBYTE __restrict lpDest     = lpDestRow;
   const BYTE *__restrict lpSrc = lpSrcRow;
   switch (wBitCount) {
   case 1:
-    GatherSubByte<1>(lpDest, wDestWidth, lpSrc, lpColumnMap);
+    UnpackRow<1>(lpPixels, lpSrc, wSrcWidth);
+    GatherSubByte<1>(lpDest, wDestWidth, lpPixels, lpColumnMap);
     break;
   case 4:
-    GatherSubByte<4>(lpDest, wDestWidth, lpSrc, lpColumnMap);
+    UnpackRow<4>(lpPixels, lpSrc, wSrcWidth);
+    GatherSubByte<4>(lpDest, wDestWidth, lpPixels, lpColumnMap);
     break;
   case 8:
     for (unsigned x = 0; x < wDestWidth; x++)
@@ -189,14 +215,18 @@ WORD ScaleDIBBits(LPBYTE lpDest, WORD wDestWidth, WORD wDestHeight,
   WORD wSrcStride  = (WORD)DIBRowStride((int16_t)wSrcWidth, wBitCount);
   WORD wDestStride = (WORD)DIBRowStride((int16_t)wDestWidth, wBitCount);
 
-  // The resampler's one allocation: the column map, at most 32767 entries
-  // of 4 bytes, made and released in this call. Walking the row once per
-  // conversion instead of once per row is what makes a conversion cost
-  // little more than its file transfers.
-  HGLOBAL hColumnMap = GlobalAlloc(GMEM_MOVEABLE, (DWORD)wDestWidth * 4);
+  // The resampler's one allocation, made and released in this call: the
+  // column map (at most 32767 entries of 4 bytes) and room for a source
+  // row unpacked to a byte per pixel (at most 32768 bytes). Walking the
+  // row once per conversion instead of once per row is what makes a
+  // conversion cost little more than its file transfers.
+  DWORD dwMapSize    = (DWORD)wDestWidth * 4;
+  DWORD dwPixelsSize = ((DWORD)wSrcWidth + 7) & ~(DWORD)7;
+  HGLOBAL hColumnMap = GlobalAlloc(GMEM_MOVEABLE, dwMapSize + dwPixelsSize);
   if (!hColumnMap)
     return DIB_ERR_MEMORY;
   DWORD *lpColumnMap = (DWORD *)GlobalLock(hColumnMap);
+  LPBYTE lpPixels    = (LPBYTE)lpColumnMap + dwMapSize;
   MapDIBColumns(lpColumnMap, wDestWidth, wSrcWidth, wBitCount, wWholeAcross,
                 dwFractionAcross);
 
@@ -215,7 +245,8 @@ WORD ScaleDIBBits(LPBYTE lpDest, WORD wDestWidth, WORD wDestHeight,
     }
     for (WORD k = 0; k < wTimes; k++) {
       if (k == 0)
-        ScaleDIBRow(lpDestRow, wDestWidth, lpSrcRow, lpColumnMap, wBitCount);
+        ScaleDIBRow(lpDestRow, wDestWidth, lpSrcRow, wSrcWidth, lpColumnMap,
+                    lpPixels, wBitCount);
       else
         memcpy(lpDestRow, lpDestRow - wDestStride, wDestStride);
       lpDestRow += wDestStride;

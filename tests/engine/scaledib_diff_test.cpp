@@ -123,8 +123,10 @@ TEST(ScaleDIBBitsDifferential, RandomRowsMatchThePlainRow) {
       b = uint8_t(byte(rng));
     std::vector<DWORD> map(dw);
     MapDIBColumns(map.data(), dw, sw, bits, whole, fraction);
+    Bytes pixels((sw + 7u) & ~7u, 0xEE);
     Bytes got(size_t(DIBRowStride(dw, bits)), 0), want(got.size(), 0);
-    ScaleDIBRow(got.data(), dw, src.data(), map.data(), bits);
+    ScaleDIBRow(got.data(), dw, src.data(), sw, map.data(), pixels.data(),
+                bits);
     PlainRow(want.data(), dw, src.data(), sw, bits, whole, fraction);
     ASSERT_EQ(got, want) << bits << " bits, " << sw << " -> " << dw;
   }

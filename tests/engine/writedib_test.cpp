@@ -120,8 +120,9 @@ TEST_F(WriteDIBTest, CallOrder) {
                    "GlobalAlloc 0x0002 1064", "GlobalLock", "GlobalLock",
                    "GlobalUnlock", "GlobalAlloc 0x0042 16", "GlobalLock",
                    "GlobalLock",
-                   // the resampler's column map, 6 entries of 4 bytes
-                   "GlobalAlloc 0x0002 24", "GlobalLock", "GlobalUnlock",
+                   // the resampler's column map, 6 entries of 4 bytes, and 8
+                   // bytes for an unpacked source row
+                   "GlobalAlloc 0x0002 32", "GlobalLock", "GlobalUnlock",
                    "GlobalFree", "GlobalUnlock",
                    // steps 11 to 16: the file
                    "_lcreat", "_lwrite 14", "_lwrite 1064", "GlobalUnlock",
@@ -270,7 +271,7 @@ struct WriteFault {
 };
 
 // A 4 x 3 8-bit source to 300 x 200: 60000 bytes of pixels, written in
-// one _hwrite; the resampler's column map takes 1200 bytes.
+// one _hwrite; the resampler's work block takes 1200 + 8 bytes.
 TEST_F(WriteDIBTest, EveryFailureReleasesWhatItHolds) {
   const Lines both = {"GlobalUnlock", "GlobalFree", "GlobalUnlock",
                       "GlobalFree"};
@@ -296,7 +297,7 @@ TEST_F(WriteDIBTest, EveryFailureReleasesWhatItHolds) {
        {"GlobalAlloc 0x0042 60000", "GlobalUnlock", "GlobalFree"},
        -1},
       {"column map", 3, 0, 0, false, DIB_ERR_MEMORY,
-       with({"GlobalAlloc 0x0002 1200", "GlobalUnlock"}, both), -1},
+       with({"GlobalAlloc 0x0002 1208", "GlobalUnlock"}, both), -1},
       {"create", 0, 0, 0, true, DIB_ERR_CREATE, with({"_lcreat"}, both), -1},
       {"file header short", 0, 1, 5, false, DIB_ERR_DISKFULL,
        with(with({"_lwrite 14"}, both), {"_lclose"}), 5},
