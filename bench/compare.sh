@@ -4,7 +4,7 @@
 # reads the input whole and writes a file of the output's size), in
 # rounds that run every tool once, and prints medians and ratios per
 # case; then the peak memory of each conversion beside what its blocks
-# need. The order of the tools rotates from round to round, so that no
+# need. The order of the tools changes from round to round, so that no
 # tool always runs right after the same one (a Python start-up leaves
 # the caches cold for whatever follows). Ratios are paired: the median of
 # the ratios taken within each round, which holds when the machine's
@@ -79,13 +79,23 @@ def peak_kib(cmd):
             return int(line.split(':')[1])
     return -1
 
+def round_order(names, r):
+    # Round r starts at tool k and steps by s through the five tools (a
+    # prime count, so every step visits all): over the steps 1 to 4 each
+    # tool comes right after each other one, instead of always after the
+    # same one as a plain rotation would have it.
+    n = len(names)
+    s = 1 + r % (n - 1)
+    k = (r // (n - 1)) % n
+    return [names[(k + i * s) % n] for i in range(n)]
+
 peers = ['gm', 'imagemagick', 'pillow']
 # Goals per case: at most this many times the floor; at most this share
 # of the fastest peer (None: no goal), for the four screen sizes.
 goals = {0: (1.25, 0.15), 1: (1.25, 0.15), 2: (1.25, 0.15), 3: (1.25, 0.15),
          4: (1.1, None)}
-print('%d rounds per case, tools in rotating order; times are medians in ms,'
-      % rounds)
+print('%d rounds per case, tools in a new order each round; times are '
+      'medians in ms,' % rounds)
 print('ratios are paired (median of the per-round ratios)')
 print('%-28s %9s %9s %9s %9s %9s %8s %8s %-6s %s' % (
     'case', 'vestrola', 'floor', 'gm', 'imagemag', 'pillow', 'v/floor',
@@ -102,8 +112,7 @@ for n, (w, h, bits, W, H) in enumerate(cases):
     for name in names:  # warm the page cache and the loaders
         run(cmds[name])
     for r in range(rounds):
-        k = r % len(names)
-        for name in names[k:] + names[:k]:
+        for name in round_order(names, r):
             times[name].append(run(cmds[name]))
     med = {name: statistics.median(t) * 1000 for name, t in times.items()}
     peer = min(peers, key=lambda p: med[p])

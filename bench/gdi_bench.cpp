@@ -1,8 +1,9 @@
 // gdi_bench.cpp - the software GDI's costs: StretchDIBits of a large and a
 // small picture into the preview-sized rectangle (the cost should follow
-// the destination, not the source), and a 320 x 240 repaint of the kind
-// the main window does (pattern background, two sunken frames, the
-// preview and a line of text).
+// the destination, not the source), warm and with caches cold, beside the
+// cold cost of merely reading the pixels shown; and a 320 x 240 repaint
+// of the kind the main window does (pattern background, two sunken
+// frames, the preview and a line of text).
 #include "surface.h"
 #include "win16.h"
 
@@ -121,6 +122,39 @@ BENCHMARK(BM_StretchDIBitsCold)
     ->Args({400, 300, 8})
     ->Args({4000, 3000, 4})
     ->Args({4000, 3000, 1})
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// What the cold stretch cannot go below on this machine: one read of
+// each source pixel that the 170 x 170 preview shows (the same rows and
+// columns), with caches cold. A large picture puts nearly every pixel in
+// a cache line of its own, so this is the cost of bringing those lines
+// in from memory.
+void BM_ColdPixelReadsFloor(benchmark::State &state) {
+  int w = int(state.range(0)), h = int(state.range(1));
+  int bits = int(state.range(2));
+  Picture pic(w, h, bits);
+  size_t stride = ((size_t(w) * bits + 31) / 32) * 4;
+  for (auto _ : state) {
+    Flush();
+    auto start   = std::chrono::steady_clock::now();
+    uint32_t sum = 0;
+    for (int y = 0; y < 170; ++y) {
+      const uint8_t *row =
+          pic.bits.data() + size_t(h - 1 - y * h / 170) * stride;
+      for (int x = 0; x < 170; ++x)
+        sum += row[size_t(x) * w / 170 * bits / 8];
+    }
+    auto end = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(sum);
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+}
+BENCHMARK(BM_ColdPixelReadsFloor)
+    ->ArgNames({"w", "h", "bits"})
+    ->Args({4000, 3000, 24})
+    ->Args({400, 300, 24})
     ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);

@@ -91,7 +91,9 @@ inline uint32_t FetchPixel(const DibInfo &d, const uint8_t *row, int64_t x) {
 // all lie in the picture, made for each bit depth: no per-pixel test of
 // the depth, the clip edge or the colour mapping. kMapDirect: 24-bit
 // colours go through the palette device's nearest colour.
-template <int kBits, bool kMapDirect>
+// kWide: every pixel of the run has a fourth byte behind it inside its
+// row, so that it is read in one load.
+template <int kBits, bool kMapDirect, bool kWide = false>
 void CopyRun(uint32_t *__restrict out, const uint8_t *__restrict src,
              const int64_t *__restrict map, int n,
              const uint32_t *__restrict colors) {
@@ -100,7 +102,13 @@ void CopyRun(uint32_t *__restrict out, const uint8_t *__restrict src,
     uint32_t p;
     if (kBits == 24) {
       const uint8_t *q = src + sc * 3;
-      p                = (uint32_t(q[2]) << 16) | (uint32_t(q[1]) << 8) | q[0];
+      if (kWide) {
+        // Blue, green, red in memory: 0x00RRGGBB as a little-endian word.
+        memcpy(&p, q, 4);
+        p &= 0x00FFFFFFu;
+      } else {
+        p = (uint32_t(q[2]) << 16) | (uint32_t(q[1]) << 8) | q[0];
+      }
       if (kMapDirect)
         p = DeviceRGB(p);
     } else if (kBits == 8) {
@@ -114,22 +122,8 @@ void CopyRun(uint32_t *__restrict out, const uint8_t *__restrict src,
   }
 }
 
-// Asks for the source bytes of a run ahead of their use. A large picture
-// shrunk into the preview puts nearly every pixel in a cache line of its
-// own; fetched one row ahead, those lines arrive together instead of one
-// after another.
-template <int kBits>
-void PrefetchRun(const uint8_t *src, const int64_t *map, int n) {
-  for (int i = 0; i < n; ++i) {
-    int64_t sc = map[i];
-    int64_t at = kBits == 24 ? sc * 3 : kBits == 8 ? sc : sc * kBits >> 3;
-    __builtin_prefetch(src + at);
-  }
-}
-
 typedef void (*RunCopier)(uint32_t *, const uint8_t *, const int64_t *, int,
                           const uint32_t *);
-typedef void (*RunPrefetcher)(const uint8_t *, const int64_t *, int);
 
 // Draws the DIB rows firstRow .. firstRow + rowCount - 1 (bottom-up
 // numbering) that the buffer holds. Source y counts from the bottom row.
@@ -220,40 +214,58 @@ bool DrawDib(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws,
       ++from;
     while (to > from && colMap[size_t(to - 1)] < 0)
       --to;
-    RunCopier copy;
-    RunPrefetcher prefetch;
+    RunCopier copy, copyWide;
     switch (d.bits) {
     case 24:
       copy     = mapDirect ? CopyRun<24, true> : CopyRun<24, false>;
-      prefetch = PrefetchRun<24>;
+      copyWide = mapDirect ? CopyRun<24, true, true> : CopyRun<24, false, true>;
       break;
     case 8:
-      copy     = CopyRun<8, false>;
-      prefetch = PrefetchRun<8>;
+      copy = copyWide = CopyRun<8, false>;
       break;
     case 4:
-      copy     = CopyRun<4, false>;
-      prefetch = PrefetchRun<4>;
+      copy = copyWide = CopyRun<4, false>;
       break;
     default:
-      copy     = CopyRun<1, false>;
-      prefetch = PrefetchRun<1>;
+      copy = copyWide = CopyRun<1, false>;
       break;
     }
+    // At 24 bits the columns up to lastWide are read a word at a time;
+    // the last one or two of a row without padding are not, as their
+    // word would run past the row (and past the buffer on its last row).
+    int64_t lastWide = d.bits == 24 ? (d.stride - 4) / 3 : INT64_MAX;
     for (const IRect &c : vis.Rects()) {
       int x0 = std::max(c.left, box.left + from);
       int x1 = std::min(c.right, box.left + to);
       if (x0 >= x1)
         continue;
-      const int64_t *map = &colMap[size_t(x0 - box.left)];
-      const uint8_t *src = sourceRow(c.top);
+      // The wide columns are one run at the low or the high end of the
+      // source row: at the left of the destination, or the right when
+      // mirrored.
+      struct Segment {
+        int x0, x1;
+        RunCopier copy;
+      } seg[2];
+      int split = x0;
+      if (!flipX) {
+        while (split < x1 && colMap[size_t(split - box.left)] <= lastWide)
+          ++split;
+        seg[0] = {x0, split, copyWide};
+        seg[1] = {split, x1, copy};
+      } else {
+        while (split < x1 && colMap[size_t(split - box.left)] > lastWide)
+          ++split;
+        seg[0] = {x0, split, copy};
+        seg[1] = {split, x1, copyWide};
+      }
       for (int y = c.top; y < c.bottom; ++y) {
-        const uint8_t *next = y + 1 < c.bottom ? sourceRow(y + 1) : nullptr;
-        if (next && next != src)
-          prefetch(next, map, x1 - x0);
-        if (src)
-          copy(&ctx.At(x0, y), src, map, x1 - x0, d.colors);
-        src = next;
+        const uint8_t *src = sourceRow(y);
+        if (!src)
+          continue;
+        for (const Segment &g : seg)
+          if (g.x0 < g.x1)
+            g.copy(&ctx.At(g.x0, y), src, &colMap[size_t(g.x0 - box.left)],
+                   g.x1 - g.x0, d.colors);
       }
     }
     return true;

@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -66,6 +69,9 @@ const PathCase kCases[] = {
     {"source left of the picture", 13, 9, 0, 0, 32, 24, -6, 0, 20, 9, false},
     {"source right and above", 13, 9, 0, 0, 32, 24, 5, 4, 20, 12, false},
     {"source rows outside", 7, 4, 0, 0, 20, 30, 0, -3, 7, 10, false},
+    {"rows without padding", 12, 8, 0, 0, 30, 20, 0, 0, 12, 8, false},
+    {"rows without padding, mirrored", 16, 8, 31, 0, -31, 20, 0, 0, 16, 8,
+     false},
     {"clipped", 23, 19, 0, 0, 32, 32, 0, 0, 23, 19, true},
     {"clipped and mirrored", 23, 19, 32, 0, -32, 32, 0, 0, 23, 19, true},
 };
@@ -104,6 +110,35 @@ void ExpectSamePixels(bool paletteDevice) {
           EXPECT_LE(colours.size(), 256u) << what;
         }
       }
+}
+
+// 24-bit pixels are read a word at a time where a fourth byte follows
+// inside the row. A row without padding ends the buffer right behind its
+// last pixel: with an unreadable page there, a read past it would fault.
+TEST(StretchDIBitsPaths, WordReadsStayInsideTheBuffer) {
+  RandomDib d(8, 3, 24, false, 99);
+  ASSERT_EQ(d.bits.size(), 72u);
+  long page  = sysconf(_SC_PAGESIZE);
+  auto *base = static_cast<uint8_t *>(mmap(nullptr, size_t(2 * page),
+                                           PROT_READ | PROT_WRITE,
+                                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(base, MAP_FAILED);
+  ASSERT_EQ(mprotect(base + page, size_t(page), PROT_NONE), 0);
+  uint8_t *bits = base + page - d.bits.size();
+  memcpy(bits, d.bits.data(), d.bits.size());
+  for (int wd : {8, 20, -20}) {
+    Canvas c(24, 6);
+    StretchDIBits(c.hdc(), wd < 0 ? 22 : 1, 0, wd, 6, 0, 0, 8, 3, bits, d.bmi(),
+                  DIB_RGB_COLORS, SRCCOPY);
+    // The top destination row shows the last stored row; its last pixel
+    // is the buffer's last three bytes.
+    const uint8_t *last = bits + d.bits.size() - 3;
+    uint32_t want =
+        (uint32_t(last[2]) << 16) | (uint32_t(last[1]) << 8) | last[0];
+    int x = wd < 0 ? 22 + wd : wd;
+    EXPECT_EQ(c.At(x, 0), want) << wd;
+  }
+  munmap(base, size_t(2 * page));
 }
 
 TEST(StretchDIBitsPaths, CopyLoopsMatchTheGeneralLoop) {
