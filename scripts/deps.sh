@@ -11,7 +11,7 @@ PACKAGES=(
   cmake make git g++ pkg-config clang clang-format libclang-rt-14-dev
   libsdl2-dev libfreetype-dev libfontconfig1-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick python3 python3-pil
+  xvfb xauth xdotool imagemagick python3 python3-pil graphicsmagick
 )
 
 missing=()
