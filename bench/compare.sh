@@ -125,7 +125,7 @@ for n, (w, h, bits, W, H) in enumerate(cases):
     goal_text = '<=%.2f' % floor_goal + (
         ', <=%.2f' % peer_goal if peer_goal is not None else '')
     label = '%dx%dx%d -> %dx%d' % (w, h, bits, W, H)
-    print('%-28s %9.2f %9.2f %9.2f %9.2f %9.2f %8.2f %8.3f %-6s %s %s' % (
+    print('%-28s %9.2f %9.2f %9.2f %9.2f %9.2f %8.3f %8.3f %-6s %s %s' % (
         label, med['vestrola'], med['floor'], med['gm'], med['imagemagick'],
         med['pillow'], r_floor, r_peer, peer[:6], goal_text,
         'met' if ok else 'MISSED'))
