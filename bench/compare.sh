@@ -2,8 +2,13 @@
 # compare.sh VESTROLA_CONVERT [ROUNDS] - times vestrola-convert against
 # GraphicsMagick, ImageMagick, Pillow and the floor (a program that only
 # reads the input whole and writes a file of the output's size), in
-# alternating runs, and prints medians and ratios per case; then the peak
-# memory of each conversion beside what its blocks need.
+# rounds that run every tool once, and prints medians and ratios per
+# case; then the peak memory of each conversion beside what its blocks
+# need. The order of the tools changes from round to round, so that no
+# tool always runs right after the same one (a Python start-up leaves
+# the caches cold for whatever follows). Ratios are paired: the median of
+# the ratios taken within each round, which holds when the machine's
+# speed drifts between rounds.
 set -euo pipefail
 if [ $# -lt 1 ]; then
   echo "usage: $0 VESTROLA_CONVERT [ROUNDS]" >&2
@@ -74,37 +79,60 @@ def peak_kib(cmd):
             return int(line.split(':')[1])
     return -1
 
+def round_order(names, r):
+    # Round r starts at tool k and steps by s through the five tools (a
+    # prime count, so every step visits all): over the steps 1 to 4 each
+    # tool comes right after each other one, instead of always after the
+    # same one as a plain rotation would have it.
+    n = len(names)
+    s = 1 + r % (n - 1)
+    k = (r // (n - 1)) % n
+    return [names[(k + i * s) % n] for i in range(n)]
+
 peers = ['gm', 'imagemagick', 'pillow']
-print('%d alternating rounds per case; times are medians in ms' % rounds)
-print('%-28s %9s %9s %9s %9s %9s %8s %8s' % (
+# Goals per case: at most this many times the floor; at most this share
+# of the fastest peer (None: no goal), for the four screen sizes.
+goals = {0: (1.25, 0.15), 1: (1.25, 0.15), 2: (1.25, 0.15), 3: (1.25, 0.15),
+         4: (1.1, None)}
+print('%d rounds per case, tools in a new order each round; times are '
+      'medians in ms,' % rounds)
+print('ratios are paired (median of the per-round ratios)')
+print('%-28s %9s %9s %9s %9s %9s %8s %8s %-6s %s' % (
     'case', 'vestrola', 'floor', 'gm', 'imagemag', 'pillow', 'v/floor',
-    'v/peer'))
-worst_floor = worst_peer = 0.0
+    'v/peer', 'peer', 'goals'))
 memory = []
-for w, h, bits, W, H in cases:
+missed = 0
+for n, (w, h, bits, W, H) in enumerate(cases):
     src = os.path.join(work, 'in-%dx%dx%d.bmp' % (w, h, bits))
     out = os.path.join(work, 'out.bmp')
     make(src, w, h, bits)
     cmds = commands(src, out, W, H, bits)
-    times = {name: [] for name in cmds}
-    for name, cmd in cmds.items():  # warm the page cache and the loaders
-        run(cmd)
-    for _ in range(rounds):
-        for name, cmd in cmds.items():
-            times[name].append(run(cmd))
+    names = list(cmds)
+    times = {name: [] for name in names}
+    for name in names:  # warm the page cache and the loaders
+        run(cmds[name])
+    for r in range(rounds):
+        for name in round_order(names, r):
+            times[name].append(run(cmds[name]))
     med = {name: statistics.median(t) * 1000 for name, t in times.items()}
-    fastest_peer = min(med[p] for p in peers)
-    r_floor, r_peer = med['vestrola'] / med['floor'], med['vestrola'] / fastest_peer
-    worst_floor, worst_peer = max(worst_floor, r_floor), max(worst_peer, r_peer)
+    peer = min(peers, key=lambda p: med[p])
+    paired = lambda other: statistics.median(
+        v / o for v, o in zip(times['vestrola'], times[other]))
+    r_floor, r_peer = paired('floor'), paired(peer)
+    floor_goal, peer_goal = goals[n]
+    ok = r_floor <= floor_goal and (peer_goal is None or r_peer <= peer_goal)
+    missed += not ok
+    goal_text = '<=%.2f' % floor_goal + (
+        ', <=%.2f' % peer_goal if peer_goal is not None else '')
     label = '%dx%dx%d -> %dx%d' % (w, h, bits, W, H)
-    print('%-28s %9.2f %9.2f %9.2f %9.2f %9.2f %8.2f %8.3f' % (
+    print('%-28s %9.2f %9.2f %9.2f %9.2f %9.2f %8.3f %8.3f %-6s %s %s' % (
         label, med['vestrola'], med['floor'], med['gm'], med['imagemagick'],
-        med['pillow'], r_floor, r_peer))
+        med['pillow'], r_floor, r_peer, peer[:6], goal_text,
+        'met' if ok else 'MISSED'))
     blocks = (1064 + stride(w, bits) * h + stride(W, bits) * H) // 1024
     memory.append((label, peak_kib(cmds['vestrola']), blocks,
                    peak_kib(cmds['floor'])))
-print('worst ratio to the floor: %.2f (target at most 1.5)' % worst_floor)
-print('worst ratio to the fastest peer: %.3f (target at most 0.25)' % worst_peer)
+print('goals missed: %d of %d cases' % (missed, len(cases)))
 print()
 print('%-28s %12s %12s %12s' % ('peak memory (KiB)', 'vestrola', 'blocks',
                                 'floor'))

@@ -1,13 +1,15 @@
 // gdi_bench.cpp - the software GDI's costs: StretchDIBits of a large and a
 // small picture into the preview-sized rectangle (the cost should follow
-// the destination, not the source), and a 320 x 240 repaint of the kind
-// the main window does (pattern background, two sunken frames, the
-// preview and a line of text).
+// the destination, not the source), warm and with caches cold, beside the
+// cold cost of merely reading the pixels shown; and a 320 x 240 repaint
+// of the kind the main window does (pattern background, two sunken
+// frames, the preview and a line of text).
 #include "surface.h"
 #include "win16.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -30,22 +32,29 @@ struct Target {
   ~Target() { win16::DestroyTargetDC(hdc); }
 };
 
+// A picture of 1, 4, 8 or 24 bits with a grey colour table.
 struct Picture {
-  BITMAPINFOHEADER hdr{};
+  struct {
+    BITMAPINFOHEADER hdr;
+    RGBQUAD table[256];
+  } info_{};
   std::vector<uint8_t> bits;
-  Picture(int w, int h) {
-    hdr.biSize     = 40;
-    hdr.biWidth    = w;
-    hdr.biHeight   = h;
-    hdr.biPlanes   = 1;
-    hdr.biBitCount = 24;
-    size_t stride  = ((size_t(w) * 24 + 31) / 32) * 4;
+  Picture(int w, int h, int bitCount = 24) {
+    BITMAPINFOHEADER &hdr = info_.hdr;
+    hdr.biSize            = 40;
+    hdr.biWidth           = w;
+    hdr.biHeight          = h;
+    hdr.biPlanes          = 1;
+    hdr.biBitCount        = WORD(bitCount);
+    for (int i = 0; i < 256; ++i)
+      info_.table[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(255 - i), 0};
+    size_t stride = ((size_t(w) * bitCount + 31) / 32) * 4;
     bits.resize(stride * h);
     for (size_t i = 0; i < bits.size(); ++i)
       bits[i] = uint8_t(i * 7);
   }
   const BITMAPINFO *info() const {
-    return reinterpret_cast<const BITMAPINFO *>(&hdr);
+    return reinterpret_cast<const BITMAPINFO *>(&info_);
   }
 };
 
@@ -68,6 +77,107 @@ void BM_StretchDIBits_400x300_to_170(benchmark::State &state) {
 }
 BENCHMARK(BM_StretchDIBits_4000x3000_to_170);
 BENCHMARK(BM_StretchDIBits_400x300_to_170);
+
+// The same with caches cold, as when the window repaints after other
+// work: 64 MiB are read between calls, which evicts the
+// picture, the target and their page-table entries. Only the call is
+// timed.
+std::vector<uint8_t> &FlushBuffer() {
+  static std::vector<uint8_t> buf(size_t(64) << 20, 1);
+  return buf;
+}
+
+void Flush() {
+  std::vector<uint8_t> &buf = FlushBuffer();
+  uint64_t sum              = 0;
+  for (size_t i = 0; i < buf.size(); i += 64)
+    sum += buf[i];
+  benchmark::DoNotOptimize(sum);
+}
+
+void StretchInto170Cold(benchmark::State &state, int w, int h, int bits) {
+  Picture pic(w, h, bits);
+  Target t(200, 200);
+  SetStretchBltMode(t.hdc, COLORONCOLOR);
+  for (auto _ : state) {
+    Flush();
+    auto start = std::chrono::steady_clock::now();
+    int n = StretchDIBits(t.hdc, 15, 15, 170, 170, 0, 0, w, h, pic.bits.data(),
+                          pic.info(), DIB_RGB_COLORS, SRCCOPY);
+    auto end = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(n);
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+}
+
+void BM_StretchDIBitsCold(benchmark::State &state) {
+  StretchInto170Cold(state, int(state.range(0)), int(state.range(1)),
+                     int(state.range(2)));
+}
+BENCHMARK(BM_StretchDIBitsCold)
+    ->ArgNames({"w", "h", "bits"})
+    ->Args({4000, 3000, 24})
+    ->Args({400, 300, 24})
+    ->Args({4000, 3000, 8})
+    ->Args({400, 300, 8})
+    ->Args({4000, 3000, 4})
+    ->Args({4000, 3000, 1})
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// What the cold stretch cannot go below on this machine: one read of
+// each source pixel that the 170 x 170 preview shows (the same rows and
+// columns), with caches cold. A large picture puts nearly every pixel in
+// a cache line of its own, so this is the cost of bringing those lines
+// in from memory.
+void BM_ColdPixelReadsFloor(benchmark::State &state) {
+  int w = int(state.range(0)), h = int(state.range(1));
+  int bits = int(state.range(2));
+  Picture pic(w, h, bits);
+  size_t stride = ((size_t(w) * bits + 31) / 32) * 4;
+  for (auto _ : state) {
+    Flush();
+    auto start   = std::chrono::steady_clock::now();
+    uint32_t sum = 0;
+    for (int y = 0; y < 170; ++y) {
+      const uint8_t *row =
+          pic.bits.data() + size_t(h - 1 - y * h / 170) * stride;
+      for (int x = 0; x < 170; ++x)
+        sum += row[size_t(x) * w / 170 * bits / 8];
+    }
+    auto end = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(sum);
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+}
+BENCHMARK(BM_ColdPixelReadsFloor)
+    ->ArgNames({"w", "h", "bits"})
+    ->Args({4000, 3000, 24})
+    ->Args({400, 300, 24})
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// Warm, at every depth, beside the cold figures above.
+void BM_StretchDIBitsWarm(benchmark::State &state) {
+  int w = int(state.range(0)), h = int(state.range(1));
+  Picture pic(w, h, int(state.range(2)));
+  Target t(200, 200);
+  SetStretchBltMode(t.hdc, COLORONCOLOR);
+  for (auto _ : state) {
+    int n = StretchDIBits(t.hdc, 15, 15, 170, 170, 0, 0, w, h, pic.bits.data(),
+                          pic.info(), DIB_RGB_COLORS, SRCCOPY);
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_StretchDIBitsWarm)
+    ->ArgNames({"w", "h", "bits"})
+    ->Args({4000, 3000, 8})
+    ->Args({400, 300, 8})
+    ->Args({4000, 3000, 4})
+    ->Args({4000, 3000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 HBRUSH DottedBrush() {
   uint32_t px[64];

@@ -80,13 +80,23 @@ WORD DecodeRLEBits(HFILE hFile, LPBYTE lpBits, LONG lWidth, LONG lHeight,
 
 /* Resamples pixel rows by nearest neighbour. lpDest must be zero-filled
  * and hold destination stride x wDestHeight bytes. Sizes from 1 to 32767
- * and rows of at most 65532 bytes only; the writer sees to that. */
-void ScaleDIBBits(LPBYTE lpDest, WORD wDestWidth, WORD wDestHeight,
+ * and rows of at most 65532 bytes only; the writer sees to that. Returns
+ * DIB_OK, or DIB_ERR_MEMORY when its column map cannot be allocated;
+ * lpDest is then untouched. */
+WORD ScaleDIBBits(LPBYTE lpDest, WORD wDestWidth, WORD wDestHeight,
                   const BYTE *lpSrc, WORD wSrcWidth, WORD wSrcHeight,
                   WORD wBitCount);
+/* The column map: for each of the wDestWidth destination columns, the
+ * byte offset of its source pixel in a row; at 1 and 4 bits, in the row
+ * unpacked to one byte per pixel. */
+void MapDIBColumns(DWORD *lpColumnMap, WORD wDestWidth, WORD wSrcWidth,
+                   WORD wBitCount, WORD wWholeAcross, DWORD dwFractionAcross);
+/* Fills one zero-filled destination row through the column map. At 1
+ * and 4 bits the source row is first unpacked into lpPixels, room for
+ * wSrcWidth bytes rounded up to a multiple of 8. */
 void ScaleDIBRow(LPBYTE lpDestRow, WORD wDestWidth, const BYTE *lpSrcRow,
-                 WORD wSrcWidth, WORD wBitCount, WORD wWholeAcross,
-                 DWORD dwFractionAcross);
+                 WORD wSrcWidth, const DWORD *lpColumnMap, LPBYTE lpPixels,
+                 WORD wBitCount);
 void CopyDIBPixel(LPBYTE lpDestRow, DWORD dwDestBit, const BYTE *lpSrcRow,
                   DWORD dwSrcBit, WORD wBitCount);
 

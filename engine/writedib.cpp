@@ -59,7 +59,7 @@ WORD WriteScaledDIBFile(LPCSTR lpszPath, const DIBIMAGE *lpImage, LONG lWidth,
   LPBITMAPINFOHEADER lpbiOut;
   const BYTE *lpSrcBits;
   LONG lSrcWidth, lSrcHeight;
-  DWORD dwTableSize, dwImageSize, dwLeft, dwPlace;
+  DWORD dwTableSize, dwImageSize, dwWritten;
   BYTE fileHeader[FILE_HEADER_SIZE];
   char szTempName[WIN16_MAX_PATH];
   WORD wBitCount, code;
@@ -115,9 +115,15 @@ WORD WriteScaledDIBFile(LPCSTR lpszPath, const DIBIMAGE *lpImage, LONG lWidth,
   lpSrcBits = (const BYTE *)GlobalLock(lpImage->hBits);
   lpOutBits = (LPBYTE)GlobalLock(hOutBits);
 
-  ScaleDIBBits(lpOutBits, (WORD)lWidth, (WORD)lHeight, lpSrcBits,
-               (WORD)lSrcWidth, (WORD)lSrcHeight, wBitCount);
+  code = ScaleDIBBits(lpOutBits, (WORD)lWidth, (WORD)lHeight, lpSrcBits,
+                      (WORD)lSrcWidth, (WORD)lSrcHeight, wBitCount);
   GlobalUnlock(lpImage->hBits);
+  // The resampler's column map could not be allocated: nothing is created.
+  if (code != DIB_OK) {
+    ReleaseBlock(hOutBits);
+    ReleaseBlock(hOutInfo);
+    return code;
+  }
 
   // Created only now that the whole picture is in memory. Only a regular
   // file, or a new one, is replaced: a pipe, a device or a folder is
@@ -152,19 +158,19 @@ WORD WriteScaledDIBFile(LPCSTR lpszPath, const DIBIMAGE *lpImage, LONG lWidth,
     return code;
   }
 
-  // Pieces of 32768 bytes run on across 64 KB boundaries of the block.
-  dwLeft  = dwImageSize;
-  dwPlace = 0;
-  while (dwLeft != 0) {
-    UINT piece = dwLeft > DIB_CHUNK_SIZE ? DIB_CHUNK_SIZE : (UINT)dwLeft;
-    code       = WriteExact(hFile, lpOutBits + dwPlace, piece);
-    if (code != DIB_OK) {
-      ReleaseBlock(hOutBits);
-      DiscardOutput(hFile, szTempName);
-      return code;
-    }
-    dwLeft -= piece;
-    dwPlace += piece;
+  // The pixels in one call of a 32-bit count instead of 32 KB pieces: a
+  // conversion then costs little more than its file transfers. The count
+  // is read as _lwrite's is: below the one asked for, the disk is full;
+  // otherwise HFILE_ERROR is an error. Read unsigned, HFILE_ERROR lies
+  // above any block's size, so it never passes for a short count.
+  dwWritten = (DWORD)_hwrite(hFile, lpOutBits, (LONG)dwImageSize);
+  code      = dwWritten < dwImageSize           ? DIB_ERR_DISKFULL
+              : dwWritten == (DWORD)HFILE_ERROR ? DIB_ERR_WRITE
+                                                : DIB_OK;
+  if (code != DIB_OK) {
+    ReleaseBlock(hOutBits);
+    DiscardOutput(hFile, szTempName);
+    return code;
   }
 
   ReleaseBlock(hOutBits);

@@ -15,6 +15,7 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick python3 python3-pil
   desktop-file-utils
   libx11-dev x11-utils openbox wmctrl
+  graphicsmagick
 )
 
 missing=()

@@ -87,6 +87,44 @@ inline uint32_t FetchPixel(const DibInfo &d, const uint8_t *row, int64_t x) {
   }
 }
 
+// The SRCCOPY copy of one run of destination pixels whose source columns
+// all lie in the picture, made for each bit depth: no per-pixel test of
+// the depth, the clip edge or the colour mapping. kMapDirect: 24-bit
+// colours go through the palette device's nearest colour.
+// kWide: every pixel of the run has a fourth byte behind it inside its
+// row, so that it is read in one load.
+template <int kBits, bool kMapDirect, bool kWide = false>
+void CopyRun(uint32_t *__restrict out, const uint8_t *__restrict src,
+             const int64_t *__restrict map, int n,
+             const uint32_t *__restrict colors) {
+  for (int i = 0; i < n; ++i) {
+    int64_t sc = map[i];
+    uint32_t p;
+    if (kBits == 24) {
+      const uint8_t *q = src + sc * 3;
+      if (kWide) {
+        // Blue, green, red in memory: 0x00RRGGBB as a little-endian word.
+        memcpy(&p, q, 4);
+        p &= 0x00FFFFFFu;
+      } else {
+        p = (uint32_t(q[2]) << 16) | (uint32_t(q[1]) << 8) | q[0];
+      }
+      if (kMapDirect)
+        p = DeviceRGB(p);
+    } else if (kBits == 8) {
+      p = colors[src[sc]];
+    } else if (kBits == 4) {
+      p = colors[(src[sc >> 1] >> ((~sc & 1) << 2)) & 0x0F];
+    } else {
+      p = colors[(src[sc >> 3] >> (~sc & 7)) & 1];
+    }
+    out[i] = p;
+  }
+}
+
+typedef void (*RunCopier)(uint32_t *, const uint8_t *, const int64_t *, int,
+                          const uint32_t *);
+
 // Draws the DIB rows firstRow .. firstRow + rowCount - 1 (bottom-up
 // numbering) that the buffer holds. Source y counts from the bottom row.
 bool DrawDib(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws,
@@ -152,20 +190,93 @@ bool DrawDib(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws,
     brush = MakeBrushPainter(ctx, dc->s.brush);
   bool mapDirect = d.bits == 24 && PaletteDeviceActive();
 
+  // The source row of a destination row, or null where there is none.
+  auto sourceRow = [&](int y) -> const uint8_t * {
+    int64_t t = y - top;
+    if (flipY)
+      t = dh - 1 - t;
+    // Destination rows run top-down; source rows count from the bottom.
+    int64_t row = sy0 + sh - 1 - t * sh / dh;
+    if (row < 0 || row >= d.height)
+      return nullptr;
+    if (row < firstRow || row >= firstRow + rowCount)
+      return nullptr;
+    int64_t memRow = d.topDown ? d.height - 1 - row : row - firstRow;
+    return bits + memRow * d.stride;
+  };
+
+  if (rop == 0xCC) {
+    // The map is monotonic, so the columns inside the picture are one
+    // run of it: the clip edge is found once, not tested per pixel.
+    int n    = box.right - box.left;
+    int from = 0, to = n;
+    while (from < n && colMap[size_t(from)] < 0)
+      ++from;
+    while (to > from && colMap[size_t(to - 1)] < 0)
+      --to;
+    RunCopier copy, copyWide;
+    switch (d.bits) {
+    case 24:
+      copy     = mapDirect ? CopyRun<24, true> : CopyRun<24, false>;
+      copyWide = mapDirect ? CopyRun<24, true, true> : CopyRun<24, false, true>;
+      break;
+    case 8:
+      copy = copyWide = CopyRun<8, false>;
+      break;
+    case 4:
+      copy = copyWide = CopyRun<4, false>;
+      break;
+    default:
+      copy = copyWide = CopyRun<1, false>;
+      break;
+    }
+    // At 24 bits the columns up to lastWide are read a word at a time;
+    // the last one or two of a row without padding are not, as their
+    // word would run past the row (and past the buffer on its last row).
+    int64_t lastWide = d.bits == 24 ? (d.stride - 4) / 3 : INT64_MAX;
+    for (const IRect &c : vis.Rects()) {
+      int x0 = std::max(c.left, box.left + from);
+      int x1 = std::min(c.right, box.left + to);
+      if (x0 >= x1)
+        continue;
+      // The wide columns are one run at the low or the high end of the
+      // source row: at the left of the destination, or the right when
+      // mirrored.
+      struct Segment {
+        int x0, x1;
+        RunCopier copy;
+      } seg[2];
+      int split = x0;
+      if (!flipX) {
+        while (split < x1 && colMap[size_t(split - box.left)] <= lastWide)
+          ++split;
+        seg[0] = {x0, split, copyWide};
+        seg[1] = {split, x1, copy};
+      } else {
+        while (split < x1 && colMap[size_t(split - box.left)] > lastWide)
+          ++split;
+        seg[0] = {x0, split, copy};
+        seg[1] = {split, x1, copyWide};
+      }
+      for (int y = c.top; y < c.bottom; ++y) {
+        const uint8_t *src = sourceRow(y);
+        if (!src)
+          continue;
+        for (const Segment &g : seg)
+          if (g.x0 < g.x1)
+            g.copy(&ctx.At(g.x0, y), src, &colMap[size_t(g.x0 - box.left)],
+                   g.x1 - g.x0, d.colors);
+      }
+    }
+    return true;
+  }
+
   for (const IRect &c : vis.Rects()) {
     for (int y = c.top; y < c.bottom; ++y) {
-      int64_t t = y - top;
-      if (flipY)
-        t = dh - 1 - t;
-      // Destination rows run top-down; source rows count from the bottom.
-      int64_t row = sy0 + sh - 1 - t * sh / dh;
-      if (row < 0 || row >= d.height)
+      const uint8_t *src = sourceRow(y);
+      if (!src)
         continue;
-      if (row < firstRow || row >= firstRow + rowCount)
-        continue;
-      int64_t memRow     = d.topDown ? d.height - 1 - row : row - firstRow;
-      const uint8_t *src = bits + memRow * d.stride;
-      uint32_t *out      = &ctx.At(0, y);
+      uint32_t *out = &ctx.At(0, y);
       for (int x = c.left; x < c.right; ++x) {
         int64_t sc = colMap[size_t(x - box.left)];
         if (sc < 0)

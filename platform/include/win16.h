@@ -1175,6 +1175,9 @@ HFILE _lopen(LPCSTR lpPathName, int iReadWrite);
 HFILE _lcreat(LPCSTR lpPathName, int iAttribute);
 UINT _lread(HFILE hFile, void *lpBuffer, UINT uBytes);
 UINT _lwrite(HFILE hFile, const void *lpBuffer, UINT uBytes);
+/* A write of a 32-bit count: the count written, below the one asked for
+ * when the disk is full, or HFILE_ERROR (-1) on an error. */
+LONG _hwrite(HFILE hFile, const void *lpBuffer, LONG lBytes);
 LONG _llseek(HFILE hFile, LONG lOffset, int iOrigin);
 HFILE _lclose(HFILE hFile);
 

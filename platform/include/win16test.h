@@ -18,7 +18,9 @@
 void TestFailGlobalAlloc(int nth);
 /* Makes the nth _lread / _lwrite from now return `result` instead of
  * doing its transfer (0xFFFF for an error, or a short count, which then
- * is the number of bytes really transferred). 0 switches it off. */
+ * is the number of bytes really transferred). 0 switches it off. Writes
+ * count _lwrite and _hwrite alike; to _hwrite, 0xFFFF makes it return
+ * HFILE_ERROR. */
 void TestFailRead(int nth, UINT result);
 void TestFailWrite(int nth, UINT result);
 void TestClearFaults(void);
@@ -135,6 +137,7 @@ HWND TestGetForegroundWindow(void);
  * it succeeds or fails. Lines, in printf terms:
  *   "_lopen"  "_lcreat"  "_llseek"  "_lclose"
  *   "_lread %u"  "_lwrite %u"        the count asked for
+ *   "_hwrite %ld"
  *   "GlobalAlloc 0x%04X %lu"         flags, size: "GlobalAlloc 0x0042 1064"
  *   "GlobalLock"  "GlobalUnlock"  "GlobalFree"
  *   "CreatePalette"  "DeleteObject"  "MessageBox"

@@ -197,6 +197,26 @@ UINT _lwrite(HFILE hFile, const void *lpBuffer, UINT uBytes) {
   return put < 0 ? kError : static_cast<UINT>(put);
 }
 
+// One call for a whole pixel block. Unlike _lwrite's 16-bit count, the
+// error value -1 is a count no write can return, so a short count and an
+// error never overlap here either.
+LONG _hwrite(HFILE hFile, const void *lpBuffer, LONG lBytes) {
+  if (win16::kernel::Tracing()) {
+    char line[32];
+    snprintf(line, sizeof line, "_hwrite %ld", (long)lBytes);
+    win16::kernel::Trace(line);
+  }
+  UINT injected = 0;
+  bool fault    = win16::kernel::TakeWriteFault(&injected);
+  if (!Known(hFile) || lBytes < 0 || (!lpBuffer && lBytes))
+    return HFILE_ERROR;
+  size_t want = static_cast<size_t>(lBytes);
+  if (!ApplyFault(fault, injected, &want))
+    return HFILE_ERROR;
+  long put = WriteFull(hFile, static_cast<const uint8_t *>(lpBuffer), want);
+  return put < 0 ? HFILE_ERROR : static_cast<LONG>(put);
+}
+
 LONG _llseek(HFILE hFile, LONG lOffset, int iOrigin) {
   win16::kernel::Trace("_llseek");
   if (!Known(hFile))

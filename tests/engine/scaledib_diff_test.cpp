@@ -1,7 +1,8 @@
 // scaledib_diff_test.cpp - the resampler against a plain one written
 // straight from its rules (one pixel at a time, bit by bit in memory, no
-// row walk made for a bit count), over random sizes, ratios and pictures
-// at every bit count: the bytes must be the same, padding included.
+// column map, no loop made for a bit count), over random and chosen
+// sizes, ratios and pictures at every bit count: the bytes must be the
+// same, padding included.
 #include "bmpfixture.h"
 
 #include <cmath>
@@ -98,14 +99,15 @@ TEST(ScaleDIBBitsDifferential, RandomSizesMatchThePlainResampler) {
       b = uint8_t(byte(rng)); // the padding too: it must never be copied
     size_t outSize = size_t(DIBRowStride(dw, bits)) * dh;
     Bytes got(outSize, 0), want(outSize, 0);
-    ScaleDIBBits(got.data(), dw, dh, src.data(), sw, sh, bits);
+    ASSERT_EQ(ScaleDIBBits(got.data(), dw, dh, src.data(), sw, sh, bits),
+              DIB_OK);
     PlainBits(want.data(), dw, dh, src.data(), sw, sh, bits);
     ASSERT_EQ(got, want) << bits << " bits, " << sw << "x" << sh << " -> " << dw
                          << "x" << dh;
   }
 }
 
-// One row at a time, as the row walk is called, with ratios drawn freely.
+// One row at a time through a column map, with ratios drawn freely.
 TEST(ScaleDIBBitsDifferential, RandomRowsMatchThePlainRow) {
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> size(1, 300);
@@ -119,11 +121,59 @@ TEST(ScaleDIBBitsDifferential, RandomRowsMatchThePlainRow) {
     Bytes src(size_t(DIBRowStride(sw, bits)));
     for (uint8_t &b : src)
       b = uint8_t(byte(rng));
+    std::vector<DWORD> map(dw);
+    MapDIBColumns(map.data(), dw, sw, bits, whole, fraction);
+    Bytes pixels((sw + 7u) & ~7u, 0xEE);
     Bytes got(size_t(DIBRowStride(dw, bits)), 0), want(got.size(), 0);
-    ScaleDIBRow(got.data(), dw, src.data(), sw, bits, whole, fraction);
+    ScaleDIBRow(got.data(), dw, src.data(), sw, map.data(), pixels.data(),
+                bits);
     PlainRow(want.data(), dw, src.data(), sw, bits, whole, fraction);
     ASSERT_EQ(got, want) << bits << " bits, " << sw << " -> " << dw;
   }
+}
+
+struct SizeCase {
+  const char *what;
+  WORD sw, sh, dw, dh;
+};
+
+// Chosen sizes at every bit count: the screen sizes both ways, factors a
+// hair either side of 1 (where the accumulator emits an extra or drops a
+// pixel only once in hundreds), whole factors, and widths whose last
+// pixel ends inside a byte at 1 and 4 bits.
+TEST(ScaleDIBBitsDifferential, ChosenSizesMatchThePlainResampler) {
+  const SizeCase cases[] = {
+      {"enlarge to screen", 640, 480, 1280, 1024},
+      {"enlarge a little", 800, 600, 1024, 768},
+      {"shrink from screen", 1280, 1024, 640, 480},
+      {"shrink a little", 1024, 768, 800, 600},
+      {"just above 1", 999, 7, 1000, 9},
+      {"just below 1", 1000, 9, 999, 7},
+      {"one more column", 1023, 3, 1024, 3},
+      {"one fewer column", 1024, 3, 1023, 3},
+      {"whole factor 3", 37, 5, 111, 15},
+      {"third", 111, 15, 37, 5},
+      {"mid-byte widths up", 13, 4, 29, 11},
+      {"mid-byte widths down", 29, 11, 13, 4},
+      {"odd to odd", 7, 3, 9, 5},
+      {"to one column", 333, 2, 1, 2},
+      {"from one column", 1, 2, 333, 5},
+  };
+  std::mt19937 rng(1994);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (const SizeCase &c : cases)
+    for (WORD bits : {1, 4, 8, 24}) {
+      Bytes src(size_t(DIBRowStride(c.sw, bits)) * c.sh);
+      for (uint8_t &b : src)
+        b = uint8_t(byte(rng));
+      size_t outSize = size_t(DIBRowStride(c.dw, bits)) * c.dh;
+      Bytes got(outSize, 0), want(outSize, 0);
+      ASSERT_EQ(
+          ScaleDIBBits(got.data(), c.dw, c.dh, src.data(), c.sw, c.sh, bits),
+          DIB_OK);
+      PlainBits(want.data(), c.dw, c.dh, src.data(), c.sw, c.sh, bits);
+      ASSERT_EQ(got, want) << c.what << ", " << bits << " bits";
+    }
 }
 
 } // namespace

@@ -284,6 +284,35 @@ TEST(CopyDIBPixel, TouchesOnlyItsOwnBits) {
   }
 }
 
+// The column map is the one block the resampler allocates: 4 bytes per
+// destination column and a byte per source column (rounded up to 8) for
+// an unpacked row, made and released within the call. Without it nothing
+// is resampled and the destination keeps its zeros.
+TEST(ScaleDIBBits, ColumnMapIsTheCallsOwnBlock) {
+  Bytes src(size_t(DIBRowStride(7, 8)) * 3, 0x5A);
+  Bytes out(size_t(DIBRowStride(300, 8)) * 5, 0);
+  TESTCOUNTS before, after;
+  TestGetCounts(&before);
+  TestTrace(TRUE);
+  EXPECT_EQ(ScaleDIBBits(out.data(), 300, 5, src.data(), 7, 3, 8), DIB_OK);
+  EXPECT_EQ(SplitLines(TestTraceText()),
+            (std::vector<std::string>{"GlobalAlloc 0x0002 1208", "GlobalLock",
+                                      "GlobalUnlock", "GlobalFree"}));
+  TestTrace(FALSE);
+  EXPECT_EQ(out[0], 0x5A);
+
+  Bytes untouched(out.size(), 0);
+  out.assign(out.size(), 0);
+  TestFailGlobalAlloc(1);
+  EXPECT_EQ(ScaleDIBBits(out.data(), 300, 5, src.data(), 7, 3, 8),
+            DIB_ERR_MEMORY);
+  TestClearFaults();
+  EXPECT_EQ(out, untouched);
+  TestGetCounts(&after);
+  EXPECT_EQ(after.globalBlocks, before.globalBlocks);
+  EXPECT_EQ(after.globalLocks, before.globalLocks);
+}
+
 // Rows and pixels address whole blocks by 32-bit offsets: a 24-bit row of
 // 21844 pixels (65532 bytes), two rows deep, puts row 1 across 64 KB.
 TEST(ScaleDIBBits, LargestRowsRunAcrossSixtyFourKilobytes) {

@@ -1,5 +1,5 @@
 // writedib_test.cpp - WriteScaledDIBFile: the file it writes (headers,
-// table, pixels, the pieces they go out in), the sizes it refuses, and
+// table, pixels, the writes they go out in), the sizes it refuses, and
 // every failure with what it releases and what stays on disk.
 #include "bmpfixture.h"
 
@@ -75,7 +75,7 @@ protected:
   static Lines Writes(const Lines &trace) {
     Lines w;
     for (const std::string &l : trace)
-      if (l.rfind("_lwrite", 0) == 0)
+      if (l.rfind("_lwrite", 0) == 0 || l.rfind("_hwrite", 0) == 0)
         w.push_back(l);
     return w;
   }
@@ -85,17 +85,15 @@ struct SizeCase {
   uint16_t bits;
   LONG width, height;
   uint32_t tableSize, offBits, imageSize, fileSize;
-  int fullPieces;
-  uint32_t lastPiece; // 0: none
 };
 
-TEST_F(WriteDIBTest, HeadersSizesAndPieces) {
+TEST_F(WriteDIBTest, HeadersSizesAndWrites) {
   const SizeCase cases[] = {
-      {8, 640, 480, 1024, 1078, 307200, 308278, 9, 12288},
-      {24, 640, 480, 0, 54, 921600, 921654, 28, 4096},
-      {1, 640, 480, 8, 62, 38400, 38462, 1, 5632},
-      {4, 800, 600, 64, 118, 240000, 240118, 7, 10624},
-      {24, 1280, 1024, 0, 54, 3932160, 3932214, 120, 0},
+      {8, 640, 480, 1024, 1078, 307200, 308278},
+      {24, 640, 480, 0, 54, 921600, 921654},
+      {1, 640, 480, 8, 62, 38400, 38462},
+      {4, 800, 600, 64, 118, 240000, 240118},
+      {24, 1280, 1024, 0, 54, 3932160, 3932214},
   };
   for (const SizeCase &c : cases) {
     SCOPED_TRACE(std::to_string(c.bits) + " bits, " + std::to_string(c.width) +
@@ -109,11 +107,10 @@ TEST_F(WriteDIBTest, HeadersSizesAndPieces) {
     Lines writes = Writes(SplitLines(TestTraceText()));
     TestTrace(FALSE);
 
+    // Header and table, then the whole pixel block in one write.
     Lines expected = {"_lwrite 14",
-                      "_lwrite " + std::to_string(40 + c.tableSize)};
-    expected.insert(expected.end(), size_t(c.fullPieces), "_lwrite 32768");
-    if (c.lastPiece)
-      expected.push_back("_lwrite " + std::to_string(c.lastPiece));
+                      "_lwrite " + std::to_string(40 + c.tableSize),
+                      "_hwrite " + std::to_string(c.imageSize)};
     EXPECT_EQ(writes, expected);
 
     Bytes file = ReadFile(out);
@@ -137,8 +134,9 @@ TEST_F(WriteDIBTest, HeadersSizesAndPieces) {
     // The pixels are the resampler's output, bottom row first.
     Bytes expectedPixels(c.imageSize, 0);
     Bytes src = Block(img.hBits);
-    ScaleDIBBits(expectedPixels.data(), WORD(c.width), WORD(c.height),
-                 src.data(), 5, 3, c.bits);
+    ASSERT_EQ(ScaleDIBBits(expectedPixels.data(), WORD(c.width), WORD(c.height),
+                           src.data(), 5, 3, c.bits),
+              DIB_OK);
     EXPECT_TRUE(std::equal(expectedPixels.begin(), expectedPixels.end(),
                            file.begin() + c.offBits));
     Release(img);
@@ -157,10 +155,14 @@ TEST_F(WriteDIBTest, CallOrder) {
                    // steps 1 to 10: header, pixels, resampling
                    "GlobalAlloc 0x0002 1064", "GlobalLock", "GlobalLock",
                    "GlobalUnlock", "GlobalAlloc 0x0042 16", "GlobalLock",
-                   "GlobalLock", "GlobalUnlock",
+                   "GlobalLock",
+                   // the resampler's column map, 6 entries of 4 bytes, and 8
+                   // bytes for an unpacked source row
+                   "GlobalAlloc 0x0002 32", "GlobalLock", "GlobalUnlock",
+                   "GlobalFree", "GlobalUnlock",
                    // steps 11 to 16: the file
                    "_lcreattemp", "_lwrite 14", "_lwrite 1064", "GlobalUnlock",
-                   "GlobalFree", "_lwrite 16", "GlobalUnlock", "GlobalFree",
+                   "GlobalFree", "_hwrite 16", "GlobalUnlock", "GlobalFree",
                    "_lclose", "_lreplace"}));
   TestTrace(FALSE);
   Release(img);
@@ -344,8 +346,8 @@ struct WriteFault {
 };
 
 // A 4 x 3 8-bit source to 300 x 200: 60000 bytes of pixels, written in
-// pieces of 32768 and 27232. Whatever fails, the existing output file
-// keeps its bytes and no new file stays beside it.
+// one _hwrite; the resampler's work block takes 1200 + 8 bytes. Whatever fails,
+// the existing output file keeps its bytes and no new file stays beside it.
 TEST_F(WriteDIBTest, EveryFailureReleasesWhatItHoldsAndChangesNoFile) {
   const Lines both    = {"GlobalUnlock", "GlobalFree", "GlobalUnlock",
                          "GlobalFree"};
@@ -370,6 +372,8 @@ TEST_F(WriteDIBTest, EveryFailureReleasesWhatItHoldsAndChangesNoFile) {
        false,
        DIB_ERR_MEMORY,
        {"GlobalAlloc 0x0042 60000", "GlobalUnlock", "GlobalFree"}},
+      {"column map", 3, 0, 0, false, DIB_ERR_MEMORY,
+       with({"GlobalAlloc 0x0002 1208", "GlobalUnlock"}, both)},
       {"create", 0, 0, 0, true, DIB_ERR_CREATE, with({"_lcreattemp"}, both)},
       {"file header short", 0, 1, 5, false, DIB_ERR_DISKFULL,
        with(with({"_lwrite 14"}, both), discard)},
@@ -379,12 +383,12 @@ TEST_F(WriteDIBTest, EveryFailureReleasesWhatItHoldsAndChangesNoFile) {
        with(with({"_lwrite 1064"}, pixelsOnly), with(pixelsOnly, discard))},
       {"info error", 0, 2, 0xFFFF, false, DIB_ERR_WRITE,
        with(with({"_lwrite 1064"}, pixelsOnly), with(pixelsOnly, discard))},
-      {"first piece stores nothing", 0, 3, 0, false, DIB_ERR_DISKFULL,
-       with(with({"_lwrite 32768"}, pixelsOnly), discard)},
-      {"last piece short", 0, 4, 27231, false, DIB_ERR_DISKFULL,
-       with(with({"_lwrite 27232"}, pixelsOnly), discard)},
-      {"last piece error", 0, 4, 0xFFFF, false, DIB_ERR_WRITE,
-       with(with({"_lwrite 27232"}, pixelsOnly), discard)},
+      {"pixels store nothing", 0, 3, 0, false, DIB_ERR_DISKFULL,
+       with(with({"_hwrite 60000"}, pixelsOnly), discard)},
+      {"pixels short by one", 0, 3, 59999, false, DIB_ERR_DISKFULL,
+       with(with({"_hwrite 60000"}, pixelsOnly), discard)},
+      {"pixels error", 0, 3, 0xFFFF, false, DIB_ERR_WRITE,
+       with(with({"_hwrite 60000"}, pixelsOnly), discard)},
   };
   for (const WriteFault &c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
@@ -195,6 +196,56 @@ TEST_F(FilesTest, InjectedReadAndWriteFaults) {
   TestFailRead(1, 0xFFFF);
   TestClearFaults();
   EXPECT_EQ(_lread(f, buf, 1), 1u);
+  _lclose(f);
+}
+
+// _hwrite: a 32-bit count in one call; a short count for a full disk,
+// HFILE_ERROR for an error, and injected faults as _lwrite takes them.
+TEST_F(FilesTest, HwriteTakesWholeBlocksAndTellsFullDiskFromError) {
+  std::string path = Path("big");
+  HFILE f          = _lcreat(path.c_str(), 0);
+  ASSERT_NE(f, HFILE_ERROR);
+  std::vector<unsigned char> data(3 * 1000 * 1000 + 7);
+  for (size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<unsigned char>(i % 253);
+  TestTrace(TRUE);
+  EXPECT_EQ(_hwrite(f, data.data(), LONG(data.size())), LONG(data.size()));
+  TestTrace(FALSE);
+  EXPECT_STREQ(TestTraceText(), "_hwrite 3000007");
+  EXPECT_EQ(_hwrite(f, data.data(), 0), 0);
+  EXPECT_EQ(_hwrite(f, data.data(), -1), HFILE_ERROR);
+  EXPECT_EQ(_llseek(f, 0, 2), LONG(data.size()));
+
+  TestFailWrite(1, 5);
+  EXPECT_EQ(_hwrite(f, "abcdefgh", 8), 5) << "a short count transfers";
+  TestFailWrite(1, 0xFFFF);
+  EXPECT_EQ(_hwrite(f, "abcdefgh", 8), HFILE_ERROR);
+  EXPECT_EQ(_llseek(f, 0, 1), LONG(data.size()) + 5)
+      << "an error transfers nothing";
+  _lclose(f);
+
+  std::vector<unsigned char> back(data.size() + 5);
+  f = _lopen(path.c_str(), OF_READ);
+  ASSERT_NE(f, HFILE_ERROR);
+  for (size_t at = 0; at < back.size(); at += 32768) {
+    UINT piece = UINT(std::min<size_t>(32768, back.size() - at));
+    ASSERT_EQ(_lread(f, back.data() + at, piece), piece);
+  }
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), back.begin()));
+  EXPECT_EQ(std::string(back.end() - 5, back.end()), "abcde");
+  // A handle opened for reading cannot write: an error, not a short count.
+  EXPECT_EQ(_hwrite(f, "x", 1), HFILE_ERROR);
+  _lclose(f);
+
+  for (HFILE bad : {HFILE(-1), HFILE(0), HFILE(12345)})
+    EXPECT_EQ(_hwrite(bad, "x", 1), HFILE_ERROR) << bad;
+
+  f = _lopen("/dev/full", OF_WRITE);
+  if (f == HFILE_ERROR)
+    GTEST_SKIP() << "/dev/full is not available";
+  LONG n = _hwrite(f, data.data(), 100000);
+  EXPECT_GE(n, 0);
+  EXPECT_LT(n, 100000);
   _lclose(f);
 }
 
