@@ -718,7 +718,8 @@ bool NextEvent(Event *event, int timeoutMs, int wakeFd) {
 }
 
 // Every cursor, the stock ones too, is a colour cursor made from its
-// pixels, so the pointer looks the same on every desktop.
+// pixels, so the pointer looks the same on every desktop. It is magnified
+// by the display's scale like every window's pixels.
 void SetCursorShape(const IconObject *c) {
   static std::map<const IconObject *, SDL_Cursor *> made;
   if (!c) {
@@ -728,20 +729,21 @@ void SetCursorShape(const IconObject *c) {
   SDL_ShowCursor(SDL_ENABLE);
   SDL_Cursor *&cur = made[c];
   if (!cur && c->width > 0 && c->height > 0) {
-    SDL_Surface *s = SDL_CreateRGBSurfaceWithFormat(0, c->width, c->height, 32,
-                                                    SDL_PIXELFORMAT_ARGB8888);
+    int n          = Scale();
+    SDL_Surface *s = SDL_CreateRGBSurfaceWithFormat(
+        0, c->width * n, c->height * n, 32, SDL_PIXELFORMAT_ARGB8888);
     if (s) {
-      for (int y = 0; y < c->height; ++y) {
+      for (int y = 0; y < c->height * n; ++y) {
         uint32_t *row = reinterpret_cast<uint32_t *>(
             static_cast<uint8_t *>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < c->width; ++x) {
-          size_t i = size_t(y) * c->width + x;
+        for (int x = 0; x < c->width * n; ++x) {
+          size_t i = size_t(y / n) * c->width + x / n;
           bool t   = i >= c->pixels.size() ||
                    (i < c->transparent.size() && c->transparent[i]);
           row[x] = t ? 0 : (0xFF000000u | c->pixels[i]);
         }
       }
-      cur = SDL_CreateColorCursor(s, c->hotX, c->hotY);
+      cur = SDL_CreateColorCursor(s, c->hotX * n, c->hotY * n);
       SDL_FreeSurface(s);
     }
   }
