@@ -10,14 +10,6 @@ namespace {
 
 class BehaviourTest : public VestrolaTest {
 protected:
-  std::string Label() {
-    return WindowText(GetDlgItem(hwndMain, IDC_BITMAPNAME));
-  }
-  std::string Path(const std::string &name) { return tempDir + "/" + name; }
-  void Load(const std::string &path) {
-    Step([&] { ClickControl(hwndMain, IDC_SELECTBITMAP); });
-    ChooseFile(path);
-  }
   // The label's text width in its own font, and the room it has.
   void Measure(int *text, int *room) {
     HWND label = GetDlgItem(hwndMain, IDC_BITMAPNAME);

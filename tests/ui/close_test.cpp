@@ -25,10 +25,7 @@ void PrintTo(const BoxCase &c, std::ostream *os) {
 }
 
 class CloseWhileModal : public VestrolaTest,
-                        public ::testing::WithParamInterface<BoxCase> {
-protected:
-  std::string Path(const std::string &name) { return tempDir + "/" + name; }
-};
+                        public ::testing::WithParamInterface<BoxCase> {};
 
 TEST_P(CloseWhileModal, MainWindowOutlivesTheBox) {
   const BoxCase &c = GetParam();

@@ -9,19 +9,6 @@ namespace {
 
 class CommandsTest : public VestrolaTest {
 protected:
-  std::string Label() {
-    return WindowText(GetDlgItem(hwndMain, IDC_BITMAPNAME));
-  }
-  BOOL ShrinkEnabled() {
-    return IsWindowEnabled(GetDlgItem(hwndMain, IDC_SHRINKEXPAND));
-  }
-  std::string Path(const std::string &name) { return tempDir + "/" + name; }
-
-  // Steps: "Select Bitmap", then the path typed into the Open dialog.
-  void Load(const std::string &path) {
-    Step([&] { ClickControl(hwndMain, IDC_SELECTBITMAP); });
-    ChooseFile(path);
-  }
   // Steps: "Shrink/Expand", then the output path.
   void Convert(const std::string &path) {
     Step([&] { ClickControl(hwndMain, IDC_SHRINKEXPAND); });

@@ -100,13 +100,6 @@ TEST(CommandLineTest, SplittingByHand) {
 
 class DesktopTest : public VestrolaTest {
 protected:
-  std::string Label() {
-    return WindowText(GetDlgItem(hwndMain, IDC_BITMAPNAME));
-  }
-  BOOL ShrinkEnabled() {
-    return IsWindowEnabled(GetDlgItem(hwndMain, IDC_SHRINKEXPAND));
-  }
-  std::string Path(const std::string &name) { return tempDir + "/" + name; }
   DWORD PreviewPixel() {
     return TestGetClientPixel(hwndMain, (g_rcImage.left + g_rcImage.right) / 2,
                               (g_rcImage.top + g_rcImage.bottom) / 2);

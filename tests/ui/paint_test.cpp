@@ -12,11 +12,6 @@ constexpr DWORD kGrey = 0xC0C0C0, kDark = 0x808080, kWhite = 0xFFFFFF;
 class PaintTest : public VestrolaTest {
 protected:
   DWORD Pixel(int x, int y) { return TestGetClientPixel(hwndMain, x, y); }
-  std::string Path(const std::string &name) { return tempDir + "/" + name; }
-  void Load(const std::string &path) {
-    Step([&] { ClickControl(hwndMain, IDC_SELECTBITMAP); });
-    ChooseFile(path);
-  }
   // Every frame line as the frame's rectangle gives it.
   void ExpectFrame(const RECT &rc) {
     const int l = rc.left, t = rc.top, r = rc.right, b = rc.bottom;

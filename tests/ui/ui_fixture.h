@@ -80,6 +80,19 @@ protected:
   // Steps that type into the Open or Save As dialog.
   void ChooseFile(const std::string &path); // types the path and Enter
   void CancelDialog();                      // Esc
+  // Steps: "Select Bitmap", then the path typed into the Open dialog.
+  void Load(const std::string &path) {
+    Step([&] { ClickControl(hwndMain, IDC_SELECTBITMAP); });
+    ChooseFile(path);
+  }
+
+  std::string Label() {
+    return WindowText(GetDlgItem(hwndMain, IDC_BITMAPNAME));
+  }
+  BOOL ShrinkEnabled() {
+    return IsWindowEnabled(GetDlgItem(hwndMain, IDC_SHRINKEXPAND));
+  }
+  std::string Path(const std::string &name) { return tempDir + "/" + name; }
 
   // The active window while a modal box runs (message box, file dialog,
   // About box).
