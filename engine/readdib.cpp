@@ -36,6 +36,18 @@ void ReleaseHeader(HGLOBAL hInfo, HFILE hFile) {
   _lclose(hFile);
 }
 
+// A failed pixel read gives back everything the load holds by then, in
+// the reverse order of taking it.
+void ReleasePixels(HGLOBAL hBits, HGLOBAL hInfo, HPALETTE hPalette,
+                   HFILE hFile) {
+  GlobalUnlock(hBits);
+  GlobalFree(hBits);
+  GlobalUnlock(hInfo);
+  GlobalFree(hInfo);
+  DeleteObject(hPalette);
+  _lclose(hFile);
+}
+
 WORD GetLE16(const BYTE *p) {
   return (WORD)(p[0] | (p[1] << 8));
 }
@@ -270,12 +282,7 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
     if (code == DIB_ERR_EOF) {
       MessageBox(hwndOwner, g_szWarningText, g_szWarningCaption, MB_OK);
     } else if (code != DIB_OK) {
-      GlobalUnlock(hBits);
-      GlobalFree(hBits);
-      GlobalUnlock(hInfo);
-      GlobalFree(hInfo);
-      DeleteObject(hPalette);
-      _lclose(hFile);
+      ReleasePixels(hBits, hInfo, hPalette, hFile);
       return code;
     }
     // From here on a plain picture to the preview, the label and the
@@ -301,12 +308,7 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
       break;
     }
     if (got == 0xFFFF) {
-      GlobalUnlock(hBits);
-      GlobalFree(hBits);
-      GlobalUnlock(hInfo);
-      GlobalFree(hInfo);
-      DeleteObject(hPalette);
-      _lclose(hFile);
+      ReleasePixels(hBits, hInfo, hPalette, hFile);
       return DIB_ERR_READ;
     }
     dwLeft -= got;
