@@ -577,10 +577,16 @@ void InstallSignalHandlers() {
   sa.sa_handler = OnEndSignal;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
   // Ctrl+C in the terminal ends the session like a shutdown, saving the
-  // settings, rather than killing the program outright.
-  sigaction(SIGINT, &sa, nullptr);
+  // settings, rather than killing the program outright. A hang-up or an
+  // interrupt that was ignored when the program started (nohup, or a
+  // background job of a script) stays ignored, as for any Unix program.
+  for (int sig : {SIGHUP, SIGINT}) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+      continue;
+    sigaction(sig, &sa, nullptr);
+  }
 }
 
 } // namespace win16::user

@@ -88,6 +88,10 @@ TEST(Session, EndSignalsEndTheSessionCleanly) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       close(fds[0]);
+      // However the tests were started (a background job of a script
+      // ignores SIGINT), the child starts with the default dispositions.
+      signal(SIGHUP, SIG_DFL);
+      signal(SIGINT, SIG_DFL);
       RunChild(fds[1]);
     }
     close(fds[1]);
@@ -108,6 +112,45 @@ TEST(Session, EndSignalsEndTheSessionCleanly) {
     EXPECT_EQ(std::string(buf, n), "query 0\nend 1\n");
     remove(g_file.c_str());
   }
+}
+
+// A hang-up or an interrupt ignored when the program started (nohup, a
+// background job of a script) stays ignored; SIGTERM still ends it.
+TEST(Session, SignalsIgnoredAtStartStayIgnored) {
+  g_file = ::testing::TempDir() + "user_session_ign_" +
+           std::to_string(getpid()) + ".txt";
+  remove(g_file.c_str());
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(fds[0]);
+    signal(SIGHUP, SIG_IGN);
+    signal(SIGINT, SIG_IGN);
+    RunChild(fds[1]);
+  }
+  close(fds[1]);
+  char c;
+  ASSERT_EQ(read(fds[0], &c, 1), 1);
+  close(fds[0]);
+  usleep(50 * 1000);
+  kill(pid, SIGHUP);
+  kill(pid, SIGINT);
+  usleep(200 * 1000);
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended by an ignored signal";
+  kill(pid, SIGTERM);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  FILE *f = fopen(g_file.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char buf[64] = {};
+  size_t n     = fread(buf, 1, sizeof buf - 1, f);
+  fclose(f);
+  EXPECT_EQ(std::string(buf, n), "query 0\nend 1\n");
+  remove(g_file.c_str());
 }
 
 // Another writer holds the settings lock for good. The end still comes
