@@ -364,9 +364,13 @@ static void Minimize(Window *w, bool activateNext) {
   w->iconic   = true;
   w->style |= WS_MINIMIZE;
   w->style &= ~WS_MAXIMIZE;
-  State &s = S();
-  if (s.focus && (s.focus == h || IsChild(h, s.focus)))
+  State &s           = S();
+  w->focusBeforeIcon = 0;
+  if (s.focus && (s.focus == h || IsChild(h, s.focus))) {
+    if (s.focus != h)
+      w->focusBeforeIcon = s.focus;
     SetFocus(0);
+  }
   if (!(w = W(h)))
     return;
   if (w->native && (w->style & WS_VISIBLE)) {
@@ -385,8 +389,18 @@ static void Minimize(Window *w, bool activateNext) {
 // An active window coming back from an icon takes the keyboard again
 // (a dialog passes it on to the control that had it).
 static void FocusRestored(HWND h) {
-  State &s = S();
-  if (s.active == h && W(h) && (s.focus == 0 || !W(s.focus)))
+  State &s  = S();
+  Window *w = W(h);
+  if (s.active != h || !w || (s.focus != 0 && W(s.focus)))
+    return;
+  // The control that had the focus gets it back, as when the window is
+  // activated again, unless it has gone away meanwhile.
+  HWND back          = w->focusBeforeIcon;
+  w->focusBeforeIcon = 0;
+  if (back && IsChild(h, back) && IsWindowVisible(back) &&
+      IsWindowEnabled(back))
+    SetFocus(back);
+  else
     SetFocus(h);
 }
 

@@ -61,8 +61,9 @@ struct Window {
   std::vector<uint32_t> pixels;
   Surface surface;
   IRect dirty; // surface coordinates, to hand to the display
-  void *native = nullptr;
-  int iconSlot = -1;
+  void *native         = nullptr;
+  int iconSlot         = -1;
+  HWND focusBeforeIcon = 0; // the child that had the focus when minimized
   // Minimized where no window manager can: the native window shows the
   // icon and its title itself, as the headless screen does.
   bool ownIcon = false;

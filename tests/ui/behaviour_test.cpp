@@ -156,6 +156,31 @@ TEST_F(BehaviourTest, IconRestoresByEnterAndDoubleClick) {
   Run();
 }
 
+// The control that had the focus has it again when the window comes back
+// from its icon, whether by Enter or by the system menu's Restore.
+TEST_F(BehaviourTest, FocusReturnsToItsControlAfterTheIcon) {
+  for (int via : {0, 1}) {
+    Step([&] { ClickControl(hwndMain, IDC_RES800); });
+    Step([&] {
+      ASSERT_EQ(GetFocus(), GetDlgItem(hwndMain, IDC_RES800));
+      TestKeyPress(VK_ESCAPE);
+    });
+    Step([&, via] {
+      ASSERT_TRUE(IsIconic(hwndMain));
+      if (via == 0)
+        TestKeyPress(VK_RETURN);
+      else
+        SendMessage(hwndMain, WM_SYSCOMMAND, SC_RESTORE, 0);
+    });
+    Step([&, via] {
+      SCOPED_TRACE(via == 0 ? "Enter" : "Restore");
+      EXPECT_FALSE(IsIconic(hwndMain));
+      EXPECT_EQ(GetFocus(), GetDlgItem(hwndMain, IDC_RES800));
+    });
+  }
+  Run();
+}
+
 // After a click into the output-size group the arrows change the choice;
 // Tab still goes to the push buttons only, and the choice is saved.
 TEST_F(BehaviourTest, ArrowsChangeTheOutputSize) {
