@@ -7,8 +7,9 @@
 // decides when a pixel or row is emitted once more than the whole factor
 // says. Every row maps its columns alike, so the walk across is made once
 // per conversion, into a column map, and ScaleDIBRow gathers each row
-// through it with a loop made for its bit count. The mapping stays
-// exactly the plain one.
+// through it with a loop made for its bit count; at 1 and 4 bits, where
+// the processor has byte shuffles, 16 pixels at a time straight from the
+// packed row. The mapping stays exactly the plain one.
 #include "dib.h"
 
 #include <math.h>
@@ -283,7 +284,6 @@ BOOL MapDIBBlocks(DIBBLOCK *lpBlocks, const DWORD *lpColumnMap, WORD wDestWidth,
                                               : 0xFF;
     }
   }
-  (void)wSrcWidth;
   return TRUE;
 #else
   (void)lpBlocks;
