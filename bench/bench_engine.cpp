@@ -37,6 +37,32 @@ BENCHMARK(BM_ScaleDIBBits)
     ->ArgsProduct({{1, 4, 8, 24}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
 
+// The resampler alone on the sizes of the whole conversions below.
+void BM_ScaleCase(benchmark::State &state) {
+  const WORD srcW = WORD(state.range(0)), srcH = WORD(state.range(1));
+  const WORD bits  = WORD(state.range(2));
+  const WORD destW = WORD(state.range(3)), destH = WORD(state.range(4));
+  std::vector<uint8_t> src(size_t(DIBRowStride(srcW, bits)) * srcH);
+  for (size_t i = 0; i < src.size(); i++)
+    src[i] = uint8_t(i * 131 + (i >> 11));
+  std::vector<uint8_t> dest(size_t(DIBRowStride(destW, bits)) * destH, 0);
+  for (auto _ : state) {
+    ScaleDIBBits(dest.data(), destW, destH, src.data(), srcW, srcH, bits);
+    benchmark::DoNotOptimize(dest.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(std::to_string(srcW) + "x" + std::to_string(srcH) + "x" +
+                 std::to_string(bits) + " -> " + std::to_string(destW) + "x" +
+                 std::to_string(destH));
+}
+BENCHMARK(BM_ScaleCase)
+    ->ArgNames({"w", "h", "bits", "W", "H"})
+    ->Args({800, 600, 4, 1024, 768})
+    ->Args({1024, 768, 1, 800, 600})
+    ->Args({1280, 1024, 4, 640, 480})
+    ->Args({640, 480, 1, 1280, 1024})
+    ->Unit(benchmark::kMicrosecond);
+
 // Writes a BMP file of the given size with a pattern of pixels.
 std::string MakeSource(int width, int height, WORD bits) {
   char path[] = "/tmp/vestrola-bench-XXXXXX";

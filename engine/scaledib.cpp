@@ -7,12 +7,18 @@
 // decides when a pixel or row is emitted once more than the whole factor
 // says. Every row maps its columns alike, so the walk across is made once
 // per conversion, into a column map, and ScaleDIBRow gathers each row
-// through it with a loop made for its bit count. The mapping stays
-// exactly the plain one.
+// through it with a loop made for its bit count; at 1 and 4 bits, where
+// the processor has byte shuffles, 16 pixels at a time straight from the
+// packed row. The mapping stays exactly the plain one.
 #include "dib.h"
 
 #include <math.h>
 #include <string.h>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define HAVE_BLOCK_GATHER 1
+#endif
 
 namespace {
 
@@ -128,6 +134,80 @@ DWORD MapUnit(WORD wBitCount) {
   return wBitCount == 24 ? 3 : 1;
 }
 
+// The pixels of one block straight from the packed source row, OR-ed
+// into the zero-filled destination: a block the window cannot hold, or a
+// row's last block that stops short of 16 pixels.
+template <WORD kBits>
+void GatherBlockPixels(LPBYTE __restrict lpDestRow,
+                       const BYTE *__restrict lpSrcRow,
+                       const DWORD *__restrict lpColumnMap, unsigned nFirst,
+                       unsigned nEnd) {
+  for (unsigned x = nFirst; x < nEnd; x++) {
+    DWORD dwPixel = lpColumnMap[x];
+    if (kBits == 1) {
+      unsigned bit = (lpSrcRow[dwPixel >> 3] >> (7 - (dwPixel & 7))) & 1;
+      lpDestRow[x >> 3] |= (BYTE)(bit << (7 - (x & 7)));
+    } else {
+      unsigned nibble =
+          (lpSrcRow[dwPixel >> 1] >> ((dwPixel & 1) ? 0 : 4)) & 15;
+      lpDestRow[x >> 1] |= (BYTE)(nibble << ((x & 1) ? 0 : 4));
+    }
+  }
+}
+
+#ifdef HAVE_BLOCK_GATHER
+bool BlockGatherAvailable() {
+  static int s_available = -1;
+  if (s_available < 0) {
+    __builtin_cpu_init();
+    s_available = __builtin_cpu_supports("ssse3") ? 1 : 0;
+  }
+  return s_available != 0;
+}
+
+// Sixteen pixels a step: one byte shuffle brings each pixel's source
+// byte to its lane. At 1 bit the lanes hold the pixels of each byte in
+// reverse, so that the lanes' top bits, gathered, are the two
+// destination bytes; at 4 bits each lane keeps its nibble, and pairs of
+// lanes are packed into bytes, the first into the high nibble.
+template <WORD kBits>
+__attribute__((target("ssse3"))) void
+GatherBlocks(LPBYTE __restrict lpDestRow, WORD wDestWidth,
+             const BYTE *__restrict lpSrcRow,
+             const DWORD *__restrict lpColumnMap,
+             const DIBBLOCK *__restrict lpBlocks) {
+  unsigned nBlocks   = DIB_BLOCK_COUNT(wDestWidth);
+  const __m128i low  = _mm_set1_epi8(0x0F);
+  const __m128i pack = _mm_set1_epi16(0x0110); // 16, 1 as signed bytes
+  for (unsigned b = 0; b < nBlocks; b++) {
+    const DIBBLOCK *lpBlock = &lpBlocks[b];
+    if (!lpBlock->wVector) {
+      unsigned nEnd = 16 * b + 16 < wDestWidth ? 16 * b + 16 : wDestWidth;
+      GatherBlockPixels<kBits>(lpDestRow, lpSrcRow, lpColumnMap, 16 * b, nEnd);
+      continue;
+    }
+    __m128i window =
+        _mm_loadu_si128((const __m128i *)(lpSrcRow + lpBlock->wSrcByte));
+    __m128i index  = _mm_loadu_si128((const __m128i *)lpBlock->index);
+    __m128i select = _mm_loadu_si128((const __m128i *)lpBlock->select);
+    __m128i bytes  = _mm_shuffle_epi8(window, index);
+    if (kBits == 1) {
+      __m128i set = _mm_cmpeq_epi8(_mm_and_si128(bytes, select), select);
+      WORD wBits  = (WORD)_mm_movemask_epi8(set);
+      memcpy(lpDestRow + 2 * b, &wBits, 2); // lanes 0 to 7 first
+    } else {
+      __m128i high   = _mm_and_si128(_mm_srli_epi16(bytes, 4), low);
+      __m128i nibble = _mm_or_si128(_mm_and_si128(select, high),
+                                    _mm_andnot_si128(select, bytes));
+      nibble         = _mm_and_si128(nibble, low);
+      __m128i pairs  = _mm_maddubs_epi16(nibble, pack);
+      _mm_storel_epi64((__m128i *)(lpDestRow + 8 * b),
+                       _mm_packus_epi16(pairs, pairs));
+    }
+  }
+}
+#endif
+
 } // namespace
 
 void SplitScaleRatio(WORD wDestSize, WORD wSrcSize, WORD *lpwWhole,
@@ -170,13 +250,70 @@ void MapDIBColumns(DWORD *lpColumnMap, WORD wDestWidth, WORD wSrcWidth,
   }
 }
 
+BOOL MapDIBBlocks(DIBBLOCK *lpBlocks, const DWORD *lpColumnMap, WORD wDestWidth,
+                  WORD wSrcWidth, WORD wBitCount) {
+#ifdef HAVE_BLOCK_GATHER
+  if ((wBitCount != 1 && wBitCount != 4) || !BlockGatherAvailable())
+    return FALSE;
+  // The window is read whole, so it must lie inside the source row's
+  // stride: never past the last row's end.
+  DWORD dwSrcStride = (DWORD)DIBRowStride((int16_t)wSrcWidth, wBitCount);
+  unsigned nShift   = wBitCount == 1 ? 3 : 1;
+  unsigned nBlocks  = DIB_BLOCK_COUNT(wDestWidth);
+  for (unsigned b = 0; b < nBlocks; b++) {
+    DIBBLOCK *lpBlock = &lpBlocks[b];
+    memset(lpBlock, 0, sizeof *lpBlock);
+    // A short last block would store behind the row's last byte.
+    if (16 * b + 16 > wDestWidth || dwSrcStride < 16)
+      continue;
+    const DWORD *lpMap = lpColumnMap + 16 * b;
+    DWORD dwFirst      = lpMap[0] >> nShift;
+    DWORD dwLast       = lpMap[15] >> nShift;
+    DWORD dwBase = dwFirst < dwSrcStride - 16 ? dwFirst : dwSrcStride - 16;
+    if (dwLast - dwBase >= 16)
+      continue;
+    lpBlock->wSrcByte = (WORD)dwBase;
+    lpBlock->wVector  = 1;
+    for (unsigned lane = 0; lane < 16; lane++) {
+      // At 1 bit lane 7 holds the block's first pixel, lane 15 its ninth.
+      unsigned x    = wBitCount == 1 ? (lane & 8) + 7 - (lane & 7) : lane;
+      DWORD dwPixel = lpMap[x];
+      lpBlock->index[lane]  = (BYTE)((dwPixel >> nShift) - dwBase);
+      lpBlock->select[lane] = wBitCount == 1  ? (BYTE)(0x80 >> (dwPixel & 7))
+                              : (dwPixel & 1) ? 0x00
+                                              : 0xFF;
+    }
+  }
+  return TRUE;
+#else
+  (void)lpBlocks;
+  (void)lpColumnMap;
+  (void)wDestWidth;
+  (void)wSrcWidth;
+  (void)wBitCount;
+  return FALSE;
+#endif
+}
+
 void ScaleDIBRow(LPBYTE lpDestRow, WORD wDestWidth, const BYTE *lpSrcRow,
                  WORD wSrcWidth, const DWORD *lpColumnMap, LPBYTE lpPixels,
-                 WORD wBitCount) {
+                 const DIBBLOCK *lpBlocks, WORD wBitCount) {
   // The two rows are never the same memory: the destination is a block
   // of its own.
   LPBYTE __restrict lpDest     = lpDestRow;
   const BYTE *__restrict lpSrc = lpSrcRow;
+#ifdef HAVE_BLOCK_GATHER
+  if (lpBlocks && wBitCount == 1) {
+    GatherBlocks<1>(lpDest, wDestWidth, lpSrc, lpColumnMap, lpBlocks);
+    return;
+  }
+  if (lpBlocks && wBitCount == 4) {
+    GatherBlocks<4>(lpDest, wDestWidth, lpSrc, lpColumnMap, lpBlocks);
+    return;
+  }
+#else
+  (void)lpBlocks;
+#endif
   switch (wBitCount) {
   case 1:
     UnpackRow<1>(lpPixels, lpSrc, wSrcWidth);
@@ -216,19 +353,27 @@ WORD ScaleDIBBits(LPBYTE lpDest, WORD wDestWidth, WORD wDestHeight,
   WORD wDestStride = (WORD)DIBRowStride((int16_t)wDestWidth, wBitCount);
 
   // The resampler's one allocation, made and released in this call: the
-  // column map (at most 32767 entries of 4 bytes) and room for a source
-  // row unpacked to a byte per pixel (at most 32768 bytes). Walking the
+  // column map (at most 32767 entries of 4 bytes), room for a source row
+  // unpacked to a byte per pixel (at most 32768 bytes) and, at 1 and 4
+  // bits, the blocks of 16 pixels (at most 2048 of 36 bytes). Walking the
   // row once per conversion instead of once per row is what makes a
   // conversion cost little more than its file transfers.
   DWORD dwMapSize    = (DWORD)wDestWidth * 4;
   DWORD dwPixelsSize = ((DWORD)wSrcWidth + 7) & ~(DWORD)7;
-  HGLOBAL hColumnMap = GlobalAlloc(GMEM_MOVEABLE, dwMapSize + dwPixelsSize);
+  DWORD dwBlocksSize = wBitCount == 1 || wBitCount == 4
+                           ? DIB_BLOCK_COUNT(wDestWidth) * sizeof(DIBBLOCK)
+                           : 0;
+  HGLOBAL hColumnMap =
+      GlobalAlloc(GMEM_MOVEABLE, dwMapSize + dwPixelsSize + dwBlocksSize);
   if (!hColumnMap)
     return DIB_ERR_MEMORY;
   DWORD *lpColumnMap = (DWORD *)GlobalLock(hColumnMap);
   LPBYTE lpPixels    = (LPBYTE)lpColumnMap + dwMapSize;
+  DIBBLOCK *lpBlocks = (DIBBLOCK *)(lpPixels + dwPixelsSize);
   MapDIBColumns(lpColumnMap, wDestWidth, wSrcWidth, wBitCount, wWholeAcross,
                 dwFractionAcross);
+  if (!MapDIBBlocks(lpBlocks, lpColumnMap, wDestWidth, wSrcWidth, wBitCount))
+    lpBlocks = NULL;
 
   DWORD dwAccumulator  = 0;
   WORD wRowsEmitted    = 0;
@@ -246,7 +391,7 @@ WORD ScaleDIBBits(LPBYTE lpDest, WORD wDestWidth, WORD wDestHeight,
     for (WORD k = 0; k < wTimes; k++) {
       if (k == 0)
         ScaleDIBRow(lpDestRow, wDestWidth, lpSrcRow, wSrcWidth, lpColumnMap,
-                    lpPixels, wBitCount);
+                    lpPixels, lpBlocks, wBitCount);
       else
         memcpy(lpDestRow, lpDestRow - wDestStride, wDestStride);
       lpDestRow += wDestStride;

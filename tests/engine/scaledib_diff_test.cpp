@@ -124,11 +124,85 @@ TEST(ScaleDIBBitsDifferential, RandomRowsMatchThePlainRow) {
     std::vector<DWORD> map(dw);
     MapDIBColumns(map.data(), dw, sw, bits, whole, fraction);
     Bytes pixels((sw + 7u) & ~7u, 0xEE);
-    Bytes got(size_t(DIBRowStride(dw, bits)), 0), want(got.size(), 0);
-    ScaleDIBRow(got.data(), dw, src.data(), sw, map.data(), pixels.data(),
-                bits);
+    Bytes want(size_t(DIBRowStride(dw, bits)), 0);
     PlainRow(want.data(), dw, src.data(), sw, bits, whole, fraction);
+    // Unpacked to a byte per pixel, and, where the processor has them,
+    // through the blocks of 16 pixels.
+    Bytes got(want.size(), 0);
+    ScaleDIBRow(got.data(), dw, src.data(), sw, map.data(), pixels.data(),
+                nullptr, bits);
     ASSERT_EQ(got, want) << bits << " bits, " << sw << " -> " << dw;
+    std::vector<DIBBLOCK> blocks(DIB_BLOCK_COUNT(dw));
+    if (MapDIBBlocks(blocks.data(), map.data(), dw, sw, bits)) {
+      Bytes viaBlocks(want.size(), 0);
+      ScaleDIBRow(viaBlocks.data(), dw, src.data(), sw, map.data(), nullptr,
+                  blocks.data(), bits);
+      ASSERT_EQ(viaBlocks, want)
+          << bits << " bits in blocks, " << sw << " -> " << dw;
+    }
+  }
+}
+
+// Rows chosen for each kind of block of 16 pixels: gathered in one step,
+// with a window moved back so as to end at the row's stride, or pixel by
+// pixel because the window cannot hold them (a shrink beyond 8 at 1 bit
+// or 2 at 4 bits, or a source row under 16 bytes); and last blocks that
+// stop short. Each case first shows that its row has the kind it names.
+TEST(ScaleDIBBitsDifferential, EveryKindOfBlockMatchesThePlainRow) {
+  enum Kind { kInOneStep, kWindowMovedBack, kPixelByPixel };
+  struct BlockCase {
+    const char *what;
+    WORD bits, sw, dw;
+    Kind kind;
+  };
+  const BlockCase cases[] = {
+      {"1 bit, shrink a little", 1, 1024, 800, kInOneStep},
+      {"1 bit, enlarge, short last block", 1, 333, 1001, kWindowMovedBack},
+      {"1 bit, shrink by 9", 1, 1440, 160, kPixelByPixel},
+      {"1 bit, row under 16 bytes", 1, 90, 300, kPixelByPixel},
+      {"4 bits, enlarge a little", 4, 800, 1024, kWindowMovedBack},
+      {"4 bits, shrink by 2", 4, 1280, 640, kInOneStep},
+      {"4 bits, shrink by 3", 4, 300, 100, kPixelByPixel},
+      {"4 bits, row under 16 bytes", 4, 20, 70, kPixelByPixel},
+  };
+  std::mt19937 rng(31);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (const BlockCase &c : cases) {
+    WORD whole;
+    DWORD fraction;
+    PlainSplit(c.dw, c.sw, &whole, &fraction);
+    std::vector<DWORD> map(c.dw);
+    MapDIBColumns(map.data(), c.dw, c.sw, c.bits, whole, fraction);
+    std::vector<DIBBLOCK> blocks(DIB_BLOCK_COUNT(c.dw));
+    if (!MapDIBBlocks(blocks.data(), map.data(), c.dw, c.sw, c.bits))
+      GTEST_SKIP() << "no vector instructions for blocks";
+    DWORD stride = DWORD(DIBRowStride(c.sw, c.bits));
+    bool found   = false;
+    for (size_t b = 0; b < blocks.size(); b++) {
+      DWORD first = map[16 * b] * c.bits / 8;
+      bool full   = 16 * b + 16 <= c.dw;
+      if (c.kind == kInOneStep)
+        found |= blocks[b].wVector && blocks[b].wSrcByte == first;
+      if (c.kind == kWindowMovedBack)
+        found |= blocks[b].wVector && blocks[b].wSrcByte < first &&
+                 blocks[b].wSrcByte + 16u == stride;
+      if (c.kind == kPixelByPixel)
+        found |= full && !blocks[b].wVector;
+    }
+    ASSERT_TRUE(found) << c.what;
+    if (c.dw % 16 != 0) {
+      EXPECT_EQ(blocks.back().wVector, 0)
+          << c.what << ": a short last block goes pixel by pixel";
+    }
+
+    Bytes src(stride);
+    for (uint8_t &b : src)
+      b = uint8_t(byte(rng));
+    Bytes want(size_t(DIBRowStride(c.dw, c.bits)), 0), got(want.size(), 0);
+    PlainRow(want.data(), c.dw, src.data(), c.sw, c.bits, whole, fraction);
+    ScaleDIBRow(got.data(), c.dw, src.data(), c.sw, map.data(), nullptr,
+                blocks.data(), c.bits);
+    ASSERT_EQ(got, want) << c.what;
   }
 }
 

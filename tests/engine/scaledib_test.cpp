@@ -286,7 +286,8 @@ TEST(CopyDIBPixel, TouchesOnlyItsOwnBits) {
 
 // The column map is the one block the resampler allocates: 4 bytes per
 // destination column and a byte per source column (rounded up to 8) for
-// an unpacked row, made and released within the call. Without it nothing
+// an unpacked row (and at 1 and 4 bits the blocks of 16 pixels), made and
+// released within the call. Without it nothing
 // is resampled and the destination keeps its zeros.
 TEST(ScaleDIBBits, ColumnMapIsTheCallsOwnBlock) {
   Bytes src(size_t(DIBRowStride(7, 8)) * 3, 0x5A);
