@@ -14,34 +14,10 @@
 
 namespace {
 
-void BM_ScaleDIBBits(benchmark::State &state) {
-  const WORD bits = WORD(state.range(0));
-  const bool grow = state.range(1) != 0;
-  const WORD srcW = grow ? 640 : 1280, srcH = grow ? 480 : 1024;
-  const WORD destW = grow ? 1280 : 640, destH = grow ? 1024 : 480;
-  std::vector<uint8_t> src(size_t(DIBRowStride(srcW, bits)) * srcH);
-  for (size_t i = 0; i < src.size(); i++)
-    src[i] = uint8_t(i * 131 + (i >> 11));
-  std::vector<uint8_t> dest(size_t(DIBRowStride(destW, bits)) * destH, 0);
-  for (auto _ : state) {
-    ScaleDIBBits(dest.data(), destW, destH, src.data(), srcW, srcH, bits);
-    benchmark::DoNotOptimize(dest.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * destW * destH);
-  state.SetLabel(std::to_string(srcW) + "x" + std::to_string(srcH) + " -> " +
-                 std::to_string(destW) + "x" + std::to_string(destH));
-}
-BENCHMARK(BM_ScaleDIBBits)
-    ->ArgNames({"bits", "grow"})
-    ->ArgsProduct({{1, 4, 8, 24}, {1, 0}})
-    ->Unit(benchmark::kMillisecond);
-
-// The resampler alone on the sizes of the whole conversions below.
-void BM_ScaleCase(benchmark::State &state) {
-  const WORD srcW = WORD(state.range(0)), srcH = WORD(state.range(1));
-  const WORD bits  = WORD(state.range(2));
-  const WORD destW = WORD(state.range(3)), destH = WORD(state.range(4));
+// Resamples a patterned source of one size to another, once per
+// iteration, and labels the case.
+void RunScale(benchmark::State &state, WORD srcW, WORD srcH, WORD bits,
+              WORD destW, WORD destH) {
   std::vector<uint8_t> src(size_t(DIBRowStride(srcW, bits)) * srcH);
   for (size_t i = 0; i < src.size(); i++)
     src[i] = uint8_t(i * 131 + (i >> 11));
@@ -54,6 +30,25 @@ void BM_ScaleCase(benchmark::State &state) {
   state.SetLabel(std::to_string(srcW) + "x" + std::to_string(srcH) + "x" +
                  std::to_string(bits) + " -> " + std::to_string(destW) + "x" +
                  std::to_string(destH));
+}
+
+void BM_ScaleDIBBits(benchmark::State &state) {
+  const WORD bits = WORD(state.range(0));
+  const bool grow = state.range(1) != 0;
+  const WORD srcW = grow ? 640 : 1280, srcH = grow ? 480 : 1024;
+  const WORD destW = grow ? 1280 : 640, destH = grow ? 1024 : 480;
+  RunScale(state, srcW, srcH, bits, destW, destH);
+  state.SetItemsProcessed(int64_t(state.iterations()) * destW * destH);
+}
+BENCHMARK(BM_ScaleDIBBits)
+    ->ArgNames({"bits", "grow"})
+    ->ArgsProduct({{1, 4, 8, 24}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+
+// The resampler alone on the sizes of the whole conversions below.
+void BM_ScaleCase(benchmark::State &state) {
+  RunScale(state, WORD(state.range(0)), WORD(state.range(1)),
+           WORD(state.range(2)), WORD(state.range(3)), WORD(state.range(4)));
 }
 BENCHMARK(BM_ScaleCase)
     ->ArgNames({"w", "h", "bits", "W", "H"})

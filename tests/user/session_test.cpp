@@ -76,71 +76,31 @@ void RunChild(int ready, WNDPROCPTR proc = SessionProc,
   _exit(5); // the loop must not end by itself
 }
 
-TEST(Session, EndSignalsEndTheSessionCleanly) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
-    SCOPED_TRACE(sig);
-    g_file = ::testing::TempDir() + "user_session_" + std::to_string(getpid()) +
-             ".txt";
-    remove(g_file.c_str());
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(fds[0]);
-      // However the tests were started (a background job of a script
-      // ignores SIGINT), the child starts with the default dispositions.
-      signal(SIGHUP, SIG_DFL);
-      signal(SIGINT, SIG_DFL);
-      RunChild(fds[1]);
-    }
-    close(fds[1]);
-    char c;
-    ASSERT_EQ(read(fds[0], &c, 1), 1);
-    close(fds[0]);
-    usleep(50 * 1000); // into its wait
-    kill(pid, sig);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    FILE *f = fopen(g_file.c_str(), "r");
-    ASSERT_NE(f, nullptr);
-    char buf[64] = {};
-    size_t n     = fread(buf, 1, sizeof buf - 1, f);
-    fclose(f);
-    EXPECT_EQ(std::string(buf, n), "query 0\nend 1\n");
-    remove(g_file.c_str());
-  }
-}
-
-// A hang-up or an interrupt ignored when the program started (nohup, a
-// background job of a script) stays ignored; SIGTERM still ends it.
-TEST(Session, SignalsIgnoredAtStartStayIgnored) {
-  g_file = ::testing::TempDir() + "user_session_ign_" +
-           std::to_string(getpid()) + ".txt";
+// Starts RunChild in a child process whose SIGHUP and SIGINT have the
+// given disposition, logging to a new file named after `name`, and waits
+// until its window stands.
+void StartSessionChild(const char *name, sighandler_t disposition, pid_t *pid) {
+  g_file = ::testing::TempDir() + name + std::to_string(getpid()) + ".txt";
   remove(g_file.c_str());
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  *pid = fork();
+  ASSERT_GE(*pid, 0);
+  if (*pid == 0) {
     close(fds[0]);
-    signal(SIGHUP, SIG_IGN);
-    signal(SIGINT, SIG_IGN);
+    signal(SIGHUP, disposition);
+    signal(SIGINT, disposition);
     RunChild(fds[1]);
   }
   close(fds[1]);
   char c;
   ASSERT_EQ(read(fds[0], &c, 1), 1);
   close(fds[0]);
-  usleep(50 * 1000);
-  kill(pid, SIGHUP);
-  kill(pid, SIGINT);
-  usleep(200 * 1000);
+}
+
+// The child must end with status 0 after both session messages.
+void ExpectCleanEnd(pid_t pid) {
   int status = 0;
-  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended by an ignored signal";
-  kill(pid, SIGTERM);
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -151,6 +111,36 @@ TEST(Session, SignalsIgnoredAtStartStayIgnored) {
   fclose(f);
   EXPECT_EQ(std::string(buf, n), "query 0\nend 1\n");
   remove(g_file.c_str());
+}
+
+TEST(Session, EndSignalsEndTheSessionCleanly) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(sig);
+    pid_t pid = -1;
+    // However the tests were started (a background job of a script
+    // ignores SIGINT), the child starts with the default dispositions.
+    StartSessionChild("user_session_", SIG_DFL, &pid);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    usleep(50 * 1000); // into its wait
+    kill(pid, sig);
+    ExpectCleanEnd(pid);
+  }
+}
+
+// A hang-up or an interrupt ignored when the program started (nohup, a
+// background job of a script) stays ignored; SIGTERM still ends it.
+TEST(Session, SignalsIgnoredAtStartStayIgnored) {
+  pid_t pid = -1;
+  StartSessionChild("user_session_ign_", SIG_IGN, &pid);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  usleep(50 * 1000);
+  kill(pid, SIGHUP);
+  kill(pid, SIGINT);
+  usleep(200 * 1000);
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended by an ignored signal";
+  kill(pid, SIGTERM);
+  ExpectCleanEnd(pid);
 }
 
 // Another writer holds the settings lock for good. The end still comes
