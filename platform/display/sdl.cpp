@@ -530,6 +530,42 @@ bool IsModifier(SDL_Keycode k) {
   return false;
 }
 
+// What the window manager did to one of our windows.
+void TranslateWindowEvent(const SDL_Event &e) {
+  Event ev;
+  ev.window = IdOf(e.window.windowID);
+  if (!ev.window)
+    return;
+  switch (e.window.event) {
+  case SDL_WINDOWEVENT_CLOSE:
+    ev.type = EventType::Close;
+    Queue(ev);
+    break;
+  case SDL_WINDOWEVENT_FOCUS_GAINED:
+    g_focusJustGained = true;
+    g_focusGainedAt   = e.window.timestamp;
+    if (StaleFocus(SDL_GetWindowFromID(e.window.windowID)))
+      break;
+    ev.type = EventType::Activate;
+    Queue(ev);
+    break;
+  case SDL_WINDOWEVENT_MINIMIZED:
+    ev.type = EventType::Minimized;
+    Queue(ev);
+    break;
+  case SDL_WINDOWEVENT_RESTORED:
+    ev.type = EventType::Restored;
+    Queue(ev);
+    break;
+  case SDL_WINDOWEVENT_EXPOSED:
+  case SDL_WINDOWEVENT_SIZE_CHANGED:
+  case SDL_WINDOWEVENT_SHOWN:
+    ev.type = EventType::Expose;
+    Queue(ev);
+    break;
+  }
+}
+
 void Translate(const SDL_Event &e) {
   Event ev;
   int gx, gy;
@@ -650,40 +686,9 @@ void Translate(const SDL_Event &e) {
   case SDL_DROPTEXT:
     SDL_free(e.drop.file); // text, not a file: ours to free all the same
     break;
-  case SDL_WINDOWEVENT: {
-    ev.window = IdOf(e.window.windowID);
-    if (!ev.window)
-      break;
-    switch (e.window.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-      ev.type = EventType::Close;
-      Queue(ev);
-      break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-      g_focusJustGained = true;
-      g_focusGainedAt   = e.window.timestamp;
-      if (StaleFocus(SDL_GetWindowFromID(e.window.windowID)))
-        break;
-      ev.type = EventType::Activate;
-      Queue(ev);
-      break;
-    case SDL_WINDOWEVENT_MINIMIZED:
-      ev.type = EventType::Minimized;
-      Queue(ev);
-      break;
-    case SDL_WINDOWEVENT_RESTORED:
-      ev.type = EventType::Restored;
-      Queue(ev);
-      break;
-    case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_SHOWN:
-      ev.type = EventType::Expose;
-      Queue(ev);
-      break;
-    }
+  case SDL_WINDOWEVENT:
+    TranslateWindowEvent(e);
     break;
-  }
   }
 }
 
