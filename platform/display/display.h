@@ -3,8 +3,10 @@
 // A backend is one struct of function pointers. USER keeps every window,
 // the pixels of each top-level window (its backing store) and the input
 // queue; a backend only shows those pixels and reports what the user
-// does. Two backends are registered: "sdl" (a real SDL window for every
-// top-level window) and "headless" (a screen in memory, for tests).
+// does. It knows USER's windows only as ids and pixel surfaces. Two
+// backends are registered: "sdl" (a real SDL window for every top-level
+// window) and "headless" (a screen in memory, composed by screen.h, for
+// tests).
 #pragma once
 
 #include "gdiobj.h"
@@ -13,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace win16::display {
 
@@ -29,72 +32,110 @@ enum class EventType {
   Minimized, // the window manager minimized the window
   Restored,  // ... and restored it
   Expose,    // the window's pixels must be shown again
-  DropFiles, // files were dropped at x, y (the shell holds their names)
+  DropFiles, // files were dropped at x, y
 };
+
+// USER's name for one of its top-level windows, given to createWindow and
+// reported back in that window's events; a backend never looks inside.
+using WindowId = uintptr_t;
 
 // Positions and sizes between USER and a backend are logical Win16
 // pixels; a backend shows each of them as Scale() x Scale() device pixels.
 // Event mouse positions are logical too.
 struct Event {
-  EventType type = EventType::MouseMove;
-  HWND hwnd      = 0; // the top-level window of window events
-  int x = 0, y = 0;   // mouse: logical screen pixels
-  int button  = 0;    // 0 left, 1 right, 2 middle
-  int vk      = 0;    // keys: the VK_ code
-  uint32_t ch = 0;    // Char
-  int delta   = 0;    // Wheel: 120 per notch, positive away from the user
-  DWORD time  = 0;    // GetTickCount when it happened
+  EventType type  = EventType::MouseMove;
+  WindowId window = 0; // window events and drops: the window it came to
+  int x = 0, y = 0;    // mouse: logical screen pixels
+  int button  = 0;     // 0 left, 1 right, 2 middle
+  int vk      = 0;     // keys: the VK_ code
+  uint32_t ch = 0;     // Char
+  int delta   = 0;     // Wheel: 120 per notch, positive away from the user
+  DWORD time  = 0;     // GetTickCount when it happened
+  std::vector<std::string> files; // DropFiles: the names, in their order
 };
 
+// An icon's pixels for the window manager: 0x00RRGGBB, and a mask that is
+// nonzero where the desktop shows through (width * height of each).
+struct IconImage {
+  const uint32_t *pixels     = nullptr;
+  const uint8_t *transparent = nullptr;
+  int width = 0, height = 0;
+};
+
+// One slot per thing a backend does; a null slot is a thing it lacks.
+// Each backend fills its slots by name where it is defined.
 struct Backend {
-  const char *name;
+  const char *name = nullptr;
+
+  // --- capabilities
+  // No window manager ever runs here: a minimized window is always an
+  // icon USER draws itself, also while it is hidden.
+  bool noWindowManager = false;
+  // All input is queued before the program reads it (tests inject it):
+  // waiting for the user's next press finds nothing new.
+  bool queuedInput = false;
 
   // --- start
   // Opens the display; false with a one-line reason when it cannot.
-  bool (*start)(int cx, int cy, std::string *error);
+  bool (*start)(int cx, int cy, std::string *error) = nullptr;
   // Closes it (windows are gone by then).
-  void (*stop)();
+  void (*stop)() = nullptr;
 
   // --- screen
   // The screen's size now, in device pixels.
-  void (*screenSize)(int *cx, int *cy);
-  // Changes the size of a virtual screen; null where the screen is real.
-  void (*setScreenSize)(int cx, int cy);
+  void (*screenSize)(int *cx, int *cy) = nullptr;
+  // Changes the size of a screen in memory; null where the screen is real.
+  void (*setScreenSize)(int cx, int cy) = nullptr;
+  // The screen in memory, composed now (logical pixels, the desktop in
+  // `desktop`); null where the screen is real and cannot be read.
+  const Surface *(*composedScreen)(uint32_t desktop) = nullptr;
 
-  // --- window (all null on a backend that composites a virtual screen)
-  // A native window for a top-level window, hidden; null on failure.
-  // Only a main window (unowned, captioned) goes in the taskbar; an owned
-  // one is transient for its owner's native window.
-  void *(*createWindow)(HWND hwnd, const char *title, int x, int y, int cx,
-                        int cy, bool taskbar, void *ownerNative);
-  void (*destroyWindow)(void *native);
-  // Screen position and size.
-  void (*setWindowRect)(void *native, int x, int y, int cx, int cy);
-  void (*showWindow)(void *native, bool show);
+  // --- windows
+  // A native window for a top-level window, hidden; null on failure. Only
+  // a main window (unowned, captioned) goes in the taskbar; an owned one
+  // is transient for its owner's native window.
+  void *(*createWindow)(WindowId id, const char *title, int x, int y, int cx,
+                        int cy, bool taskbar, void *ownerNative) = nullptr;
+  // Destroys a native window; its surface is not read again.
+  void (*destroyWindow)(void *native) = nullptr;
+  // Moves and sizes a native window (screen position and size).
+  void (*setWindowRect)(void *native, int x, int y, int cx, int cy) = nullptr;
+  // Shows or hides a native window.
+  void (*showWindow)(void *native, bool show) = nullptr;
   // Minimizes through the window manager; false where none can (the
-  // caller then keeps the window hidden as an icon of its own).
-  bool (*minimizeWindow)(void *native);
+  // caller then keeps the window as an icon of its own).
+  bool (*minimizeWindow)(void *native) = nullptr;
   // Raises the window and gives it the display's keyboard focus.
-  void (*activateWindow)(void *native);
-  void (*setTitle)(void *native, const char *utf8);
-  void (*setIcon)(void *native, const IconObject *icon);
+  void (*activateWindow)(void *native) = nullptr;
+  // Sets the title the window manager shows.
+  void (*setTitle)(void *native, const char *utf8) = nullptr;
+  // Sets the icon the window manager shows (the pixels are copied).
+  void (*setIcon)(void *native, const IconImage &icon) = nullptr;
+  // The native windows from top to bottom, after any change of their
+  // order; null where a window manager stacks them.
+  void (*setStacking)(void *const *topFirst, int count) = nullptr;
 
   // --- framebuffer
-  // Shows the rectangle `dirty` (window pixels) of a window's surface.
-  void (*present)(void *native, const Surface &surface, const IRect &dirty);
+  // Shows the rectangle `dirty` of a window's pixels. The surface stays
+  // the window's until it is presented with another one or destroyed, and
+  // may be read again at any time until then.
+  void (*present)(void *native, const Surface &surface,
+                  const IRect &dirty) = nullptr;
 
   // --- events
   // The next event, waiting at most timeoutMs (-1: until one comes) or
   // until wakeFd becomes readable; false when there is none.
-  bool (*nextEvent)(Event *event, int timeoutMs, int wakeFd);
+  bool (*nextEvent)(Event *event, int timeoutMs, int wakeFd) = nullptr;
 
   // --- cursor
   // Shows the cursor at once (stock cursors by name, others by pixels).
-  void (*setCursor)(const IconObject *cursor);
+  void (*setCursor)(const IconObject *cursor) = nullptr;
 
   // --- clipboard (null: the process keeps its own clipboard)
-  void (*setClipboardText)(const char *utf8);
-  bool (*getClipboardText)(char **utf8); // malloc'ed; the caller frees
+  // Puts UTF-8 text on the display's clipboard.
+  void (*setClipboardText)(const char *utf8) = nullptr;
+  // The clipboard's text, malloc'ed (the caller frees); false for none.
+  bool (*getClipboardText)(char **utf8) = nullptr;
 };
 
 // The whole-number scale of the display (1 to 4), chosen when it starts.

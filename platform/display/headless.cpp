@@ -1,11 +1,14 @@
 // headless.cpp - the headless display: a screen in memory.
 //
-// USER composes the visible windows onto the screen when a test reads it
-// back; input comes from the test injectors. The only thing that can
-// wake a waiting loop is a signal (through wakeFd) or a timer. Its size
-// is in device pixels; WIN16_SCALE sets how many of them a logical pixel
-// takes, as on a real display.
+// Its native windows live on a MemoryScreen, composed when a test reads
+// the screen back; input comes from the test injectors, queued before
+// the program reads it. No window manager runs, so a minimized window is
+// an icon USER draws. The only thing that can wake a waiting loop is a
+// signal (through wakeFd) or a timer. Its size is in device pixels;
+// WIN16_SCALE sets how many of them a logical pixel takes, as on a real
+// display.
 #include "display.h"
+#include "memscreen.h"
 #include "win16test.h"
 
 #include <poll.h>
@@ -15,12 +18,18 @@ namespace {
 
 int g_cx = 640, g_cy = 480;
 std::string g_cursor; // the name of the cursor shown, "" for none
+MemoryScreen g_screen;
+
+void SizeScreen(int cx, int cy) {
+  g_cx = cx;
+  g_cy = cy;
+  g_screen.SetSize(cx / Scale(), cy / Scale());
+}
 
 bool Start(int cx, int cy, std::string *) {
-  g_cx  = cx > 0 ? cx : 640;
-  g_cy  = cy > 0 ? cy : 480;
   int n = ScaleFromEnvironment(false);
   SetScale(n ? n : 1);
+  SizeScreen(cx > 0 ? cx : 640, cy > 0 ? cy : 480);
   return true;
 }
 
@@ -31,9 +40,33 @@ void ScreenSize(int *cx, int *cy) {
   *cy = g_cy;
 }
 
-void SetScreenSize(int cx, int cy) {
-  g_cx = cx;
-  g_cy = cy;
+const Surface *ComposedScreen(uint32_t desktop) {
+  return &g_screen.Compose(desktop);
+}
+
+void *CreateWin(WindowId, const char *, int x, int y, int cx, int cy, bool,
+                void *) {
+  return g_screen.Create(x, y, cx, cy);
+}
+
+void DestroyWin(void *native) {
+  g_screen.Destroy(native);
+}
+
+void SetRect(void *native, int x, int y, int cx, int cy) {
+  g_screen.SetRect(native, x, y, cx, cy);
+}
+
+void ShowWin(void *native, bool show) {
+  g_screen.Show(native, show);
+}
+
+void SetStacking(void *const *topFirst, int count) {
+  g_screen.SetStacking(topFirst, count);
+}
+
+void Present(void *native, const Surface &surface, const IRect &) {
+  g_screen.Present(native, surface);
 }
 
 bool NextEvent(Event *, int timeoutMs, int wakeFd) {
@@ -48,13 +81,30 @@ void SetCursorShape(const IconObject *c) {
   g_cursor = c ? c->name : std::string();
 }
 
+Backend MakeHeadless() {
+  Backend b;
+  b.name            = "headless";
+  b.noWindowManager = true;
+  b.queuedInput     = true;
+  b.start           = Start;
+  b.stop            = Stop;
+  b.screenSize      = ScreenSize;
+  b.setScreenSize   = SizeScreen;
+  b.composedScreen  = ComposedScreen;
+  b.createWindow    = CreateWin;
+  b.destroyWindow   = DestroyWin;
+  b.setWindowRect   = SetRect;
+  b.showWindow      = ShowWin;
+  b.setStacking     = SetStacking;
+  b.present         = Present;
+  b.nextEvent       = NextEvent;
+  b.setCursor       = SetCursorShape;
+  return b;
+}
+
 } // namespace
 
-const Backend kHeadlessBackend = {
-    "headless", Start,   Stop,      ScreenSize,     SetScreenSize, nullptr,
-    nullptr,    nullptr, nullptr,   nullptr,        nullptr,       nullptr,
-    nullptr,    nullptr, NextEvent, SetCursorShape, nullptr,       nullptr,
-};
+const Backend kHeadlessBackend = MakeHeadless();
 
 } // namespace win16::display
 

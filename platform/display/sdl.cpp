@@ -9,7 +9,6 @@
 // reached at all, whether a window manager runs, the desktop's scale, and
 // sets what SDL does not: WM_CLASS and WM_TRANSIENT_FOR.
 #include "display.h"
-#include "shell.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -212,11 +211,11 @@ int Logical(int v) {
   return v >= 0 ? v / n : -((-v + n - 1) / n);
 }
 
-HWND HwndOf(Uint32 windowID) {
+WindowId IdOf(Uint32 windowID) {
   SDL_Window *w = SDL_GetWindowFromID(windowID);
   if (!w)
     return 0;
-  return HWND(uintptr_t(SDL_GetWindowData(w, "hwnd")));
+  return WindowId(SDL_GetWindowData(w, "id"));
 }
 
 bool Start(int, int, std::string *error) {
@@ -278,7 +277,7 @@ void ScreenSize(int *cx, int *cy) {
   }
 }
 
-void *CreateWin(HWND hwnd, const char *title, int x, int y, int cx, int cy,
+void *CreateWin(WindowId id, const char *title, int x, int y, int cx, int cy,
                 bool taskbar, void *ownerNative) {
   Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
   if (!taskbar)
@@ -287,7 +286,7 @@ void *CreateWin(HWND hwnd, const char *title, int x, int y, int cx, int cy,
   SDL_Window *w = SDL_CreateWindow(title, r.x, r.y, r.w, r.h, flags);
   if (!w)
     return nullptr;
-  SDL_SetWindowData(w, "hwnd", reinterpret_cast<void *>(uintptr_t(hwnd)));
+  SDL_SetWindowData(w, "id", reinterpret_cast<void *>(id));
   SDL_SetWindowData(w, "owner", ownerNative);
   g_places[w] = r;
   SetXIdentity(w);
@@ -378,20 +377,20 @@ void SetTitle(void *native, const char *utf8) {
   SDL_SetWindowTitle(static_cast<SDL_Window *>(native), utf8);
 }
 
-void SetIcon(void *native, const IconObject *icon) {
-  if (!icon || icon->width <= 0 || icon->height <= 0)
+void SetIcon(void *native, const IconImage &icon) {
+  if (!icon.pixels || icon.width <= 0 || icon.height <= 0)
     return;
-  SDL_Surface *s = SDL_CreateRGBSurfaceWithFormat(0, icon->width, icon->height,
+  SDL_Surface *s = SDL_CreateRGBSurfaceWithFormat(0, icon.width, icon.height,
                                                   32, SDL_PIXELFORMAT_ARGB8888);
   if (!s)
     return;
-  for (int y = 0; y < icon->height; ++y) {
+  for (int y = 0; y < icon.height; ++y) {
     uint32_t *row = reinterpret_cast<uint32_t *>(
         static_cast<uint8_t *>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < icon->width; ++x) {
-      size_t i = size_t(y) * icon->width + x;
-      bool t   = i < icon->transparent.size() && icon->transparent[i];
-      row[x]   = t ? 0 : (0xFF000000u | icon->pixels[i]);
+    for (int x = 0; x < icon.width; ++x) {
+      size_t i = size_t(y) * icon.width + x;
+      bool t   = icon.transparent && icon.transparent[i];
+      row[x]   = t ? 0 : (0xFF000000u | icon.pixels[i]);
     }
   }
   SDL_SetWindowIcon(static_cast<SDL_Window *>(native), s);
@@ -508,11 +507,12 @@ int VkFromKey(SDL_Keycode k) {
   return 0;
 }
 
-std::deque<Event> g_pending; // one SDL event can make two of ours
+std::deque<Event> g_pending;        // one SDL event can make two of ours
+std::vector<std::string> g_dropped; // the files of the drop being reported
 
 void Queue(Event e) {
   e.time = SDL_GetTicks();
-  g_pending.push_back(e);
+  g_pending.push_back(std::move(e));
 }
 
 bool IsModifier(SDL_Keycode k) {
@@ -528,6 +528,42 @@ bool IsModifier(SDL_Keycode k) {
     return true;
   }
   return false;
+}
+
+// What the window manager did to one of our windows.
+void TranslateWindowEvent(const SDL_Event &e) {
+  Event ev;
+  ev.window = IdOf(e.window.windowID);
+  if (!ev.window)
+    return;
+  switch (e.window.event) {
+  case SDL_WINDOWEVENT_CLOSE:
+    ev.type = EventType::Close;
+    Queue(ev);
+    break;
+  case SDL_WINDOWEVENT_FOCUS_GAINED:
+    g_focusJustGained = true;
+    g_focusGainedAt   = e.window.timestamp;
+    if (StaleFocus(SDL_GetWindowFromID(e.window.windowID)))
+      break;
+    ev.type = EventType::Activate;
+    Queue(ev);
+    break;
+  case SDL_WINDOWEVENT_MINIMIZED:
+    ev.type = EventType::Minimized;
+    Queue(ev);
+    break;
+  case SDL_WINDOWEVENT_RESTORED:
+    ev.type = EventType::Restored;
+    Queue(ev);
+    break;
+  case SDL_WINDOWEVENT_EXPOSED:
+  case SDL_WINDOWEVENT_SIZE_CHANGED:
+  case SDL_WINDOWEVENT_SHOWN:
+    ev.type = EventType::Expose;
+    Queue(ev);
+    break;
+  }
 }
 
 void Translate(const SDL_Event &e) {
@@ -632,56 +668,27 @@ void Translate(const SDL_Event &e) {
   }
   case SDL_DROPFILE:
   case SDL_DROPCOMPLETE:
-    // Each file of a drop, then its end, which comes through the input
-    // queue: there the shell makes the drop one WM_DROPFILES.
-    if (e.type == SDL_DROPFILE && e.drop.file)
-      shell::AddDroppedFile(e.drop.file);
+    // Each file of a drop, then its end: the drop goes into the input
+    // queue as one event, which keeps its place among the user's others.
+    if (e.type == SDL_DROPFILE && e.drop.file && *e.drop.file)
+      g_dropped.push_back(e.drop.file);
     SDL_free(e.drop.file);
-    if (e.type == SDL_DROPCOMPLETE && shell::EndDrop()) {
+    if (e.type == SDL_DROPCOMPLETE && !g_dropped.empty()) {
       MousePos(&gx, &gy);
-      ev.type = EventType::DropFiles;
-      ev.hwnd = HwndOf(e.drop.windowID);
+      ev.type   = EventType::DropFiles;
+      ev.window = IdOf(e.drop.windowID);
       ev.x = gx, ev.y = gy;
-      Queue(ev);
+      ev.files.swap(g_dropped);
+      g_dropped.clear();
+      Queue(std::move(ev));
     }
     break;
   case SDL_DROPTEXT:
     SDL_free(e.drop.file); // text, not a file: ours to free all the same
     break;
-  case SDL_WINDOWEVENT: {
-    ev.hwnd = HwndOf(e.window.windowID);
-    if (!ev.hwnd)
-      break;
-    switch (e.window.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-      ev.type = EventType::Close;
-      Queue(ev);
-      break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-      g_focusJustGained = true;
-      g_focusGainedAt   = e.window.timestamp;
-      if (StaleFocus(SDL_GetWindowFromID(e.window.windowID)))
-        break;
-      ev.type = EventType::Activate;
-      Queue(ev);
-      break;
-    case SDL_WINDOWEVENT_MINIMIZED:
-      ev.type = EventType::Minimized;
-      Queue(ev);
-      break;
-    case SDL_WINDOWEVENT_RESTORED:
-      ev.type = EventType::Restored;
-      Queue(ev);
-      break;
-    case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_SHOWN:
-      ev.type = EventType::Expose;
-      Queue(ev);
-      break;
-    }
+  case SDL_WINDOWEVENT:
+    TranslateWindowEvent(e);
     break;
-  }
   }
 }
 
@@ -770,12 +777,30 @@ bool GetClipboard(char **utf8) {
   return *utf8 != nullptr;
 }
 
+Backend MakeSdl() {
+  Backend b;
+  b.name             = "sdl";
+  b.start            = Start;
+  b.stop             = Stop;
+  b.screenSize       = ScreenSize;
+  b.createWindow     = CreateWin;
+  b.destroyWindow    = DestroyWin;
+  b.setWindowRect    = SetRect;
+  b.showWindow       = ShowWin;
+  b.minimizeWindow   = MinimizeWin;
+  b.activateWindow   = ActivateWin;
+  b.setTitle         = SetTitle;
+  b.setIcon          = SetIcon;
+  b.present          = Present;
+  b.nextEvent        = NextEvent;
+  b.setCursor        = SetCursorShape;
+  b.setClipboardText = SetClipboard;
+  b.getClipboardText = GetClipboard;
+  return b;
+}
+
 } // namespace
 
-const Backend kSdlBackend = {
-    "sdl",      Start,   Stop,      ScreenSize,     nullptr,      CreateWin,
-    DestroyWin, SetRect, ShowWin,   MinimizeWin,    ActivateWin,  SetTitle,
-    SetIcon,    Present, NextEvent, SetCursorShape, SetClipboard, GetClipboard,
-};
+const Backend kSdlBackend = MakeSdl();
 
 } // namespace win16::display

@@ -3,7 +3,7 @@
 // entries that realisations fill, and the mapping of every drawn colour
 // to its nearest system entry.
 #include "gdi.h"
-#include "hooks.h"
+#include "user.h"
 
 #include <array>
 #include <new>
@@ -226,14 +226,13 @@ UINT RealizePalette(HDC hdc) {
     return 0;
   bool foreground = !dc->backgroundPalette;
   // A DC of no window (memory DCs) realises as the foreground does.
-  if (foreground && dc->target.hwnd && hooks::isForegroundWindow)
-    foreground = hooks::isForegroundWindow(dc->target.hwnd);
+  if (foreground && dc->target.hwnd)
+    foreground = user::IsForegroundWindow(dc->target.hwnd);
   int changed = foreground ? RealizeForeground(dc->s.palette, *pal)
                            : RealizeBackground(dc->s.palette, *pal);
   if (changed > 0) {
     Sys().nearest.clear();
-    if (hooks::systemPaletteChanged)
-      hooks::systemPaletteChanged(dc->target.hwnd);
+    user::SystemPaletteChanged(dc->target.hwnd);
   }
   return static_cast<UINT>(changed);
 }

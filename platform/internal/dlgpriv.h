@@ -46,6 +46,10 @@ HWND DialogOfControl(HWND hwndCtl);
 // automatic check, BN_CLICKED), sent by mnemonics and message boxes.
 #define WIN16_BM_CLICK (WM_USER + 0x60)
 
+// Opens and runs a window's system menu (from the system-menu box, the
+// icon of a minimized window, or Alt+Space when byKeyboard).
+void TrackSystemMenu(HWND hwnd, int screenX, int screenY, bool byKeyboard);
+
 // Drops the system menu copy of a window that goes away.
 void ForgetSystemMenu(HWND hwnd);
 

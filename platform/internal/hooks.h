@@ -1,39 +1,25 @@
-// hooks.h - calls from one part of the stand-in into another that may not
-// be linked into every program (the engine tools have no window system).
-// Each hook is null until its owner sets it, from a static initializer or
-// from its start-up; callers fall back as noted.
+// hooks.h - calls from win16_base (KERNEL and the GDI objects, linked
+// without a window system into the engine tools) up into the window
+// system. Only such calls are hooks: parts that are always linked together
+// call each other directly. Each hook is null until its one owner sets it
+// from a static initializer; callers fall back as noted.
 #pragma once
 
 #include "win16.h"
 
 namespace win16::hooks {
 
-// The windowed MessageBox; null: the console form (standard error, IDOK).
+// KERNEL's MessageBox shows the window system's box when it is linked in.
+// Null: the console form (standard error, IDOK).
 extern int (*messageBox)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
-// DeleteObject of an object still selected into DCs: the GDI puts the
-// stock default of its kind back into each of them first. Null: no DCs.
+// DeleteObject (GDI objects) of an object still selected into DCs, which
+// only the window system's GDI has: it puts the stock default of its
+// kind back into each of them first. Null: no DCs.
 extern void (*deselectEverywhere)(HGDIOBJ obj);
 
-// Opens and runs a window's system menu (from the system-menu box, the
-// icon of a minimized window, or Alt+Space when byKeyboard); set by the
-// menu code. Null: the system menu does not open.
-extern void (*trackSystemMenu)(HWND hwnd, int screenX, int screenY,
-                               bool byKeyboard);
-
-// The GDI tells USER that a foreground realisation changed the system
-// palette, so every top-level window gets WM_PALETTECHANGED.
-extern void (*systemPaletteChanged)(HWND realizingWindow);
-// USER tells the GDI whether a window's top-level window is the active
-// one (foreground realisation).
-extern bool (*isForegroundWindow)(HWND hwnd);
-
-// USER: the number of live windows, for TestGetCounts. Null: 0.
+// KERNEL's TestGetCounts counts the windows, which USER keeps; set by
+// USER's window table. Null: 0.
 extern int (*countWindows)();
-
-// The display's clipboard, as UTF-8 text (set by the display code).
-// Null: a clipboard inside the process.
-extern void (*clipboardSetText)(const char *utf8);
-extern bool (*clipboardGetText)(char **utf8); // malloc'ed; caller frees
 
 } // namespace win16::hooks

@@ -11,6 +11,10 @@
 
 #include <string>
 
+namespace win16::display {
+struct Backend;
+}
+
 namespace win16::user {
 
 // True once a display (SDL or the headless screen) runs, i.e. windows
@@ -42,6 +46,23 @@ void PresentNow();
 // inverted; the menu code says when it opens and closes (at most one is
 // open at a time).
 void SetSystemMenuOpen(HWND hwnd, bool open);
+
+// Whether a window's top-level window is the active one (the GDI's
+// foreground realisation of a palette).
+bool IsForegroundWindow(HWND hwnd);
+// A foreground realisation changed the system palette: every top-level
+// window gets WM_PALETTECHANGED.
+void SystemPaletteChanged(HWND realizingWindow);
+
+// Tests only: seams where a test stands in for a part or a display.
+// The system menu about to open goes to `opener` instead of the menu
+// code (null: the menu code again); returns the previous stand-in.
+using SystemMenuOpener = void (*)(HWND hwnd, int screenX, int screenY,
+                                  bool byKeyboard);
+SystemMenuOpener ReplaceSystemMenuForTest(SystemMenuOpener opener);
+// The running display's slots are taken from `b` (the same screen, say,
+// with a clipboard); returns the backend before. A started display only.
+const display::Backend *ReplaceBackendForTest(const display::Backend *b);
 
 // Gives a system class its stock class cursor (IDC_ARROW, IDC_IBEAM),
 // made when it is first needed: system classes register before any

@@ -6,11 +6,6 @@ namespace win16::hooks {
 
 int (*messageBox)(HWND, LPCSTR, LPCSTR, UINT) = nullptr;
 void (*deselectEverywhere)(HGDIOBJ)           = nullptr;
-void (*trackSystemMenu)(HWND, int, int, bool) = nullptr;
-void (*systemPaletteChanged)(HWND)            = nullptr;
-bool (*isForegroundWindow)(HWND)              = nullptr;
 int (*countWindows)()                         = nullptr;
-void (*clipboardSetText)(const char *)        = nullptr;
-bool (*clipboardGetText)(char **)             = nullptr;
 
 } // namespace win16::hooks

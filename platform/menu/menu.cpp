@@ -5,7 +5,6 @@
 // but does not open), MF_BITMAP and MF_OWNERDRAW items, MF_MENUBREAK
 // columns.
 #include "dlgpriv.h"
-#include "hooks.h"
 #include "user.h"
 
 #include <algorithm>
@@ -606,11 +605,12 @@ void TrackSystemMenuHook(HWND hwnd, int screenX, int screenY, bool byKeyboard) {
   }
 }
 
-struct InstallHook {
-  InstallHook() { win16::hooks::trackSystemMenu = TrackSystemMenuHook; }
-} g_installHook;
-
 } // namespace
+
+void win16::dlg::TrackSystemMenu(HWND hwnd, int screenX, int screenY,
+                                 bool byKeyboard) {
+  TrackSystemMenuHook(hwnd, screenX, screenY, byKeyboard);
+}
 
 namespace win16::dlg {
 void ForgetSystemMenu(HWND hwnd) {

@@ -1,12 +1,12 @@
 // clipboard.cpp - the clipboard, text only.
 //
-// CF_TEXT goes to the display's own clipboard through the hooks the
-// display code sets; without them (the headless screen, tools) the text
-// stays in this process. The data handles are global memory blocks, as
-// on Windows: SetClipboardData takes the caller's block over, and
-// GetClipboardData hands out a block the clipboard keeps owning.
-#include "hooks.h"
+// CF_TEXT goes to the display's own clipboard where it has one; without
+// (the headless screen) the text stays in this process. The data handles are
+// global memory blocks, as on Windows: SetClipboardData takes the caller's
+// block over, and GetClipboardData hands out a block the clipboard keeps
+// owning.
 #include "win16.h"
+#include "wnd.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +22,14 @@ struct Clipboard {
   bool localHas     = false;
   HGLOBAL handedOut = 0; // the block the last GetClipboardData returned
 };
+
+// The display, when it has a clipboard of its own.
+const win16::display::Backend *DisplayClipboard() {
+  const win16::user::State &s = win16::user::S();
+  if (s.started && s.backend->setClipboardText && s.backend->getClipboardText)
+    return s.backend;
+  return nullptr;
+}
 
 Clipboard &C() {
   static Clipboard c;
@@ -52,9 +60,9 @@ HGLOBAL MakeTextBlock(const std::string &text) {
 }
 
 bool ReadText(std::string *out) {
-  if (win16::hooks::clipboardGetText) {
+  if (auto *d = DisplayClipboard()) {
     char *utf8 = nullptr;
-    if (!win16::hooks::clipboardGetText(&utf8) || !utf8)
+    if (!d->getClipboardText(&utf8) || !utf8)
       return false;
     out->assign(utf8);
     free(utf8);
@@ -95,8 +103,8 @@ BOOL EmptyClipboard(void) {
     return FALSE;
   FreeHandedOut();
   try {
-    if (win16::hooks::clipboardSetText)
-      win16::hooks::clipboardSetText("");
+    if (auto *d = DisplayClipboard())
+      d->setClipboardText("");
     c.localText.clear();
   } catch (const std::bad_alloc &) {
     return FALSE;
@@ -118,8 +126,8 @@ HANDLE SetClipboardData(UINT uFormat, HANDLE hMem) {
   try {
     std::string text(p, len);
     GlobalUnlock(hMem);
-    if (win16::hooks::clipboardSetText)
-      win16::hooks::clipboardSetText(text.c_str());
+    if (auto *d = DisplayClipboard())
+      d->setClipboardText(text.c_str());
     else {
       c.localText = std::move(text);
       c.localHas  = true;

@@ -1,6 +1,6 @@
 // defwnd.cpp - DefWindowProc: what a window does with the messages its
 // own procedure passes on.
-#include "hooks.h"
+#include "dlgpriv.h"
 #include "user.h"
 #include "win16test.h"
 #include "wnd.h"
@@ -10,6 +10,15 @@
 
 namespace win16::user {
 namespace {
+
+SystemMenuOpener g_menuStandIn = nullptr; // a test's
+
+void OpenSystemMenu(HWND hwnd, int x, int y, bool byKeyboard) {
+  if (g_menuStandIn)
+    g_menuStandIn(hwnd, x, y, byKeyboard);
+  else
+    dlg::TrackSystemMenu(hwnd, x, y, byKeyboard);
+}
 
 // The icon of a minimized window: a click opens its system menu, a
 // double click restores it.
@@ -23,26 +32,24 @@ void IconClick(HWND hwnd, int sx, int sy) {
     Send(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
     return;
   }
-  if (hooks::trackSystemMenu) {
-    IRect ic = IconRect(W(hwnd));
-    hooks::trackSystemMenu(hwnd, ic.left, ic.top, false);
-  }
+  IRect ic = IconRect(W(hwnd));
+  OpenSystemMenu(hwnd, ic.left, ic.top, false);
 }
 
 void SysMenuAtBox(HWND hwnd, bool byKeyboard) {
   Window *w = W(hwnd);
-  if (!w || !hooks::trackSystemMenu)
+  if (!w)
     return;
   Window *top = TopOf(w);
   if (DrawsOwnIcon(top)) {
     IRect ic = IconRect(top);
-    hooks::trackSystemMenu(top->hwnd, ic.left, ic.top, byKeyboard);
+    OpenSystemMenu(top->hwnd, ic.left, ic.top, byKeyboard);
     return;
   }
   IRect wr = WindowOnScreen(top);
   int f    = FrameWidth(top);
-  hooks::trackSystemMenu(top->hwnd, wr.left + f,
-                         wr.top + f + (HasCaption(top) ? 19 : 0), byKeyboard);
+  OpenSystemMenu(top->hwnd, wr.left + f,
+                 wr.top + f + (HasCaption(top) ? 19 : 0), byKeyboard);
 }
 
 LRESULT SysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
@@ -130,6 +137,13 @@ HBRUSH ClassBrush(Window *w, bool *temporary) {
 }
 
 } // namespace
+
+SystemMenuOpener ReplaceSystemMenuForTest(SystemMenuOpener opener) {
+  SystemMenuOpener old = g_menuStandIn;
+  g_menuStandIn        = opener;
+  return old;
+}
+
 } // namespace win16::user
 
 using namespace win16;
@@ -155,7 +169,6 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (w->ncActive != bool(wParam)) {
       w->ncActive = wParam != 0;
       DrawNonClient(hwnd);
-      S().screenStale = true;
     }
     return TRUE;
   case WM_NCHITTEST:
@@ -198,7 +211,6 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (w->native && S().backend->setTitle)
         S().backend->setTitle(w->native, w->text.c_str());
     }
-    S().screenStale = true; // icon titles
     return TRUE;
   }
   case WM_GETTEXT: {

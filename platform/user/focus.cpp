@@ -1,6 +1,5 @@
 // focus.cpp - keyboard focus, activation, mouse capture, the key state,
-// and the hooks GDI asks about the foreground window.
-#include "hooks.h"
+// and what the GDI asks about the foreground window.
 #include "user.h"
 #include "win16test.h"
 #include "wnd.h"
@@ -27,29 +26,17 @@ void ForgetWindow(HWND hwnd) {
     s.lastDownHwnd = 0;
 }
 
-static bool IsForeground(HWND hwnd) {
+bool IsForegroundWindow(HWND hwnd) {
   HWND top = GetTopLevel(hwnd);
   return top && top == S().active;
 }
 
-static void PaletteChanged(HWND realizing) {
+void SystemPaletteChanged(HWND realizing) {
   std::vector<HWND> tops = S().topLevels;
   for (HWND h : tops)
     if (W(h))
       Send(h, WM_PALETTECHANGED, realizing, 0);
 }
-
-static int CountWindows() {
-  return int(S().windows.size());
-}
-
-// Set before main() so that GDI and the counters see USER at once.
-static const bool g_hooksSet = [] {
-  hooks::isForegroundWindow   = IsForeground;
-  hooks::systemPaletteChanged = PaletteChanged;
-  hooks::countWindows         = CountWindows;
-  return true;
-}();
 
 } // namespace win16::user
 

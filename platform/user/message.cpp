@@ -259,8 +259,9 @@ void CharInput(const display::Event &ev) {
 }
 
 void ProcessInput(const display::Event &ev) {
-  State &s = S();
-  using T  = display::EventType;
+  State &s  = S();
+  using T   = display::EventType;
+  HWND hwnd = HWND(ev.window); // the top-level window of window events
   switch (ev.type) {
   case T::MouseMove:
   case T::MouseDown:
@@ -286,34 +287,34 @@ void ProcessInput(const display::Event &ev) {
   case T::Close:
     // As in Windows, no SC_CLOSE for a disabled window: a main window under
     // a modal box must outlive the box that runs on its behalf.
-    if (Window *w = W(ev.hwnd); w && !(w->style & WS_DISABLED))
-      Post(ev.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (Window *w = W(hwnd); w && !(w->style & WS_DISABLED))
+      Post(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     break;
   case T::Activate:
-    if (Window *w = W(ev.hwnd)) {
+    if (Window *w = W(hwnd)) {
       if (w->style & WS_DISABLED) {
-        if (HWND pop = EnabledOwnedPopup(ev.hwnd))
+        if (HWND pop = EnabledOwnedPopup(hwnd))
           SetActiveWindow(pop);
-      } else if (s.active != ev.hwnd)
-        SetActiveWindow(ev.hwnd);
+      } else if (s.active != hwnd)
+        SetActiveWindow(hwnd);
     }
     break;
   // An owned window goes and comes back with its owner, which the window
   // manager minimizes as one: only the owner becomes an icon.
   case T::Minimized:
-    if (Window *w = W(ev.hwnd); w && !w->iconic && !w->owner)
-      Post(ev.hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    if (Window *w = W(hwnd); w && !w->iconic && !w->owner)
+      Post(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     break;
   case T::Restored:
-    if (Window *w = W(ev.hwnd); w && w->iconic && !w->owner)
-      Post(ev.hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+    if (Window *w = W(hwnd); w && w->iconic && !w->owner)
+      Post(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
     break;
   case T::Expose:
-    if (Window *w = W(ev.hwnd))
+    if (Window *w = W(hwnd))
       MarkDirty(w, {0, 0, w->surface.width, w->surface.height});
     break;
   case T::DropFiles:
-    shell::DeliverDrop(ev.hwnd, ev.x, ev.y);
+    shell::DropFiles(hwnd, ev.x, ev.y, ev.files);
     break;
   }
 }
@@ -522,8 +523,8 @@ bool PeekInputDown(int button, int x, int y) {
 bool AwaitInputDown(int button, int x, int y, int ms) {
   State &s = S();
   using T  = display::EventType;
-  // The headless screen has all of a test's input queued already.
-  if (s.started && s.backend->nextEvent && !Headless()) {
+  // Input queued ahead (a test's) is all there already.
+  if (s.started && s.backend->nextEvent && !s.backend->queuedInput) {
     DWORD start = GetTickCount();
     for (;;) {
       PollBackend();

@@ -149,12 +149,27 @@ void ReleaseWindowDC(HDC hdc) {
   s.dcs.erase(it);
 }
 
+// A display that stacks the windows itself hears of each new order: our
+// icons above every window, then the windows as they lie.
+static void RestackNative() {
+  State &s = S();
+  if (!s.started || !s.backend->setStacking)
+    return;
+  std::vector<void *> order;
+  for (int icons = 1; icons >= 0; --icons)
+    for (HWND h : s.topLevels)
+      if (Window *t = W(h);
+          t && t->native && (t->iconic && t->ownIcon) == icons)
+        order.push_back(t->native);
+  if (order == s.stacked)
+    return;
+  s.stacked = std::move(order);
+  s.backend->setStacking(s.stacked.data(), int(s.stacked.size()));
+}
+
 void PresentAll() {
   State &s = S();
-  for (HWND h : s.topLevels)
-    if (Window *t = W(h); t && t->ownIcon && t->iconic &&
-                          t->iconDrawnActive != int(h == s.active))
-      PresentOwnIcon(t);
+  RefreshOwnIcons();
   for (HWND h : s.topLevels) {
     Window *t = W(h);
     if (!t || t->dirty.Empty())
@@ -162,9 +177,9 @@ void PresentAll() {
     if (t->native && s.backend->present && (t->style & WS_VISIBLE) &&
         !t->iconic)
       s.backend->present(t->native, t->surface, t->dirty);
-    t->dirty      = {};
-    s.screenStale = true;
+    t->dirty = {};
   }
+  RestackNative();
 }
 
 void RedrawFrame(HWND hwnd) {
@@ -174,95 +189,6 @@ void RedrawFrame(HWND hwnd) {
 
 void PresentNow() {
   PresentAll();
-}
-
-// The headless screen: the desktop, the windows bottom to top, and the
-// icons of minimized windows with their titles.
-void ComposeScreen() {
-  State &s = S();
-  int cx = s.screenCx, cy = s.screenCy;
-  size_t n = size_t(cx) * size_t(cy);
-  if (s.screen.size() != n)
-    s.screen.assign(n, 0);
-  std::fill(s.screen.begin(), s.screen.end(), SysPixel(COLOR_BACKGROUND));
-  for (auto it = s.topLevels.rbegin(); it != s.topLevels.rend(); ++it) {
-    Window *t = W(*it);
-    if (!t || !(t->style & WS_VISIBLE) || t->iconic || !t->surface.pixels)
-      continue;
-    IRect r = IRect{t->rect.left, t->rect.top, t->rect.left + t->surface.width,
-                    t->rect.top + t->surface.height}
-                  .Intersect({0, 0, cx, cy});
-    for (int y = r.top; y < r.bottom; ++y) {
-      const uint32_t *src = t->surface.pixels +
-                            size_t(y - t->rect.top) * t->surface.pitch +
-                            (r.left - t->rect.left);
-      std::copy(src, src + (r.right - r.left),
-                s.screen.begin() + long(size_t(y) * cx + r.left));
-    }
-  }
-  Surface scr{s.screen.data(), cx, cy, cx};
-  for (HWND h : s.topLevels) {
-    Window *t = W(h);
-    if (!t || !(t->style & WS_VISIBLE) || !t->iconic)
-      continue;
-    DrawIconAndTitle(t, scr, 0, 0);
-  }
-  s.screenStale = false;
-}
-
-// A minimized window's icon with its title below, drawn on `scr` whose
-// upper-left corner is the screen point (ox, oy).
-void DrawIconAndTitle(Window *t, Surface &scr, int ox, int oy) {
-  State &s = S();
-  HWND h   = t->hwnd;
-  {
-    IRect ic = IconRect(t).Offset(-ox, -oy);
-    DCTarget dt;
-    dt.surface = &scr;
-    dt.clip    = Region(IRect{0, 0, scr.width, scr.height});
-    HDC hdc    = CreateTargetDC(dt);
-    if (!hdc)
-      return;
-    HICON icon = t->cls->wc.hIcon;
-    if (icon && FindGdiObjectAs<IconObject>(icon, OBJ_ICON))
-      DrawIcon(hdc, ic.left, ic.top, icon);
-    else {
-      RECT rc{int16_t(ic.left), int16_t(ic.top), int16_t(ic.right),
-              int16_t(ic.bottom)};
-      HBRUSH b = CreateSolidBrush(SysColor(COLOR_WINDOW));
-      FillRect(hdc, &rc, b);
-      DeleteObject(b);
-      FrameRect(hdc, &rc, HBRUSH(GetStockObject(BLACK_BRUSH)));
-    }
-    bool active     = h == s.active;
-    HGDIOBJ oldFont = SelectObject(hdc, CaptionFont());
-    SetBkMode(hdc, active ? OPAQUE : TRANSPARENT);
-    SetBkColor(hdc, SysColor(COLOR_ACTIVECAPTION));
-    SetTextColor(hdc, active ? SysColor(COLOR_CAPTIONTEXT) : RGB(0, 0, 0));
-    RECT tr{int16_t(ic.left - 22), int16_t(ic.bottom + 2),
-            int16_t(ic.right + 22), int16_t(ic.bottom + 20)};
-    DrawText(hdc, t->text.c_str(), -1, &tr,
-             DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(hdc, oldFont);
-    DestroyTargetDC(hdc);
-  }
-}
-
-void PresentOwnIcon(Window *t) {
-  State &s = S();
-  if (!t->native || !s.backend->present)
-    return;
-  IRect a = IconArea(t);
-  int w = a.right - a.left, h = a.bottom - a.top;
-  try {
-    t->iconPixels.assign(size_t(w) * size_t(h), SysPixel(COLOR_BACKGROUND));
-  } catch (const std::bad_alloc &) {
-    return;
-  }
-  Surface scr{t->iconPixels.data(), w, h, w};
-  DrawIconAndTitle(t, scr, a.left, a.top);
-  t->iconDrawnActive = int(t->hwnd == s.active);
-  s.backend->present(t->native, scr, {0, 0, w, h});
 }
 
 } // namespace win16::user
@@ -398,7 +324,7 @@ void EndPaint(HWND, const PAINTSTRUCT *lpPaint) {
 }
 
 // GetDC(NULL): a DC on the whole screen, for measuring and for drawing
-// that the next composition of the screen covers again.
+// that no window keeps: the screen shows the windows over the desktop.
 static HDC ScreenDC() {
   State &s = S();
   EnsureStarted();
@@ -406,16 +332,15 @@ static HDC ScreenDC() {
   ScreenSize(&cx, &cy);
   static Surface desk;
   size_t n = size_t(std::max(cx, 1)) * size_t(std::max(cy, 1));
-  if (s.screen.size() != n)
-    s.screen.assign(n, SysPixel(COLOR_BACKGROUND));
-  desk = Surface{s.screen.data(), cx, cy, cx};
+  if (s.desktop.size() != n)
+    s.desktop.assign(n, SysPixel(COLOR_BACKGROUND));
+  desk = Surface{s.desktop.data(), cx, cy, cx};
   DCTarget t;
   t.surface = &desk;
   t.clip    = Region(IRect{0, 0, cx, cy});
   HDC hdc   = CreateTargetDC(t);
   if (hdc)
     s.dcs[hdc] = 0;
-  s.screenStale = true;
   return hdc;
 }
 

@@ -1,8 +1,7 @@
 // screen.cpp - choosing and starting the display, the screen's size, and
 // the test interface of the screen: the headless screen, pixel read-back
 // and input injection (which feeds the same queue as the display).
-#include "hooks.h"
-#include "shell.h"
+#include "../display/memscreen.h"
 #include "user.h"
 #include "win16test.h"
 #include "wnd.h"
@@ -112,13 +111,16 @@ bool StartDisplay(std::string *error) {
   s.started    = true;
   SetPaletteDevice(pal);
   InstallSignalHandlers();
-  if (b->setClipboardText && b->getClipboardText) {
-    hooks::clipboardSetText = b->setClipboardText;
-    hooks::clipboardGetText = b->getClipboardText;
-  }
-  s.screenStale = true;
   SetCursor(LoadCursor(0, IDC_ARROW));
   return true;
+}
+
+const display::Backend *ReplaceBackendForTest(const display::Backend *b) {
+  State &s                    = S();
+  const display::Backend *old = s.backend;
+  if (s.started && b)
+    s.backend = b;
+  return old;
 }
 
 void EnsureStarted() {
@@ -144,8 +146,13 @@ void ScreenSize(int *cx, int *cy) {
   *cy /= display::Scale();
 }
 
-bool Headless() {
-  return S().started && S().backend == &display::kHeadlessBackend;
+// The screen in memory, brought up to date; null where the screen is real.
+static const Surface *ComposedScreen() {
+  State &s = S();
+  if (!s.started || !s.backend->composedScreen)
+    return nullptr;
+  PresentAll();
+  return s.backend->composedScreen(SysPixel(COLOR_BACKGROUND));
 }
 
 } // namespace win16::user
@@ -165,7 +172,7 @@ void TestUseHeadlessScreen(int cx, int cy, int colorMode) {
     StartDisplay(nullptr);
     return;
   }
-  if (Headless()) {
+  if (s.backend->setScreenSize) {
     TestSetScreenSize(cx, cy);
     s.palette256 = colorMode == TEST_PALETTE256;
     SetPaletteDevice(s.palette256);
@@ -183,27 +190,19 @@ void TestSetScreenSize(int cx, int cy) {
   if (!s.started || !s.backend->setScreenSize || cx <= 0 || cy <= 0)
     return;
   s.backend->setScreenSize(cx, cy);
-  ScreenSize(&s.screenCx, &s.screenCy);
-  s.screenStale = true;
 }
 
-// The headless screen is composed in logical pixels; each is read back as
+// The screen is composed in logical pixels; each is read back as
 // Scale() x Scale() device pixels.
 DWORD TestGetScreenPixel(int x, int y) {
-  State &s = S();
-  if (!Headless())
-    return 0;
-  PresentAll();
-  ScreenSize(&s.screenCx, &s.screenCy);
-  if (s.screenStale || s.screen.size() != size_t(s.screenCx) * s.screenCy)
-    ComposeScreen();
-  if (x < 0 || y < 0)
+  const Surface *scr = ComposedScreen();
+  if (!scr || x < 0 || y < 0)
     return 0;
   x /= display::Scale();
   y /= display::Scale();
-  if (x >= s.screenCx || y >= s.screenCy)
+  if (x >= scr->width || y >= scr->height)
     return 0;
-  return s.screen[size_t(y) * s.screenCx + x];
+  return scr->pixels[size_t(y) * scr->pitch + x];
 }
 
 DWORD TestGetClientPixel(HWND hwnd, int x, int y) {
@@ -224,54 +223,15 @@ COLORREF TestPixelToColorRef(DWORD pixel) {
 }
 
 BOOL TestSaveScreen(LPCSTR lpPath) {
-  State &s = S();
-  if (!Headless() || !lpPath)
-    return FALSE;
-  TestGetScreenPixel(0, 0); // composes
-  int n  = display::Scale();
-  int cx = s.screenCx * n, cy = s.screenCy * n;
-  uint32_t stride = uint32_t((cx * 3 + 3) & ~3);
-  uint32_t image  = stride * uint32_t(cy);
-  FILE *f         = fopen(lpPath, "wb");
-  if (!f)
-    return FALSE;
-  auto u16 = [f](uint16_t v) { fputc(v & 0xFF, f), fputc(v >> 8, f); };
-  auto u32 = [f](uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-      fputc((v >> (8 * i)) & 0xFF, f);
-  };
-  u16(0x4D42);          // bfType "BM"
-  u32(54 + image);      // bfSize
-  u32(0);               // bfReserved1, bfReserved2
-  u32(54);              // bfOffBits
-  u32(40);              // biSize
-  u32(uint32_t(cx));    // biWidth
-  u32(uint32_t(cy));    // biHeight (bottom-up)
-  u16(1);               // biPlanes
-  u16(24);              // biBitCount
-  u32(0);               // biCompression
-  u32(image);           // biSizeImage
-  u32(3780), u32(3780); // 96 pixels per inch
-  u32(0), u32(0);       // biClrUsed, biClrImportant
-  std::vector<uint8_t> row(stride, 0);
-  for (int y = cy - 1; y >= 0; --y) {
-    for (int x = 0; x < cx; ++x) {
-      uint32_t p     = s.screen[size_t(y / n) * s.screenCx + x / n];
-      row[x * 3]     = uint8_t(p);
-      row[x * 3 + 1] = uint8_t(p >> 8);
-      row[x * 3 + 2] = uint8_t(p >> 16);
-    }
-    fwrite(row.data(), 1, stride, f);
-  }
-  bool ok = !ferror(f);
-  return (fclose(f) == 0 && ok) ? TRUE : FALSE;
+  const Surface *scr = lpPath ? ComposedScreen() : nullptr;
+  return scr && display::SaveScreenBmp(*scr, display::Scale(), lpPath);
 }
 
 void TestCloseRequest(HWND hwnd) {
   display::Event ev;
-  ev.type = display::EventType::Close;
-  ev.hwnd = hwnd;
-  ev.time = GetTickCount();
+  ev.type   = display::EventType::Close;
+  ev.window = display::WindowId(hwnd);
+  ev.time   = GetTickCount();
   PushInput(ev);
 }
 
@@ -372,9 +332,15 @@ void TestTypeText(LPCSTR lpUtf8) {
 }
 
 void TestDropFiles(int x, int y, int nFiles, const LPCSTR *lpPaths) {
+  display::Event ev;
   for (int i = 0; i < nFiles && lpPaths; i++)
-    if (lpPaths[i])
-      win16::shell::AddDroppedFile(lpPaths[i]);
-  if (win16::shell::EndDrop())
-    Inject(display::EventType::DropFiles, x, y);
+    if (lpPaths[i] && *lpPaths[i])
+      ev.files.push_back(lpPaths[i]);
+  if (ev.files.empty())
+    return; // a drop of nothing is let go
+  ev.type = display::EventType::DropFiles;
+  ev.x    = x / display::Scale();
+  ev.y    = y / display::Scale();
+  ev.time = GetTickCount();
+  PushInput(ev);
 }

@@ -1,5 +1,5 @@
 // window.cpp - windows: creation and destruction, the window tree,
-// geometry, showing, minimizing and the window's words and text.
+// showing and hiding, the stacking order and the window's words and text.
 //
 // Handles are 16-bit and not reused while the window lives; after a
 // window is gone every call on its handle fails quietly.
@@ -36,117 +36,6 @@ Window *TopOf(Window *w) {
   return w;
 }
 
-bool HasCaption(const Window *w) {
-  return (w->style & WS_CAPTION) == WS_CAPTION;
-}
-
-bool HasDlgFrame(const Window *w) {
-  if (w->exStyle & WS_EX_DLGMODALFRAME)
-    return true;
-  if ((w->style & WS_CAPTION) == WS_DLGFRAME)
-    return true;
-  // The dialog styles live in the low word; they mean something else for
-  // the controls, so only a top-level window reads DS_MODALFRAME.
-  return IsTop(w) && (w->style & DS_MODALFRAME);
-}
-
-int FrameWidth(const Window *w) {
-  if (HasDlgFrame(w) || (w->style & WS_THICKFRAME))
-    return 5;
-  if (w->style & (WS_BORDER | WS_DLGFRAME))
-    return 1;
-  return 0;
-}
-
-static constexpr int kCaptionBar = 18; // caption buttons are 18 x 18
-static constexpr int kScrollSize = 17;
-
-Insets NcInsets(const Window *w) {
-  Insets in;
-  int f   = FrameWidth(w);
-  in.left = in.right = in.top = in.bottom = f;
-  if (HasCaption(w))
-    in.top += kCaptionBar + 1;
-  if (w->style & WS_VSCROLL)
-    in.right += kScrollSize;
-  if (w->style & WS_HSCROLL)
-    in.bottom += kScrollSize;
-  int cx = w->rect.right - w->rect.left, cy = w->rect.bottom - w->rect.top;
-  // A window smaller than its frame has an empty client area.
-  if (in.left + in.right > cx)
-    in.right = std::max(0, cx - in.left);
-  if (in.top + in.bottom > cy)
-    in.bottom = std::max(0, cy - in.top);
-  return in;
-}
-
-IRect ClientInWindow(const Window *w) {
-  Insets in = NcInsets(w);
-  int cx = w->rect.right - w->rect.left, cy = w->rect.bottom - w->rect.top;
-  IRect r{in.left, in.top, cx - in.right, cy - in.bottom};
-  if (r.right < r.left)
-    r.right = r.left;
-  if (r.bottom < r.top)
-    r.bottom = r.top;
-  return r;
-}
-
-void OriginInSurface(const Window *w, int *x, int *y) {
-  int ox = 0, oy = 0;
-  while (w && !IsTop(w)) {
-    ox += w->rect.left;
-    oy += w->rect.top;
-    const Window *p = W(w->parent);
-    if (!p)
-      break;
-    IRect pc = ClientInWindow(p);
-    ox += pc.left;
-    oy += pc.top;
-    w = p;
-  }
-  *x = ox;
-  *y = oy;
-}
-
-IRect WindowInSurface(const Window *w) {
-  int x, y;
-  OriginInSurface(w, &x, &y);
-  return {x, y, x + (w->rect.right - w->rect.left),
-          y + (w->rect.bottom - w->rect.top)};
-}
-
-IRect ClientInSurface(const Window *w) {
-  int x, y;
-  OriginInSurface(w, &x, &y);
-  return ClientInWindow(w).Offset(x, y);
-}
-
-IRect WindowOnScreen(const Window *w) {
-  Window *top = TopOf(const_cast<Window *>(w));
-  if (!top)
-    return {};
-  IRect r = WindowInSurface(w);
-  return r.Offset(top->rect.left, top->rect.top);
-}
-
-IRect ClientOnScreen(const Window *w) {
-  Window *top = TopOf(const_cast<Window *>(w));
-  if (!top)
-    return {};
-  return ClientInSurface(w).Offset(top->rect.left, top->rect.top);
-}
-
-bool ReallyVisible(const Window *w) {
-  while (w) {
-    if (!(w->style & WS_VISIBLE))
-      return false;
-    if (IsTop(w))
-      return !w->iconic;
-    w = W(w->parent);
-  }
-  return false;
-}
-
 void EnsureSurface(Window *top) {
   int cx = std::max(0, top->rect.right - top->rect.left);
   int cy = std::max(0, top->rect.bottom - top->rect.top);
@@ -167,23 +56,6 @@ void EnsureSurface(Window *top) {
         t->surface = &top->surface;
   }
   top->dirty = {0, 0, cx, cy};
-}
-
-bool DrawsOwnIcon(const Window *top) {
-  return top && top->iconic && (Headless() || top->ownIcon);
-}
-
-IRect IconArea(const Window *top) {
-  IRect ic = IconRect(top);
-  return {ic.left - 22, ic.top, ic.right + 22, ic.bottom + 20};
-}
-
-IRect IconRect(const Window *top) {
-  int cx, cy;
-  ScreenSize(&cx, &cy);
-  const int slot = 76; // icon spacing, as a Windows 3.1 desktop has it
-  int x          = top->iconSlot * slot + (slot - 32) / 2;
-  return {x, cy - 32 - 22, x + 32, cy - 22};
 }
 
 // The window to activate when `hwnd` goes away or is hidden: its owner,
@@ -238,7 +110,7 @@ static void SendSizeMove(Window *w, bool size, bool move) {
 }
 
 // Moves and sizes a window; its new place is repainted unless told not to.
-static void SetRectInternal(Window *w, const IRect &r, bool redraw) {
+void SetRectInternal(Window *w, const IRect &r, bool redraw) {
   IRect old = w->rect;
   if (old == r)
     return;
@@ -255,7 +127,6 @@ static void SetRectInternal(Window *w, const IRect &r, bool redraw) {
     if (w->native && S().backend->setWindowRect && !w->iconic)
       S().backend->setWindowRect(w->native, r.left, r.top, r.right - r.left,
                                  r.bottom - r.top);
-    S().screenStale = true;
   } else if (w->style & WS_VISIBLE) {
     if (redraw) {
       ParentAreaChanged(w, old);
@@ -265,24 +136,6 @@ static void SetRectInternal(Window *w, const IRect &r, bool redraw) {
   SendSizeMove(w, sized, moved);
   (void)h;
 }
-
-static int FreeIconSlot() {
-  std::vector<bool> used;
-  for (HWND h : S().topLevels) {
-    Window *t = W(h);
-    if (t && t->iconic && t->iconSlot >= 0) {
-      if (size_t(t->iconSlot) >= used.size())
-        used.resize(t->iconSlot + 1);
-      used[t->iconSlot] = true;
-    }
-  }
-  for (size_t i = 0; i < used.size(); ++i)
-    if (!used[i])
-      return int(i);
-  return int(used.size());
-}
-
-static void ShowOwnIcon(Window *w);
 
 static void SetVisible(Window *w, bool show) {
   bool was = w->style & WS_VISIBLE;
@@ -297,7 +150,9 @@ static void SetVisible(Window *w, bool show) {
   else
     w->style &= ~WS_VISIBLE;
   if (IsTop(w)) {
-    S().screenStale = true;
+    // What the window holds shows at once, before it is painted again.
+    if (show && !w->iconic)
+      MarkDirty(w, {0, 0, w->surface.width, w->surface.height});
     if (w->native && S().backend->showWindow) {
       if (show && w->iconic) {
         if (!S().backend->minimizeWindow ||
@@ -329,140 +184,6 @@ static void SetVisible(Window *w, bool show) {
     if (IsTop(w) && s.active == h)
       ActivateNextAfter(h);
   }
-}
-
-// Another window that can take the activation from a window being
-// minimized: shown, enabled, not an icon itself, not owned by it.
-static HWND OtherToActivate(HWND hwnd) {
-  for (HWND h : S().topLevels) {
-    Window *t = W(h);
-    if (h == hwnd || !t || t->destroying || !(t->style & WS_VISIBLE) ||
-        t->iconic || (t->style & WS_DISABLED) || t->owner == hwnd)
-      continue;
-    return h;
-  }
-  return 0;
-}
-
-// No window manager to minimize to: the native window becomes the icon.
-static void ShowOwnIcon(Window *w) {
-  w->ownIcon = true;
-  IRect a    = IconArea(w);
-  if (S().backend->setWindowRect)
-    S().backend->setWindowRect(w->native, a.left, a.top, a.right - a.left,
-                               a.bottom - a.top);
-  PresentOwnIcon(w);
-}
-
-static void Minimize(Window *w, bool activateNext) {
-  if (w->iconic)
-    return;
-  HWND h = w->hwnd;
-  if (!w->zoomed)
-    w->normalRect = w->rect;
-  w->iconSlot = FreeIconSlot();
-  w->iconic   = true;
-  w->style |= WS_MINIMIZE;
-  w->style &= ~WS_MAXIMIZE;
-  State &s           = S();
-  w->focusBeforeIcon = 0;
-  if (s.focus && (s.focus == h || IsChild(h, s.focus))) {
-    if (s.focus != h)
-      w->focusBeforeIcon = s.focus;
-    SetFocus(0);
-  }
-  if (!(w = W(h)))
-    return;
-  if (w->native && (w->style & WS_VISIBLE)) {
-    if (!s.backend->minimizeWindow || !s.backend->minimizeWindow(w->native))
-      ShowOwnIcon(w);
-  }
-  s.screenStale = true;
-  Send(h, WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(32, 32));
-  // With nothing else to go to, the icon stays active and takes the keys
-  // itself (there is no focus), so Alt+Space still opens its menu.
-  if (activateNext && s.active == h)
-    if (HWND next = OtherToActivate(h))
-      SetActiveWindow(next);
-}
-
-// An active window coming back from an icon takes the keyboard again
-// (a dialog passes it on to the control that had it).
-static void FocusRestored(HWND h) {
-  State &s  = S();
-  Window *w = W(h);
-  if (s.active != h || !w || (s.focus != 0 && W(s.focus)))
-    return;
-  // The control that had the focus gets it back, as when the window is
-  // activated again, unless it has gone away meanwhile.
-  HWND back          = w->focusBeforeIcon;
-  w->focusBeforeIcon = 0;
-  if (back && IsChild(h, back) && IsWindowVisible(back) &&
-      IsWindowEnabled(back))
-    SetFocus(back);
-  else
-    SetFocus(h);
-}
-
-static void Restore(Window *w) {
-  HWND h = w->hwnd;
-  if (w->iconic) {
-    w->iconic   = false;
-    w->iconSlot = -1;
-    w->style &= ~WS_MINIMIZE;
-    if (w->ownIcon) {
-      w->ownIcon = false;
-      if (w->native && S().backend->setWindowRect)
-        S().backend->setWindowRect(w->native, w->rect.left, w->rect.top,
-                                   w->rect.right - w->rect.left,
-                                   w->rect.bottom - w->rect.top);
-      MarkDirty(w, {0, 0, w->surface.width, w->surface.height});
-    }
-    if (w->native && (w->style & WS_VISIBLE))
-      S().backend->showWindow(w->native, true);
-    S().screenStale = true;
-    if (w->zoomed) {
-      InvalidateWhole(w, true);
-      Send(h, WM_SIZE, SIZE_MAXIMIZED, 0);
-      FocusRestored(h);
-      return;
-    }
-    IRect target = w->normalRect;
-    w->rect      = {0, 0, 0, 0};
-    SetRectInternal(w, target, true);
-    if ((w = W(h)))
-      InvalidateWhole(w, true);
-    FocusRestored(h);
-    return;
-  }
-  if (w->zoomed) {
-    w->zoomed = false;
-    w->style &= ~WS_MAXIMIZE;
-    SetRectInternal(w, w->normalRect, true);
-  }
-}
-
-static void Maximize(Window *w) {
-  if (w->zoomed && !w->iconic)
-    return;
-  if (!w->iconic)
-    w->normalRect = w->rect;
-  bool wasIconic = w->iconic;
-  w->iconic      = false;
-  w->iconSlot    = -1;
-  w->zoomed      = true;
-  w->style &= ~WS_MINIMIZE;
-  w->style |= WS_MAXIMIZE;
-  int cx, cy;
-  ScreenSize(&cx, &cy);
-  if (wasIconic && w->native && (w->style & WS_VISIBLE))
-    S().backend->showWindow(w->native, true);
-  if (w->ownIcon) {
-    w->ownIcon = false;
-    MarkDirty(w, {0, 0, w->surface.width, w->surface.height});
-  }
-  int f = FrameWidth(w);
-  SetRectInternal(w, {-f, -f, cx + f, cy + f}, true);
 }
 
 static void Unlink(Window *w) {
@@ -504,7 +225,6 @@ void RaiseTop(Window *w) {
       owned.push_back(h);
   for (auto it = owned.rbegin(); it != owned.rend(); ++it)
     LinkTop(W(*it), true);
-  S().screenStale = true;
 }
 
 static HWND AllocHandle() {
@@ -520,9 +240,11 @@ static HWND AllocHandle() {
   return 0;
 }
 
-static int CountWindows() {
-  return int(S().windows.size());
-}
+// TestGetCounts (in KERNEL, which links without USER) asks for this.
+static const bool g_countHookSet = [] {
+  hooks::countWindows = [] { return int(S().windows.size()); };
+  return true;
+}();
 
 static void DestroyTree(HWND h, std::vector<HWND> &order) {
   Window *w = W(h);
@@ -554,9 +276,8 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName,
                     DWORD dwStyle, int x, int y, int nWidth, int nHeight,
                     HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                     void *lpParam) {
-  State &s            = S();
-  hooks::countWindows = CountWindows;
-  WndClass *cls       = FindClass(lpClassName, hInstance);
+  State &s      = S();
+  WndClass *cls = FindClass(lpClassName, hInstance);
   if (!cls)
     return 0;
   bool child     = dwStyle & WS_CHILD;
@@ -632,13 +353,22 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName,
       // The taskbar and the window switcher list main windows only.
       Window *ow   = W(w->owner);
       bool taskbar = !ow && (dwStyle & WS_CAPTION) == WS_CAPTION;
-      w->native = s.backend->createWindow(h, lpWindowName ? lpWindowName : "",
-                                          x, y, nWidth, nHeight, taskbar,
-                                          ow ? ow->native : nullptr);
+      w->native    = s.backend->createWindow(
+             display::WindowId(h), lpWindowName ? lpWindowName : "", x, y, nWidth,
+             nHeight, taskbar, ow ? ow->native : nullptr);
     }
     if (w->native && cls->wc.hIcon && s.backend->setIcon)
-      if (auto *ico = FindGdiObjectAs<IconObject>(cls->wc.hIcon, OBJ_ICON))
-        s.backend->setIcon(w->native, ico);
+      if (auto *ico = FindGdiObjectAs<IconObject>(cls->wc.hIcon, OBJ_ICON);
+          ico && ico->pixels.size() == size_t(ico->width) * ico->height) {
+        display::IconImage img;
+        img.pixels      = ico->pixels.data();
+        img.transparent = ico->transparent.size() == ico->pixels.size()
+                              ? ico->transparent.data()
+                              : nullptr;
+        img.width       = ico->width;
+        img.height      = ico->height;
+        s.backend->setIcon(w->native, img);
+      }
   }
 
   CREATESTRUCT cs{};
@@ -713,7 +443,6 @@ BOOL DestroyWindow(HWND hwnd) {
       ParentAreaChanged(w, w->rect);
     if (top && w->native)
       s.backend->showWindow(w->native, false);
-    s.screenStale = true;
   }
   w->destroying = true;
   if (s.focus && (s.focus == hwnd || IsChild(hwnd, s.focus))) {
@@ -913,82 +642,6 @@ HWND GetParent(HWND hwnd) {
   return IsTop(w) ? w->owner : w->parent;
 }
 
-// The desktop has no window of its own here; this handle stands for the
-// screen in the rectangle calls.
-static constexpr HWND kDesktop = 0x00FF;
-HWND GetDesktopWindow(void) {
-  return kDesktop;
-}
-
-// The deepest enabled, visible window under a screen point, honouring
-// HTTRANSPARENT; *hit gets its hit-test code.
-HWND win16::user::WindowAt(int sx, int sy, int *hit) {
-  State &s = S();
-  *hit     = HTNOWHERE;
-  for (HWND h : s.topLevels) {
-    Window *t = W(h);
-    if (!t || !(t->style & WS_VISIBLE))
-      continue;
-    if (t->iconic) {
-      if (DrawsOwnIcon(t) && IconRect(t).Contains(sx, sy)) {
-        *hit = HTCAPTION;
-        return h;
-      }
-      continue;
-    }
-    if (!t->rect.Contains(sx, sy))
-      continue;
-    Window *cur = t;
-    for (;;) {
-      IRect c = ClientOnScreen(cur);
-      if (!c.Contains(sx, sy))
-        break;
-      Window *next = nullptr;
-      for (HWND ch : cur->children) {
-        Window *k = W(ch);
-        if (!k || !(k->style & WS_VISIBLE) || (k->style & WS_DISABLED))
-          continue;
-        if (!WindowOnScreen(k).Contains(sx, sy))
-          continue;
-        LRESULT r = Send(ch, WM_NCHITTEST, 0, MAKELPARAM(sx, sy));
-        if (!W(ch))
-          return 0;
-        if (r == HTTRANSPARENT)
-          continue;
-        next = W(ch);
-        break;
-      }
-      if (!next)
-        break;
-      cur = next;
-    }
-    LRESULT r = Send(cur->hwnd, WM_NCHITTEST, 0, MAKELPARAM(sx, sy));
-    *hit      = int(int16_t(r));
-    return W(cur->hwnd) ? cur->hwnd : 0;
-  }
-  return 0;
-}
-
-HWND WindowFromPoint(POINT pt) {
-  int hit;
-  return WindowAt(pt.x, pt.y, &hit);
-}
-
-HWND ChildWindowFromPoint(HWND hwndParent, POINT pt) {
-  Window *p = W(hwndParent);
-  if (!p)
-    return 0;
-  IRect c = ClientInWindow(p);
-  if (!IRect{0, 0, c.right - c.left, c.bottom - c.top}.Contains(pt.x, pt.y))
-    return 0;
-  for (HWND ch : p->children) {
-    Window *k = W(ch);
-    if (k && k->rect.Contains(pt.x, pt.y))
-      return ch;
-  }
-  return hwndParent;
-}
-
 LONG GetWindowLong(HWND hwnd, int nIndex) {
   Window *w = W(hwnd);
   if (!w)
@@ -1126,7 +779,6 @@ BOOL SetWindowPos(HWND hwnd, HWND hwndInsertAfter, int x, int y, int cx, int cy,
         auto it = std::find(v.begin(), v.end(), hwndInsertAfter);
         v.insert(it == v.end() ? v.end() : it + 1, hwnd);
       }
-      S().screenStale = true;
     } else if (Window *p = W(w->parent)) {
       auto &v = p->children;
       v.erase(std::remove(v.begin(), v.end(), hwnd), v.end());
@@ -1165,130 +817,11 @@ BOOL SetWindowPos(HWND hwnd, HWND hwndInsertAfter, int x, int y, int cx, int cy,
   return TRUE;
 }
 
-void AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL, DWORD dwExStyle) {
-  if (!lpRect)
-    return;
-  // The same insets a window of this style gets, from a window too big
-  // for them to be cut.
-  Window probe;
-  probe.style    = dwStyle;
-  probe.exStyle  = dwExStyle;
-  probe.rect     = {0, 0, 0x4000, 0x4000};
-  Insets in      = NcInsets(&probe);
-  lpRect->left   = int16_t(lpRect->left - in.left);
-  lpRect->top    = int16_t(lpRect->top - in.top);
-  lpRect->right  = int16_t(lpRect->right + in.right);
-  lpRect->bottom = int16_t(lpRect->bottom + in.bottom);
-}
-
-void AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu) {
-  AdjustWindowRectEx(lpRect, dwStyle, bMenu, 0);
-}
-
 BOOL MoveWindow(HWND hwnd, int x, int y, int nWidth, int nHeight,
                 BOOL bRepaint) {
   return SetWindowPos(hwnd, 0, x, y, nWidth, nHeight,
                       SWP_NOZORDER | SWP_NOACTIVATE |
                           (bRepaint ? 0 : SWP_NOREDRAW));
-}
-
-static void ToRECT(const IRect &r, LPRECT out) {
-  out->left   = int16_t(r.left);
-  out->top    = int16_t(r.top);
-  out->right  = int16_t(r.right);
-  out->bottom = int16_t(r.bottom);
-}
-
-void GetWindowRect(HWND hwnd, LPRECT lpRect) {
-  if (!lpRect)
-    return;
-  if (hwnd == kDesktop) {
-    int cx, cy;
-    ScreenSize(&cx, &cy);
-    ToRECT({0, 0, cx, cy}, lpRect);
-    return;
-  }
-  Window *w = W(hwnd);
-  if (!w) {
-    ToRECT({}, lpRect);
-    return;
-  }
-  if (DrawsOwnIcon(w))
-    ToRECT(IconRect(w), lpRect);
-  else
-    ToRECT(WindowOnScreen(w), lpRect);
-}
-
-void GetClientRect(HWND hwnd, LPRECT lpRect) {
-  if (!lpRect)
-    return;
-  if (hwnd == kDesktop) {
-    GetWindowRect(hwnd, lpRect);
-    return;
-  }
-  Window *w = W(hwnd);
-  if (!w) {
-    ToRECT({}, lpRect);
-    return;
-  }
-  IRect c = ClientInWindow(w);
-  ToRECT({0, 0, c.right - c.left, c.bottom - c.top}, lpRect);
-}
-
-void ScreenToClient(HWND hwnd, LPPOINT lpPoint) {
-  Window *w = W(hwnd);
-  if (!w || !lpPoint)
-    return;
-  IRect c    = ClientOnScreen(w);
-  lpPoint->x = int16_t(lpPoint->x - c.left);
-  lpPoint->y = int16_t(lpPoint->y - c.top);
-}
-
-void ClientToScreen(HWND hwnd, LPPOINT lpPoint) {
-  Window *w = W(hwnd);
-  if (!w || !lpPoint)
-    return;
-  IRect c    = ClientOnScreen(w);
-  lpPoint->x = int16_t(lpPoint->x + c.left);
-  lpPoint->y = int16_t(lpPoint->y + c.top);
-}
-
-BOOL GetWindowPlacement(HWND hwnd, LPWINDOWPLACEMENT lpwndpl) {
-  Window *w = W(hwnd);
-  if (!w || !lpwndpl || lpwndpl->length != sizeof(WINDOWPLACEMENT))
-    return FALSE;
-  lpwndpl->flags   = 0;
-  lpwndpl->showCmd = w->iconic   ? SW_SHOWMINIMIZED
-                     : w->zoomed ? SW_SHOWMAXIMIZED
-                                 : SW_SHOWNORMAL;
-  if (DrawsOwnIcon(w)) {
-    IRect ic                 = IconRect(w);
-    lpwndpl->ptMinPosition.x = int16_t(ic.left);
-    lpwndpl->ptMinPosition.y = int16_t(ic.top);
-  } else
-    lpwndpl->ptMinPosition = POINT{-1, -1};
-  int f                  = FrameWidth(w);
-  lpwndpl->ptMaxPosition = POINT{int16_t(-f), int16_t(-f)};
-  IRect normal           = (w->iconic || w->zoomed) ? w->normalRect : w->rect;
-  ToRECT(normal, &lpwndpl->rcNormalPosition);
-  return TRUE;
-}
-
-BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT *lpwndpl) {
-  Window *w = W(hwnd);
-  if (!w || !lpwndpl || lpwndpl->length != sizeof(WINDOWPLACEMENT))
-    return FALSE;
-  const RECT &r = lpwndpl->rcNormalPosition;
-  IRect normal{r.left, r.top, std::max(r.left, r.right),
-               std::max(r.top, r.bottom)};
-  if (w->iconic || w->zoomed)
-    w->normalRect = normal;
-  else
-    SetRectInternal(w, normal, true);
-  if (!W(hwnd))
-    return FALSE;
-  ShowWindow(hwnd, lpwndpl->showCmd);
-  return TRUE;
 }
 
 void BringWindowToTop(HWND hwnd) {
@@ -1303,20 +836,3 @@ void BringWindowToTop(HWND hwnd) {
     SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
-
-namespace win16::user {
-HWND GetTopLevel(HWND hwnd) {
-  Window *w = TopOf(W(hwnd));
-  return w ? w->hwnd : 0;
-}
-IRect WindowRectOnScreen(HWND hwnd) {
-  Window *w = W(hwnd);
-  if (w && IsTop(w) && DrawsOwnIcon(w))
-    return IconRect(w); // what GetWindowRect says of an icon
-  return w ? WindowOnScreen(w) : IRect{};
-}
-IRect ClientRectOnScreen(HWND hwnd) {
-  Window *w = W(hwnd);
-  return w ? ClientOnScreen(w) : IRect{};
-}
-} // namespace win16::user

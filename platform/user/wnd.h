@@ -36,6 +36,16 @@ struct ScrollBar {
   int min = 0, max = 100, pos = 0;
 };
 
+// What an icon of our own was last drawn with: drawn again when it changes.
+struct IconLook {
+  bool active = false;
+  std::string title;
+  HICON icon = 0;
+  bool operator==(const IconLook &o) const {
+    return active == o.active && title == o.title && icon == o.icon;
+  }
+};
+
 struct Window {
   HWND hwnd       = 0;
   WndClass *cls   = nullptr;
@@ -65,11 +75,12 @@ struct Window {
   int iconSlot         = -1;
   HWND focusBeforeIcon = 0; // the child that had the focus when minimized
   // Minimized where no window manager can: the native window shows the
-  // icon and its title itself, as the headless screen does.
+  // icon and its title, drawn by USER into a surface of their own.
   bool ownIcon = false;
   std::vector<uint32_t> iconPixels;
-  int iconDrawnActive = -1; // how the title was last drawn
-  HDC ownDC           = 0;
+  Surface iconSurface;
+  IconLook iconDrawn;
+  HDC ownDC = 0;
 };
 
 struct Timer {
@@ -106,11 +117,9 @@ struct State {
   int chosenCx = 640, chosenCy = 480;
   bool palette256    = false;
   HCURSOR cursor     = 0;
-  bool clickActivate = false; // activation by a mouse click
-  // headless screen
-  std::vector<uint32_t> screen;
-  int screenCx = 640, screenCy = 480;
-  bool screenStale = true;
+  bool clickActivate = false;    // activation by a mouse click
+  std::vector<void *> stacked;   // the order the display was last given
+  std::vector<uint32_t> desktop; // what GetDC(NULL) draws on
   // DCs handed out by GetDC/BeginPaint: which window each draws on
   std::map<HDC, HWND> dcs;
 };
@@ -124,6 +133,13 @@ WndClass *FindClass(LPCSTR name, HINSTANCE hInstance);
 // --- window.cpp
 bool IsTop(const Window *w);
 Window *TopOf(Window *w);
+void EnsureSurface(Window *top);
+void ActivateNextAfter(HWND hwnd);
+// Moves and sizes a window; its new place is repainted unless told not to.
+void SetRectInternal(Window *w, const IRect &r, bool redraw);
+void RaiseTop(Window *w);
+
+// --- geometry.cpp
 // Non-client insets of a window (frame, caption, scroll bars).
 struct Insets {
   int left = 0, top = 0, right = 0, bottom = 0;
@@ -140,19 +156,21 @@ IRect WindowInSurface(const Window *w);
 IRect WindowOnScreen(const Window *w);
 IRect ClientOnScreen(const Window *w);
 bool ReallyVisible(const Window *w); // it and its ancestors, not iconic
-void EnsureSurface(Window *top);
-IRect IconRect(const Window *top); // headless icon of a minimized window
-// A minimized window standing as an icon we draw (headless, or SDL
-// without a window manager) rather than one the window manager keeps.
-bool DrawsOwnIcon(const Window *top);
-IRect IconArea(const Window *top); // the icon and its title below
-void PresentOwnIcon(Window *top);
-void DrawIconAndTitle(Window *top, Surface &scr, int ox, int oy);
-void ActivateNextAfter(HWND hwnd);
 // The deepest enabled, visible window under a screen point (honouring
 // HTTRANSPARENT) and its hit-test code.
 HWND WindowAt(int sx, int sy, int *hit);
-void RaiseTop(Window *w);
+
+// --- iconic.cpp
+IRect IconRect(const Window *top); // our icon of a minimized window
+// A minimized window standing as an icon we draw (on a display without a
+// window manager) rather than one the window manager keeps.
+bool DrawsOwnIcon(const Window *top);
+IRect IconArea(const Window *top); // the icon and its title below
+void ShowOwnIcon(Window *top);     // the native window becomes the icon
+void RefreshOwnIcons();            // draws again those whose look changed
+void Minimize(Window *w, bool activateNext);
+void Restore(Window *w);
+void Maximize(Window *w);
 
 // --- message.cpp
 LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -178,7 +196,6 @@ HDC MakeDC(Window *w, bool client, const Region *limit);
 void ReleaseWindowDC(HDC hdc);
 void MarkDirty(Window *top, const IRect &surfaceRect);
 void PresentAll();
-void ComposeScreen();
 void DrawNonClient(HWND hwnd);
 void ParentAreaChanged(Window *w, const IRect &oldRectInParent);
 
@@ -214,6 +231,5 @@ uint32_t SysPixel(int index); // 0x00RRGGBB
 void EnsureStarted();
 void ScreenSize(int *cx, int *cy);         // logical
 void PhysicalScreenSize(int *cx, int *cy); // device pixels
-bool Headless();
 
 } // namespace win16::user

@@ -2,7 +2,8 @@
 // and shown in pairs) and the clipboard, inside the process and through
 // the display's hooks.
 #include "commdlg_fixture.h"
-#include "hooks.h"
+#include "../display/display.h"
+#include "user.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -52,13 +53,19 @@ class ClipboardTest : public HeadlessTest {
 protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    savedSet_ = win16::hooks::clipboardSetText;
-    savedGet_ = win16::hooks::clipboardGetText;
+    saved_ = win16::user::ReplaceBackendForTest(nullptr);
+    ASSERT_NE(saved_, nullptr);
+    display_ = *saved_;
+    win16::user::ReplaceBackendForTest(&display_);
   }
   void TearDown() override {
-    win16::hooks::clipboardSetText = savedSet_;
-    win16::hooks::clipboardGetText = savedGet_;
+    win16::user::ReplaceBackendForTest(saved_);
     HeadlessTest::TearDown();
+  }
+  // The running display, with the clipboard each test gives it.
+  void UseClipboard(void (*set)(const char *), bool (*get)(char **)) {
+    display_.setClipboardText = set;
+    display_.getClipboardText = get;
   }
   static HGLOBAL Block(const char *text) {
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (DWORD)strlen(text) + 1);
@@ -80,14 +87,13 @@ protected:
     CloseClipboard();
     return s;
   }
-  void (*savedSet_)(const char *) = nullptr;
-  bool (*savedGet_)(char **)      = nullptr;
+  const win16::display::Backend *saved_ = nullptr;
+  win16::display::Backend display_;
 };
 
 TEST_F(ClipboardTest, TextRoundTripInsideTheProcess) {
-  win16::hooks::clipboardSetText = nullptr;
-  win16::hooks::clipboardGetText = nullptr;
-  HGLOBAL refused                = Block("x");
+  UseClipboard(nullptr, nullptr);
+  HGLOBAL refused = Block("x");
   EXPECT_FALSE(SetClipboardData(CF_TEXT, refused)); // not open
   EXPECT_EQ(GlobalFree(refused), 0);                // still the caller's
   ASSERT_TRUE(OpenClipboard(0));
@@ -123,9 +129,8 @@ bool FakeGet(char **out) {
 }
 
 TEST_F(ClipboardTest, TextGoesThroughTheDisplayWhenItHasAClipboard) {
-  win16::hooks::clipboardSetText = FakeSet;
-  win16::hooks::clipboardGetText = FakeGet;
-  g_backendHas                   = false;
+  UseClipboard(FakeSet, FakeGet);
+  g_backendHas = false;
   EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
   ASSERT_TRUE(OpenClipboard(0));
   EmptyClipboard();

@@ -2,7 +2,7 @@
 // edits, the menu calls, and choosing items with the keyboard and mouse.
 #include "dialog_fixture.h"
 #include "dialog.h"
-#include "hooks.h"
+#include "dlgpriv.h"
 
 #include <string>
 
@@ -280,9 +280,8 @@ TEST_F(DialogTest, SystemMenuMnemonicAndIconState) {
   EXPECT_TRUE(IsIconic(hwnd));
   // Opened for the icon, Minimize is grey and Restore is not.
   UINT restore = 0, minimize = 0;
-  // The icon opens the menu through the same hook as the system-menu box.
-  ASSERT_NE(win16::hooks::trackSystemMenu, nullptr);
-  RunSteps(hwnd, {[&] { win16::hooks::trackSystemMenu(hwnd, 0, 470, false); },
+  // The icon opens the menu through the same call as the system-menu box.
+  RunSteps(hwnd, {[&] { win16::dlg::TrackSystemMenu(hwnd, 0, 470, false); },
                   [&] {
                     restore  = GetMenuState(menu, SC_RESTORE, MF_BYCOMMAND);
                     minimize = GetMenuState(menu, SC_MINIMIZE, MF_BYCOMMAND);

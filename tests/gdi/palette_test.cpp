@@ -1,9 +1,9 @@
 // palette_test.cpp - palettes in DCs on the true-colour device, and the
 // shared system palette of the 256-colour device: how many entries each
-// realisation changes, foreground against background, the hook that
+// realisation changes, foreground against background, the call that
 // tells USER, and the mapping of drawn colours.
 #include "gdi_fixture.h"
-#include "hooks.h"
+#include "user.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +27,17 @@ HPALETTE MakePalette(int n, int seed) {
   return CreatePalette(lp);
 }
 
+// These tests link the GDI without USER: HookLog answers for it while a
+// palette-device test runs, and otherwise as no window does.
 struct HookLog {
+  static inline bool listening = false;
   static inline std::vector<HWND> changed;
   static inline HWND foreground = 0;
-  static void Changed(HWND h) { changed.push_back(h); }
-  static bool IsForeground(HWND h) { return h == foreground; }
+  static void Changed(HWND h) {
+    if (listening)
+      changed.push_back(h);
+  }
+  static bool IsForeground(HWND h) { return !listening || h == foreground; }
 };
 
 class PaletteDevice : public ::testing::Test {
@@ -39,13 +45,11 @@ protected:
   void SetUp() override {
     win16::SetPaletteDevice(true);
     HookLog::changed.clear();
-    HookLog::foreground                = 1;
-    win16::hooks::systemPaletteChanged = HookLog::Changed;
-    win16::hooks::isForegroundWindow   = HookLog::IsForeground;
+    HookLog::foreground = 1;
+    HookLog::listening  = true;
   }
   void TearDown() override {
-    win16::hooks::systemPaletteChanged = nullptr;
-    win16::hooks::isForegroundWindow   = nullptr;
+    HookLog::listening = false;
     win16::SetPaletteDevice(false);
   }
   // A window DC of window hwnd.
@@ -177,3 +181,11 @@ TEST_F(PaletteDevice, DrawingUsesTheNearestSystemColour) {
 }
 
 } // namespace
+
+bool win16::user::IsForegroundWindow(HWND hwnd) {
+  return HookLog::IsForeground(hwnd);
+}
+
+void win16::user::SystemPaletteChanged(HWND realizing) {
+  HookLog::Changed(realizing);
+}

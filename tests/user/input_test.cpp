@@ -2,7 +2,7 @@
 // activation, disabled windows, double clicks, keys and characters,
 // capture, the wheel, caption dragging, caption buttons, scroll bars,
 // the system menu hook, timers and the loop with its idle hook.
-#include "hooks.h"
+#include "user.h"
 #include "testwnd.h"
 
 using namespace testwnd;
@@ -176,8 +176,8 @@ void FakeTrack(HWND hwnd, int x, int y, bool byKeyboard) {
 }
 
 TEST_F(Input, SystemMenuOpensFromBoxAltSpaceAndIcon) {
-  win16::hooks::trackSystemMenu = FakeTrack;
-  HWND h                        = Top(100, 100, 200, 120);
+  win16::user::ReplaceSystemMenuForTest(FakeTrack);
+  HWND h = Top(100, 100, 200, 120);
   TestPumpMessages();
   TestClick(100 + 1 + 9, 100 + 1 + 9); // the system-menu box
   TestPumpMessages();
@@ -217,7 +217,7 @@ TEST_F(Input, SystemMenuOpensFromBoxAltSpaceAndIcon) {
   TestDoubleClick(100 + 9, 100 + 9);
   TestPumpMessages();
   EXPECT_FALSE(IsWindow(h));
-  win16::hooks::trackSystemMenu = nullptr;
+  win16::user::ReplaceSystemMenuForTest(nullptr);
 }
 
 TEST_F(Input, MinimizeButtonMinimizes) {

@@ -70,7 +70,7 @@ void Expect(const char *what, int x, int y, unsigned long want) {
 SDL_Window *NativeOf(HWND hwnd) {
   for (Uint32 id = 1; id < 64; ++id)
     if (SDL_Window *w = SDL_GetWindowFromID(id))
-      if (HWND(uintptr_t(SDL_GetWindowData(w, "hwnd"))) == hwnd)
+      if (HWND(uintptr_t(SDL_GetWindowData(w, "id"))) == hwnd)
         return w;
   return nullptr;
 }

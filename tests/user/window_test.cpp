@@ -1,6 +1,6 @@
 // window_test.cpp - classes, creation and destruction, the window tree,
 // window words, text, showing and placing windows.
-#include "hooks.h"
+#include "user.h"
 #include "testwnd.h"
 
 #include <cstring>
@@ -439,19 +439,17 @@ TEST_F(Windows, CursorsAreSharedStockObjects) {
 
 namespace {
 
-TEST_F(Windows, PaletteHooksReachEveryTopLevelWindow) {
+TEST_F(Windows, PaletteCallsReachEveryTopLevelWindow) {
   HWND a     = Top(0, 0, 100, 100);
   HWND child = CreateWindow("TestWnd", "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20,
                             a, HMENU(1), 1, 0);
   HWND b     = Top(200, 0, 100, 100);
-  ASSERT_NE(win16::hooks::isForegroundWindow, nullptr);
-  ASSERT_NE(win16::hooks::systemPaletteChanged, nullptr);
-  EXPECT_TRUE(win16::hooks::isForegroundWindow(b));
-  EXPECT_FALSE(win16::hooks::isForegroundWindow(child));
+  EXPECT_TRUE(win16::user::IsForegroundWindow(b));
+  EXPECT_FALSE(win16::user::IsForegroundWindow(child));
   SetActiveWindow(a);
-  EXPECT_TRUE(win16::hooks::isForegroundWindow(child));
+  EXPECT_TRUE(win16::user::IsForegroundWindow(child));
   Log().clear();
-  win16::hooks::systemPaletteChanged(child);
+  win16::user::SystemPaletteChanged(child);
   int seen = 0;
   for (const Logged &l : Log())
     if (l.msg == WM_PALETTECHANGED) {

@@ -111,7 +111,7 @@ std::string Run(const std::string &cmd) {
 unsigned long Xid(HWND hwnd) {
   for (Uint32 id = 1; id < 64; ++id)
     if (SDL_Window *w = SDL_GetWindowFromID(id))
-      if (HWND(uintptr_t(SDL_GetWindowData(w, "hwnd"))) == hwnd) {
+      if (HWND(uintptr_t(SDL_GetWindowData(w, "id"))) == hwnd) {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11)

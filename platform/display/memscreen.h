@@ -1,0 +1,55 @@
+// memscreen.h - a screen in memory, composed from the windows' pixels.
+//
+// A backend without real windows (the headless screen; any display that
+// draws one picture of the whole screen) keeps its native windows here:
+// where each stands, whether it is shown, the surface it was last
+// presented with and the stacking order. Compose() lays them over the
+// desktop, bottom to top, in logical pixels.
+#pragma once
+
+#include "display.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace win16::display {
+
+class MemoryScreen {
+public:
+  // The screen's size in logical pixels.
+  void SetSize(int cx, int cy);
+
+  // The native-window slots of a backend, on this screen.
+  void *Create(int x, int y, int cx, int cy);
+  void Destroy(void *native);
+  void SetRect(void *native, int x, int y, int cx, int cy);
+  void Show(void *native, bool show);
+  void SetStacking(void *const *topFirst, int count);
+  void Present(void *native, const Surface &surface);
+
+  // The desktop in `desktop` and every shown window over it; composed
+  // again only when something changed since the last time.
+  const Surface &Compose(uint32_t desktop);
+
+private:
+  struct Win {
+    IRect rect;
+    bool shown             = false;
+    const Surface *surface = nullptr;
+  };
+  Win *Find(void *native);
+
+  std::vector<std::unique_ptr<Win>> wins_; // top first
+  std::vector<uint32_t> pixels_;
+  Surface screen_;
+  int cx_ = 640, cy_ = 480;
+  uint32_t desktop_ = 0;
+  bool stale_       = true;
+};
+
+// Writes a screen as a 24-bit bottom-up BMP, each logical pixel as
+// scale x scale pixels; false when the file cannot be written whole.
+bool SaveScreenBmp(const Surface &screen, int scale, const char *path);
+
+} // namespace win16::display
