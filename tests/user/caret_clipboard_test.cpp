@@ -1,14 +1,14 @@
 // caret_clipboard_test.cpp - the one caret (drawn by inverting, hidden
 // and shown in pairs) and the clipboard, inside the process and through
 // the display's hooks.
-#include "commdlg_fixture.h"
+#include "window_fixture.h"
 #include "hooks.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-using namespace cdtest;
+using namespace wintest;
 
 namespace {
 
