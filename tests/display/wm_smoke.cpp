@@ -7,31 +7,25 @@
 // logical screen size).
 // Run by wm_smoke.sh under Xvfb, once with openbox ("wm") and once bare
 // ("nowm"), each at WIN16_SCALE 1 and 2. OUT.PNG receives the main
-// window's pixels for the script to compare across the scales.
+// window's pixels for the script to compare across the scales. The tests
+// share one main window with a button, made once for the suite, and run
+// in their order here.
+// gtest first: Xlib defines macros (None, Bool) that its headers use as names.
+#include <gtest/gtest.h>
+
 #include "pump.h"
 #include "win16.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
-
-int g_failures = 0;
-
-#define CHECK(cond, ...)                                                       \
-  do {                                                                         \
-    if (!(cond)) {                                                             \
-      fprintf(stderr, "FAIL %s:%d: ", __FILE__, __LINE__);                     \
-      fprintf(stderr, __VA_ARGS__);                                            \
-      fputc('\n', stderr);                                                     \
-      ++g_failures;                                                            \
-    }                                                                          \
-  } while (0)
 
 const int kButton = 101;
 
@@ -95,7 +89,8 @@ template <class F> bool PumpUntil(int ms, F done) {
   return done();
 }
 
-std::string Run(const std::string &cmd) {
+// The standard output of a shell command.
+std::string Shell(const std::string &cmd) {
   std::string out;
   FILE *p = popen((cmd + " 2>/dev/null").c_str(), "r");
   if (!p)
@@ -123,7 +118,7 @@ unsigned long Xid(HWND hwnd) {
 std::string Prop(unsigned long xid, const char *prop) {
   char cmd[128];
   snprintf(cmd, sizeof cmd, "xprop -id 0x%lx %s", xid, prop);
-  return Run(cmd);
+  return Shell(cmd);
 }
 
 bool Has(const std::string &text, const char *part) {
@@ -134,7 +129,7 @@ bool Has(const std::string &text, const char *part) {
 bool Viewable(unsigned long xid) {
   char cmd[64];
   snprintf(cmd, sizeof cmd, "xwininfo -id 0x%lx", xid);
-  return Has(Run(cmd), "IsViewable");
+  return Has(Shell(cmd), "IsViewable");
 }
 
 // The close request a window manager sends: WM_DELETE_WINDOW. With a
@@ -144,7 +139,7 @@ void CloseRequest(unsigned long xid, bool wm) {
   if (wm) {
     char cmd[64];
     snprintf(cmd, sizeof cmd, "wmctrl -i -c 0x%lx", xid);
-    Run(cmd);
+    Shell(cmd);
     return;
   }
   Display *d = XOpenDisplay(nullptr);
@@ -161,68 +156,81 @@ void CloseRequest(unsigned long xid, bool wm) {
   XCloseDisplay(d);
 }
 
-} // namespace
+// What the command line asked for: a window manager runs ("wm"), and
+// where the main window's picture goes.
+bool g_wm = false;
+std::string g_png;
+int g_scale          = 1;
+HINSTANCE g_instance = 0;
 
-int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int) {
-  std::string args = lpCmdLine ? lpCmdLine : "";
-  if (args == "metrics") { // the scale the display chose, for the script
-    printf("%d %d\n", GetSystemMetrics(SM_CXSCREEN),
-           GetSystemMetrics(SM_CYSCREEN));
-    return 0;
+// The main window as the application's: a captioned popup, no owner,
+// with a button that keeps the focus. Made once; every test starts with
+// it shown, restored and enabled.
+class WmSmoke : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    WNDCLASS wc{};
+    wc.lpfnWndProc   = Proc;
+    wc.hInstance     = g_instance;
+    wc.hCursor       = LoadCursor(0, IDC_ARROW);
+    wc.hIcon         = LoadIcon(0, IDI_EXCLAMATION);
+    wc.lpszClassName = "WmSmoke";
+    if (!RegisterClass(&wc))
+      return;
+    g_main = CreateWindow("WmSmoke", "Smoke main",
+                          WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                          60, 60, 200, 150, 0, 0, g_instance, nullptr);
+    if (!g_main)
+      return;
+    g_button =
+        CreateWindow("BUTTON", "Press", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 20,
+                     20, 80, 24, g_main, HMENU(kButton), g_instance, nullptr);
+    ShowWindow(g_main, SW_SHOWNORMAL);
+    UpdateWindow(g_main);
+    SetFocus(g_button);
+    Pump(700);
+    xMain_ = Xid(g_main);
   }
-  bool wm         = args.rfind("wm", 0) == 0;
-  std::string png = args.substr(args.find(' ') + 1);
-  const char *env = getenv("WIN16_SCALE");
-  int scale       = env ? atoi(env) : 1;
+  static void TearDownTestSuite() {
+    if (g_main)
+      DestroyWindow(g_main);
+  }
+  void SetUp() override {
+    ASSERT_NE(g_main, 0) << "no main window";
+    ASSERT_NE(g_button, 0) << "no button";
+    ASSERT_NE(xMain_, 0u) << "no X window for the main window";
+  }
 
-  WNDCLASS wc{};
-  wc.lpfnWndProc   = Proc;
-  wc.hInstance     = hInstance;
-  wc.hCursor       = LoadCursor(0, IDC_ARROW);
-  wc.hIcon         = LoadIcon(0, IDI_EXCLAMATION);
-  wc.lpszClassName = "WmSmoke";
-  if (!RegisterClass(&wc))
-    return 2;
+  static unsigned long xMain_;
+};
+unsigned long WmSmoke::xMain_ = 0;
 
-  // The logical screen and the real one.
+TEST_F(WmSmoke, ScreenIsTheRealOneAndLogicallyScaled) {
   DWORD px = GetScreenPixelSize();
-  CHECK(LOWORD(px) == 1024 && HIWORD(px) == 768, "screen pixels %ux%u",
-        LOWORD(px), HIWORD(px));
-  CHECK(GetSystemMetrics(SM_CXSCREEN) == 1024 / scale &&
-            GetSystemMetrics(SM_CYSCREEN) == 768 / scale,
-        "logical screen %dx%d at scale %d", GetSystemMetrics(SM_CXSCREEN),
-        GetSystemMetrics(SM_CYSCREEN), scale);
+  EXPECT_EQ(LOWORD(px), 1024) << "screen pixels";
+  EXPECT_EQ(HIWORD(px), 768) << "screen pixels";
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024 / g_scale)
+      << "logical screen at scale " << g_scale;
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768 / g_scale)
+      << "logical screen at scale " << g_scale;
+}
 
-  // A main window as the application's: a captioned popup, no owner.
-  g_main = CreateWindow("WmSmoke", "Smoke main",
-                        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 60,
-                        60, 200, 150, 0, 0, hInstance, nullptr);
-  HWND btn =
-      CreateWindow("BUTTON", "Press", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 20,
-                   20, 80, 24, g_main, HMENU(kButton), hInstance, nullptr);
-  if (!g_main || !btn)
-    return 3;
-  g_button = btn;
-  ShowWindow(g_main, SW_SHOWNORMAL);
-  UpdateWindow(g_main);
-  SetFocus(btn);
-  Pump(700);
-  unsigned long xMain = Xid(g_main);
-  CHECK(xMain != 0, "no X window for the main window");
+TEST_F(WmSmoke, MainWindowIsAnOrdinaryTopLevelWindow) {
+  std::string cls = Prop(xMain_, "WM_CLASS");
+  EXPECT_TRUE(Has(cls, "\"vestrola\", \"Vestrola\""))
+      << "main WM_CLASS: " << cls;
+  std::string st = Prop(xMain_, "_NET_WM_STATE");
+  EXPECT_TRUE(!Has(st, "SKIP_TASKBAR") && !Has(st, "SKIP_PAGER"))
+      << "main state: " << st;
+  std::string icon = Prop(xMain_, "-notype _NET_WM_ICON");
+  EXPECT_TRUE(Has(icon, "Icon (32 x 32)"))
+      << "main icon: " << icon.substr(0, 60);
+  std::string tr = Prop(xMain_, "WM_TRANSIENT_FOR");
+  EXPECT_FALSE(Has(tr, "window id")) << "the main window is transient: " << tr;
+}
 
-  // --- identity and roles
-  std::string cls = Prop(xMain, "WM_CLASS");
-  CHECK(Has(cls, "\"vestrola\", \"Vestrola\""), "main WM_CLASS: %s",
-        cls.c_str());
-  std::string st = Prop(xMain, "_NET_WM_STATE");
-  CHECK(!Has(st, "SKIP_TASKBAR") && !Has(st, "SKIP_PAGER"), "main state: %s",
-        st.c_str());
-  std::string icon = Prop(xMain, "-notype _NET_WM_ICON");
-  CHECK(Has(icon, "Icon (32 x 32)"), "main icon: %.60s", icon.c_str());
-  std::string tr = Prop(xMain, "WM_TRANSIENT_FOR");
-  CHECK(!Has(tr, "window id"), "the main window is transient: %s", tr.c_str());
-
-  // An owned window (a dialog) and an owned popup (a drop-down list).
+// An owned window (a dialog) and an owned popup (a drop-down list).
+TEST_F(WmSmoke, OwnedWindowsAreTransientAndOffTheTaskbar) {
   struct Owned {
     const char *title;
     DWORD style;
@@ -234,117 +242,141 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int) {
   for (Owned &o : owned) {
     o.hwnd =
         CreateWindow("WmSmoke", o.title, o.style, 300, 100 + 60 * (&o - owned),
-                     120, 50, g_main, 0, hInstance, nullptr);
+                     120, 50, g_main, 0, g_instance, nullptr);
     ShowWindow(o.hwnd, SW_SHOWNOACTIVATE);
   }
   Pump(500);
   char mainId[32];
-  snprintf(mainId, sizeof mainId, "window id # 0x%lx", xMain);
+  snprintf(mainId, sizeof mainId, "window id # 0x%lx", xMain_);
   for (Owned &o : owned) {
     unsigned long x = Xid(o.hwnd);
     std::string s   = Prop(x, "_NET_WM_STATE");
-    CHECK(Has(s, "SKIP_TASKBAR"), "owned \"%s\" state: %s", o.title, s.c_str());
+    EXPECT_TRUE(Has(s, "SKIP_TASKBAR"))
+        << "owned \"" << o.title << "\" state: " << s;
     std::string t = Prop(x, "WM_TRANSIENT_FOR");
-    CHECK(Has(t, mainId), "owned \"%s\" transient: %s", o.title, t.c_str());
+    EXPECT_TRUE(Has(t, mainId))
+        << "owned \"" << o.title << "\" transient: " << t;
   }
-  if (wm) {
+  if (g_wm) {
     // The window manager's list (the switcher's) holds the main window
     // by its title; the dialog is there as a transient, not on its own.
-    std::string list = Run("wmctrl -l");
-    CHECK(Has(list, "Smoke main"), "wmctrl -l: %s", list.c_str());
+    std::string list = Shell("wmctrl -l");
+    EXPECT_TRUE(Has(list, "Smoke main")) << "wmctrl -l: " << list;
   }
   for (Owned &o : owned)
     DestroyWindow(o.hwnd);
   Pump(300);
+}
 
-  // --- the scale: the window's pixels for the script, and a click
-  {
-    std::string cmd = "import -window 0x";
-    char id[32];
-    snprintf(id, sizeof id, "%lx", xMain);
-    Run(cmd + id + " " + png);
-    POINT pt{60, 32}; // inside the button (20..100, 20..44)
-    ClientToScreen(g_main, &pt);
-    char mv[96];
-    snprintf(mv, sizeof mv, "xdotool mousemove %ld %ld click 1",
-             long(pt.x) * scale, long(pt.y) * scale);
-    Run(mv);
-    CHECK(PumpUntil(2000, [] { return g_commands == 1; }),
-          "a click at the scaled place gave %d clicks", g_commands);
-    POINT cur;
-    GetCursorPos(&cur);
-    CHECK(cur.x == pt.x && cur.y == pt.y, "cursor %d,%d, expected %d,%d", cur.x,
-          cur.y, pt.x, pt.y);
-    SetFocus(btn);
-  }
+// The window's pixels for the script, and a click at the scaled place.
+TEST_F(WmSmoke, ClickAtTheScaledPlaceReachesTheButton) {
+  char id[32];
+  snprintf(id, sizeof id, "%lx", xMain_);
+  Shell(std::string("import -window 0x") + id + " " + g_png);
+  POINT pt{60, 32}; // inside the button (20..100, 20..44)
+  ClientToScreen(g_main, &pt);
+  char mv[96];
+  snprintf(mv, sizeof mv, "xdotool mousemove %ld %ld click 1",
+           long(pt.x) * g_scale, long(pt.y) * g_scale);
+  g_commands = 0;
+  Shell(mv);
+  EXPECT_TRUE(PumpUntil(2000, [] { return g_commands == 1; }))
+      << "a click at the scaled place gave " << g_commands << " clicks";
+  POINT cur;
+  GetCursorPos(&cur);
+  EXPECT_EQ(cur.x, pt.x) << "cursor";
+  EXPECT_EQ(cur.y, pt.y) << "cursor";
+  SetFocus(g_button);
+}
 
-  // --- minimizing, and coming back whole
+// Minimized, and coming back whole: with a window manager it holds the
+// window; without one the window stands as our own icon.
+TEST_F(WmSmoke, MinimizedWindowComesBackWhole) {
   SendMessage(g_main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   Pump(700);
-  CHECK(IsIconic(g_main), "not minimized");
-  std::string ws = Prop(xMain, "WM_STATE");
+  EXPECT_TRUE(IsIconic(g_main)) << "not minimized";
+  std::string ws = Prop(xMain_, "WM_STATE");
   RECT ic;
   GetWindowRect(g_main, &ic);
-  if (wm) {
-    // The window manager holds it; no icon of our own.
-    CHECK(Has(ws, "Iconic"), "WM_STATE with a window manager: %s", ws.c_str());
+  if (g_wm) {
+    EXPECT_TRUE(Has(ws, "Iconic")) << "WM_STATE with a window manager: " << ws;
     g_sizes = g_paints = 0;
     char act[64];
-    snprintf(act, sizeof act, "wmctrl -i -a 0x%lx", xMain); // the taskbar
-    Run(act);
-    CHECK(PumpUntil(3000, [] { return !IsIconic(g_main) && g_paints > 0; }),
-          "not restored from the window manager");
+    snprintf(act, sizeof act, "wmctrl -i -a 0x%lx", xMain_); // the taskbar
+    Shell(act);
+    EXPECT_TRUE(PumpUntil(3000, [] {
+      return !IsIconic(g_main) && g_paints > 0;
+    })) << "not restored from the window manager";
   } else {
-    // Our own icon at the bottom left, a real window.
-    CHECK(Viewable(xMain), "the icon's window is not shown");
-    CHECK(ic.left == 22 && ic.top == 768 / scale - 54, "icon at %d,%d", ic.left,
-          ic.top);
+    EXPECT_TRUE(Viewable(xMain_)) << "the icon's window is not shown";
+    EXPECT_EQ(ic.left, 22) << "icon place";
+    EXPECT_EQ(ic.top, 768 / g_scale - 54) << "icon place";
     g_sizes = g_paints = 0;
     SendMessage(g_main, WM_SYSCOMMAND, SC_RESTORE, 0);
     Pump(700);
   }
-  CHECK(!IsIconic(g_main), "still iconic");
-  CHECK(g_sizes >= 1, "no WM_SIZE on restoring");
-  CHECK(g_paints >= 1, "not repainted on restoring");
-  PumpUntil(1500, [&] { return GetFocus() == btn; });
-  CHECK(GetFocus() == btn, "focus %d after restoring, not the button's %d",
-        int(GetFocus()), int(btn));
-  CHECK(Viewable(xMain), "X window not back");
-  if (wm)
-    CHECK(Has(Prop(xMain, "WM_STATE"), "Normal"), "WM_STATE not Normal");
-
-  // A window shown minimized from hidden becomes an icon too.
-  {
-    HWND h2 = CreateWindow("WmSmoke", "Smoke second",
-                           WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                           400, 60, 160, 100, 0, 0, hInstance, nullptr);
-    ShowWindow(h2, SW_SHOWMINNOACTIVE);
-    Pump(700);
-    unsigned long x2 = Xid(h2);
-    CHECK(IsIconic(h2), "shown minimized, not iconic");
-    if (wm)
-      CHECK(Has(Prop(x2, "WM_STATE"), "Iconic"), "shown minimized: %s",
-            Prop(x2, "WM_STATE").c_str());
-    else
-      CHECK(Viewable(x2), "shown minimized: no icon");
-    DestroyWindow(h2);
-    Pump(300);
+  EXPECT_FALSE(IsIconic(g_main)) << "still iconic";
+  EXPECT_GE(g_sizes, 1) << "no WM_SIZE on restoring";
+  EXPECT_GE(g_paints, 1) << "not repainted on restoring";
+  PumpUntil(1500, [] { return GetFocus() == g_button; });
+  EXPECT_EQ(GetFocus(), g_button)
+      << "focus after restoring is not the button's";
+  EXPECT_TRUE(Viewable(xMain_)) << "X window not back";
+  if (g_wm) {
+    EXPECT_TRUE(Has(Prop(xMain_, "WM_STATE"), "Normal"))
+        << "WM_STATE not Normal";
   }
+}
 
-  // --- close requests: none while disabled, as under a modal box
+TEST_F(WmSmoke, ShownMinimizedFromHiddenBecomesAnIcon) {
+  HWND h2 = CreateWindow("WmSmoke", "Smoke second",
+                         WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                         400, 60, 160, 100, 0, 0, g_instance, nullptr);
+  ASSERT_NE(h2, 0);
+  ShowWindow(h2, SW_SHOWMINNOACTIVE);
+  Pump(700);
+  unsigned long x2 = Xid(h2);
+  EXPECT_TRUE(IsIconic(h2)) << "shown minimized, not iconic";
+  if (g_wm) {
+    EXPECT_TRUE(Has(Prop(x2, "WM_STATE"), "Iconic"))
+        << "shown minimized: " << Prop(x2, "WM_STATE");
+  } else {
+    EXPECT_TRUE(Viewable(x2)) << "shown minimized: no icon";
+  }
+  DestroyWindow(h2);
+  Pump(300);
+}
+
+// None while disabled, as under a modal box; one once enabled again.
+TEST_F(WmSmoke, CloseRequestsReachOnlyAnEnabledWindow) {
   EnableWindow(g_main, FALSE);
   g_closes = 0;
-  CloseRequest(xMain, wm);
+  CloseRequest(xMain_, g_wm);
   Pump(700);
-  CHECK(g_closes == 0, "a disabled window got %d WM_CLOSE", g_closes);
+  EXPECT_EQ(g_closes, 0) << "a disabled window got WM_CLOSE";
   EnableWindow(g_main, TRUE);
-  CloseRequest(xMain, wm);
-  CHECK(PumpUntil(2000, [] { return g_closes == 1; }),
-        "an enabled window got %d WM_CLOSE", g_closes);
+  CloseRequest(xMain_, g_wm);
+  EXPECT_TRUE(PumpUntil(2000, [] { return g_closes == 1; }))
+      << "an enabled window got " << g_closes << " WM_CLOSE";
+}
 
-  DestroyWindow(g_main);
-  if (g_failures == 0)
-    printf("wm smoke (%s, scale %d): all checks passed\n", wm ? "wm" : "nowm",
-           scale);
-  return g_failures ? 1 : 0;
+} // namespace
+
+int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int) {
+  std::string args = lpCmdLine ? lpCmdLine : "";
+  if (args == "metrics") { // the scale the display chose, for the script
+    printf("%d %d\n", GetSystemMetrics(SM_CXSCREEN),
+           GetSystemMetrics(SM_CYSCREEN));
+    return 0;
+  }
+  g_wm            = args.rfind("wm", 0) == 0;
+  g_png           = args.substr(args.find(' ') + 1);
+  const char *env = getenv("WIN16_SCALE");
+  g_scale         = env ? atoi(env) : 1;
+  g_instance      = hInstance;
+  int argc        = 1;
+  char name[]     = "wm_smoke";
+  char *argv[]    = {name, nullptr};
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
 }
