@@ -1,7 +1,11 @@
 // sdl_smoke.cpp - opens a real window on the SDL display, paints known
 // colours, moves, minimizes, restores and closes it, reading the screen
 // back through the X server (ImageMagick's import) at each step.
-// Run by sdl_smoke.sh under Xvfb; exits 0 when everything was seen.
+// Run by sdl_smoke.sh under Xvfb. The tests share one main window, made
+// once for the suite, and run in their order here, each going on from
+// where the one before left it (the window moved, minimized, restored).
+#include <gtest/gtest.h>
+
 #include "pump.h"
 #include "win16.h"
 
@@ -12,8 +16,6 @@
 #include <string>
 
 namespace {
-
-int g_failures = 0;
 
 HWND g_watched    = 0; // a window that must not be activated
 int g_activations = 0;
@@ -59,11 +61,8 @@ unsigned long ScreenPixel(int x, int y) {
 
 void Expect(const char *what, int x, int y, unsigned long want) {
   unsigned long got = ScreenPixel(x, y);
-  if (got != want) {
-    fprintf(stderr, "%s: pixel (%d,%d) is %06lX, expected %06lX\n", what, x, y,
-            got, want);
-    ++g_failures;
-  }
+  EXPECT_EQ(got, want) << what << ": pixel (" << x << "," << y << ") is "
+                       << std::hex << got << ", expected " << want;
 }
 
 // The SDL window that stands for `hwnd`.
@@ -103,10 +102,8 @@ void PushText(SDL_Window *w, const char *text) {
 
 void Keys(const char *xdotoolArgs) {
   std::string cmd = std::string("xdotool key ") + xdotoolArgs;
-  if (system(cmd.c_str()) != 0) {
-    fprintf(stderr, "%s failed\n", cmd.c_str());
-    ++g_failures;
-  }
+  if (system(cmd.c_str()) != 0)
+    ADD_FAILURE() << cmd << " failed";
 }
 
 HWND g_main     = 0;
@@ -123,150 +120,145 @@ void CALLBACK MenuShown(HWND, UINT, UINT id, DWORD) {
   Keys("r");
 }
 
-} // namespace
+HINSTANCE g_instance = 0;
 
-int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
-  WNDCLASS wc{};
-  wc.lpfnWndProc   = Proc;
-  wc.hInstance     = hInstance;
-  wc.hCursor       = LoadCursor(0, IDC_ARROW);
-  wc.lpszClassName = "Smoke";
-  if (!RegisterClass(&wc))
-    return 2;
-  HWND h = CreateWindow("Smoke", "Smoke test",
-                        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                        100, 100, 200, 150, 0, 0, hInstance, nullptr);
-  if (!h)
-    return 3;
-  ShowWindow(h, SW_SHOWNORMAL);
-  UpdateWindow(h);
-  Pump(500);
+class SdlSmoke : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    WNDCLASS wc{};
+    wc.lpfnWndProc   = Proc;
+    wc.hInstance     = g_instance;
+    wc.hCursor       = LoadCursor(0, IDC_ARROW);
+    wc.lpszClassName = "Smoke";
+    if (!RegisterClass(&wc))
+      return;
+    g_main = CreateWindow("Smoke", "Smoke test",
+                          WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                          100, 100, 200, 150, 0, 0, g_instance, nullptr);
+    if (!g_main)
+      return;
+    ShowWindow(g_main, SW_SHOWNORMAL);
+    UpdateWindow(g_main);
+    Pump(500);
+  }
+  static void TearDownTestSuite() {
+    if (g_main && IsWindow(g_main))
+      DestroyWindow(g_main);
+  }
+  void SetUp() override {
+    ASSERT_NE(g_main, 0) << "no main window";
+    ASSERT_TRUE(IsWindow(g_main)) << "the main window is gone";
+  }
+};
+
+TEST_F(SdlSmoke, PaintsTheClientTheOutlineAndTheActiveCaption) {
   Expect("client", 100 + 100, 100 + 80, 0xFF0000);
   Expect("outline", 100, 100 + 80, 0x000000);
   Expect("active caption", 100 + 150, 100 + 3, 0x000080);
+}
 
-  SetWindowPos(h, 0, 300, 250, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+TEST_F(SdlSmoke, MovedWindowLeavesItsOldPlace) {
+  SetWindowPos(g_main, 0, 300, 250, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   Pump(500);
   Expect("moved client", 300 + 100, 250 + 80, 0xFF0000);
-  unsigned long old = ScreenPixel(100 + 20, 100 + 80);
-  if (old == 0xFF0000) {
-    fprintf(stderr, "the old place still shows the window\n");
-    ++g_failures;
-  }
+  EXPECT_NE(ScreenPixel(100 + 20, 100 + 80), 0xFF0000ul)
+      << "the old place still shows the window";
+}
 
-  ShowWindow(h, SW_MINIMIZE);
+// No window manager here: the window stands as its icon at the bottom
+// left, as on the headless screen (this class has none: a white box).
+TEST_F(SdlSmoke, MinimizedWindowStandsAsItsIconBottomLeft) {
+  ShowWindow(g_main, SW_MINIMIZE);
   Pump(500);
-  if (!IsIconic(h)) {
-    fprintf(stderr, "not minimized\n");
-    ++g_failures;
-  }
-  if (ScreenPixel(300 + 100, 250 + 80) == 0xFF0000) {
-    fprintf(stderr, "the minimized window is still shown\n");
-    ++g_failures;
-  }
-  // No window manager here: the window stands as its icon at the bottom
-  // left, as on the headless screen (this class has none: a white box).
-  {
-    RECT ic;
-    GetWindowRect(h, &ic);
-    if (ic.left != 22 || ic.top != 768 - 54 || ic.right - ic.left != 32) {
-      fprintf(stderr, "icon rectangle %d,%d,%d,%d\n", ic.left, ic.top, ic.right,
-              ic.bottom);
-      ++g_failures;
-    }
-    Expect("icon outline", ic.left, ic.top + 10, 0x000000);
-    Expect("icon inside", ic.left + 16, ic.top + 16, 0xFFFFFF);
-    if (GetActiveWindow() != h) {
-      fprintf(stderr, "the icon lost the activation\n");
-      ++g_failures;
-    }
-  }
-  // Alt+Space opens the icon's system menu, R restores. Without a window
-  // manager the X focus passes through the menu's new window and back,
-  // and SDL then reports the Alt still held as pressed again: that must
-  // not close the menu as a fresh Alt would. Replayed here in SDL's order.
-  if (SDL_Window *nw = NativeOf(h)) {
-    PushKey(nw, SDL_KEYDOWN, SDLK_LALT, KMOD_LALT);
-    PushKey(nw, SDL_KEYDOWN, SDLK_SPACE, KMOD_LALT);
-    PushKey(nw, SDL_KEYUP, SDLK_SPACE, KMOD_LALT);
-    PushFocusGained(nw);
-    PushKey(nw, SDL_KEYDOWN, SDLK_LALT, KMOD_LALT);
-    PushKey(nw, SDL_KEYUP, SDLK_LALT, KMOD_NONE);
-    PushKey(nw, SDL_KEYDOWN, SDLK_r, KMOD_NONE);
-    PushText(nw, "r");
-    PushKey(nw, SDL_KEYUP, SDLK_r, KMOD_NONE);
-    Pump(500);
-    if (IsIconic(h)) {
-      fprintf(stderr,
-              "Alt+Space, R (with a re-reported Alt) did not restore\n");
-      ++g_failures;
-    }
-  } else {
-    fprintf(stderr, "no SDL window for the main window\n");
-    ++g_failures;
-  }
-  // The same with real keys through the X server: menu shown, then R.
-  ShowWindow(h, SW_MINIMIZE);
+  EXPECT_TRUE(IsIconic(g_main)) << "not minimized";
+  EXPECT_NE(ScreenPixel(300 + 100, 250 + 80), 0xFF0000ul)
+      << "the minimized window is still shown";
+  RECT ic;
+  GetWindowRect(g_main, &ic);
+  EXPECT_EQ(ic.left, 22) << "icon rectangle";
+  EXPECT_EQ(ic.top, 768 - 54) << "icon rectangle";
+  EXPECT_EQ(ic.right - ic.left, 32) << "icon rectangle";
+  Expect("icon outline", ic.left, ic.top + 10, 0x000000);
+  Expect("icon inside", ic.left + 16, ic.top + 16, 0xFFFFFF);
+  EXPECT_EQ(GetActiveWindow(), g_main) << "the icon lost the activation";
+}
+
+// Alt+Space opens the icon's system menu, R restores. Without a window
+// manager the X focus passes through the menu's new window and back,
+// and SDL then reports the Alt still held as pressed again: that must
+// not close the menu as a fresh Alt would. Replayed here in SDL's order.
+TEST_F(SdlSmoke, AltSpaceThenRRestoresDespiteAReReportedAlt) {
+  SDL_Window *nw = NativeOf(g_main);
+  ASSERT_NE(nw, nullptr) << "no SDL window for the main window";
+  PushKey(nw, SDL_KEYDOWN, SDLK_LALT, KMOD_LALT);
+  PushKey(nw, SDL_KEYDOWN, SDLK_SPACE, KMOD_LALT);
+  PushKey(nw, SDL_KEYUP, SDLK_SPACE, KMOD_LALT);
+  PushFocusGained(nw);
+  PushKey(nw, SDL_KEYDOWN, SDLK_LALT, KMOD_LALT);
+  PushKey(nw, SDL_KEYUP, SDLK_LALT, KMOD_NONE);
+  PushKey(nw, SDL_KEYDOWN, SDLK_r, KMOD_NONE);
+  PushText(nw, "r");
+  PushKey(nw, SDL_KEYUP, SDLK_r, KMOD_NONE);
+  Pump(500);
+  EXPECT_FALSE(IsIconic(g_main))
+      << "Alt+Space, R (with a re-reported Alt) did not restore";
+}
+
+// The same with real keys through the X server: menu shown, then R.
+TEST_F(SdlSmoke, RealAltSpaceShowsTheIconMenuAndRRestores) {
+  ShowWindow(g_main, SW_MINIMIZE);
   Pump(500);
   // The menu's loop runs inside Pump: look at it and press R from a timer.
-  g_main = h;
+  g_menuSeen = false;
   SetTimer(0, 0, 500, MenuShown);
   Keys("alt+space");
   Pump(1500);
-  if (!g_menuSeen) {
-    fprintf(stderr, "the timer never ran\n");
-    ++g_failures;
-  }
-  if (IsIconic(h)) {
-    fprintf(stderr, "xdotool Alt+Space, R did not restore\n");
-    ++g_failures;
-  }
-  ShowWindow(h, SW_RESTORE);
+  EXPECT_TRUE(g_menuSeen) << "the timer never ran";
+  EXPECT_FALSE(IsIconic(g_main)) << "xdotool Alt+Space, R did not restore";
+  ShowWindow(g_main, SW_RESTORE);
   Pump(500);
   Expect("restored client", 300 + 100, 250 + 80, 0xFF0000);
   Expect("restored outline", 300, 250 + 80, 0x000000);
+}
 
-  // Popups shown without activation (a drop-down list) stay inactive,
-  // although the display hands a newly shown window the X focus.
-  {
-    struct Case {
-      const char *name;
-      int show; // ShowWindow command, or -1 for SetWindowPos
-    } cases[] = {{"SW_SHOWNOACTIVATE", SW_SHOWNOACTIVATE},
-                 {"SW_SHOWNA", SW_SHOWNA},
-                 {"SWP_NOACTIVATE|SWP_SHOWWINDOW", -1}};
-    for (const Case &c : cases) {
-      SetActiveWindow(h);
-      Pump(200);
-      HWND p = CreateWindow("Smoke", "", WS_POPUP | WS_BORDER, 700, 100, 80, 60,
-                            h, 0, hInstance, nullptr);
-      g_watched     = p;
-      g_activations = 0;
-      if (c.show >= 0)
-        ShowWindow(p, c.show);
-      else
-        SetWindowPos(p, HWND_TOP, 700, 100, 80, 60,
-                     SWP_NOACTIVATE | SWP_SHOWWINDOW);
-      Pump(400);
-      if (GetActiveWindow() != h || g_activations != 0) {
-        fprintf(stderr, "%s: popup activated (%d WM_ACTIVATE), active %d\n",
-                c.name, g_activations, int(GetActiveWindow()));
-        ++g_failures;
-      }
-      Expect(c.name, 700 + 40, 100 + 30, 0xFF0000);
-      g_watched = 0;
-      DestroyWindow(p);
-      Pump(200);
-    }
+// Popups shown without activation (a drop-down list) stay inactive,
+// although the display hands a newly shown window the X focus.
+TEST_F(SdlSmoke, PopupsShownWithoutActivationStayInactive) {
+  struct Case {
+    const char *name;
+    int show; // ShowWindow command, or -1 for SetWindowPos
+  } cases[] = {{"SW_SHOWNOACTIVATE", SW_SHOWNOACTIVATE},
+               {"SW_SHOWNA", SW_SHOWNA},
+               {"SWP_NOACTIVATE|SWP_SHOWWINDOW", -1}};
+  for (const Case &c : cases) {
+    SetActiveWindow(g_main);
+    Pump(200);
+    HWND p = CreateWindow("Smoke", "", WS_POPUP | WS_BORDER, 700, 100, 80, 60,
+                          g_main, 0, g_instance, nullptr);
+    g_watched     = p;
+    g_activations = 0;
+    if (c.show >= 0)
+      ShowWindow(p, c.show);
+    else
+      SetWindowPos(p, HWND_TOP, 700, 100, 80, 60,
+                   SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    Pump(400);
+    EXPECT_EQ(GetActiveWindow(), g_main) << c.name << ": popup activated";
+    EXPECT_EQ(g_activations, 0) << c.name << ": WM_ACTIVATE to the popup";
+    Expect(c.name, 700 + 40, 100 + 30, 0xFF0000);
+    g_watched = 0;
+    DestroyWindow(p);
+    Pump(200);
   }
+}
 
-  // A window placed while hidden (as a program restoring its saved place,
-  // or a message box centring itself, does) must show at that place.
+// A window placed while hidden (as a program restoring its saved place,
+// or a message box centring itself, does) must show at that place.
+TEST_F(SdlSmoke, WindowPlacedWhileHiddenShowsAtItsPlace) {
   HWND h2 =
       CreateWindow("Smoke", "Hidden move", WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                   40, 40, 160, 120, 0, 0, hInstance, nullptr);
-  if (!h2)
-    return 4;
+                   40, 40, 160, 120, 0, 0, g_instance, nullptr);
+  ASSERT_NE(h2, 0);
   MoveWindow(h2, 620, 420, 160, 120, FALSE);
   SetWindowPos(h2, 0, 640, 440, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ShowWindow(h2, SW_SHOWNORMAL);
@@ -274,10 +266,8 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
   Pump(500);
   Expect("hidden-moved client", 640 + 80, 440 + 80, 0xFF0000);
   Expect("hidden-moved outline", 640, 440 + 80, 0x000000);
-  if (ScreenPixel(40 + 80, 40 + 80) == 0xFF0000) {
-    fprintf(stderr, "the window shows at its creation place\n");
-    ++g_failures;
-  }
+  EXPECT_NE(ScreenPixel(40 + 80, 40 + 80), 0xFF0000ul)
+      << "the window shows at its creation place";
   // Hidden again, moved, shown: the new place wins again.
   ShowWindow(h2, SW_HIDE);
   Pump(200);
@@ -287,18 +277,25 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
   Expect("re-shown client", 500 + 80, 120 + 80, 0xFF0000);
   DestroyWindow(h2);
   Pump(200);
+}
 
-  PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+TEST_F(SdlSmoke, CloseCommandEndsTheMessageLoop) {
+  PostMessage(g_main, WM_SYSCOMMAND, SC_CLOSE, 0);
   MSG m;
   while (GetMessage(&m, 0, 0, 0)) {
     TranslateMessage(&m);
     DispatchMessage(&m);
   }
-  if (IsWindow(h)) {
-    fprintf(stderr, "not closed\n");
-    ++g_failures;
-  }
-  if (g_failures == 0)
-    printf("sdl smoke: all checks passed\n");
-  return g_failures ? 1 : 0;
+  EXPECT_FALSE(IsWindow(g_main)) << "not closed";
+}
+
+} // namespace
+
+int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
+  g_instance   = hInstance;
+  int argc     = 1;
+  char name[]  = "sdl_smoke";
+  char *argv[] = {name, nullptr};
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
 }
