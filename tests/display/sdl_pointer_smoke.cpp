@@ -3,10 +3,7 @@
 // back (with the mouse captured), and a double click at the user's pace
 // restores a window from its own icon. Run by sdl_smoke.sh. The tests
 // share one window with a push button, made once for the suite.
-#include <gtest/gtest.h>
-
-#include "pump.h"
-#include "win16.h"
+#include "smoke.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,10 +11,9 @@
 
 namespace {
 
-int g_clicks         = 0;
-HINSTANCE g_instance = 0;
-HWND g_main          = 0;
-HWND g_button        = 0;
+int g_clicks  = 0;
+HWND g_main   = 0;
+HWND g_button = 0;
 
 LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_COMMAND && wParam == 5)
@@ -46,20 +42,12 @@ bool Pushed(HWND button) {
 class SdlPointer : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    WNDCLASS wc{};
-    wc.lpfnWndProc   = Proc;
-    wc.hInstance     = g_instance;
-    wc.hCursor       = LoadCursor(0, IDC_ARROW);
-    wc.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
-    wc.lpszClassName = "Pointer";
-    if (!RegisterClass(&wc))
+    if (!RegisterSmokeClass("Pointer", Proc, 0, HBRUSH(COLOR_BTNFACE + 1)))
       return;
-    g_main = CreateWindow("Pointer", "Pointer test",
-                          WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                          100, 100, 300, 200, 0, 0, g_instance, nullptr);
-    g_button =
-        CreateWindow("BUTTON", "Press", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
-                     20, 20, 100, 30, g_main, HMENU(5), g_instance, nullptr);
+    g_main   = CreateSmokeMain("Pointer", "Pointer test", 100, 100, 300, 200);
+    g_button = CreateWindow("BUTTON", "Press",
+                            WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 20, 100,
+                            30, g_main, HMENU(5), SmokeInstance(), nullptr);
     ShowWindow(g_main, SW_SHOWNORMAL);
     UpdateWindow(g_main);
     Pump(500);
@@ -128,10 +116,5 @@ TEST_F(SdlPointer, DoubleClickAtAPersonsPaceRestoresTheIcon) {
 } // namespace
 
 int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
-  g_instance   = hInstance;
-  int argc     = 1;
-  char name[]  = "sdl_pointer_smoke";
-  char *argv[] = {name, nullptr};
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return RunSmokeTests(hInstance, "sdl_pointer_smoke");
 }

@@ -4,10 +4,7 @@
 // Run by sdl_smoke.sh under Xvfb. The tests share one main window, made
 // once for the suite, and run in their order here, each going on from
 // where the one before left it (the window moved, minimized, restored).
-#include <gtest/gtest.h>
-
-#include "pump.h"
-#include "win16.h"
+#include "smoke.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -120,21 +117,12 @@ void CALLBACK MenuShown(HWND, UINT, UINT id, DWORD) {
   Keys("r");
 }
 
-HINSTANCE g_instance = 0;
-
 class SdlSmoke : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    WNDCLASS wc{};
-    wc.lpfnWndProc   = Proc;
-    wc.hInstance     = g_instance;
-    wc.hCursor       = LoadCursor(0, IDC_ARROW);
-    wc.lpszClassName = "Smoke";
-    if (!RegisterClass(&wc))
+    if (!RegisterSmokeClass("Smoke", Proc))
       return;
-    g_main = CreateWindow("Smoke", "Smoke test",
-                          WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                          100, 100, 200, 150, 0, 0, g_instance, nullptr);
+    g_main = CreateSmokeMain("Smoke", "Smoke test", 100, 100, 200, 150);
     if (!g_main)
       return;
     ShowWindow(g_main, SW_SHOWNORMAL);
@@ -234,7 +222,7 @@ TEST_F(SdlSmoke, PopupsShownWithoutActivationStayInactive) {
     SetActiveWindow(g_main);
     Pump(200);
     HWND p = CreateWindow("Smoke", "", WS_POPUP | WS_BORDER, 700, 100, 80, 60,
-                          g_main, 0, g_instance, nullptr);
+                          g_main, 0, SmokeInstance(), nullptr);
     g_watched     = p;
     g_activations = 0;
     if (c.show >= 0)
@@ -257,7 +245,7 @@ TEST_F(SdlSmoke, PopupsShownWithoutActivationStayInactive) {
 TEST_F(SdlSmoke, WindowPlacedWhileHiddenShowsAtItsPlace) {
   HWND h2 =
       CreateWindow("Smoke", "Hidden move", WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                   40, 40, 160, 120, 0, 0, g_instance, nullptr);
+                   40, 40, 160, 120, 0, 0, SmokeInstance(), nullptr);
   ASSERT_NE(h2, 0);
   MoveWindow(h2, 620, 420, 160, 120, FALSE);
   SetWindowPos(h2, 0, 640, 440, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -292,10 +280,5 @@ TEST_F(SdlSmoke, CloseCommandEndsTheMessageLoop) {
 } // namespace
 
 int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
-  g_instance   = hInstance;
-  int argc     = 1;
-  char name[]  = "sdl_smoke";
-  char *argv[] = {name, nullptr};
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return RunSmokeTests(hInstance, "sdl_smoke");
 }

@@ -10,11 +10,7 @@
 // window's pixels for the script to compare across the scales. The tests
 // share one main window with a button, made once for the suite, and run
 // in their order here.
-// gtest first: Xlib defines macros (None, Bool) that its headers use as names.
-#include <gtest/gtest.h>
-
-#include "pump.h"
-#include "win16.h"
+#include "smoke.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -160,8 +156,7 @@ void CloseRequest(unsigned long xid, bool wm) {
 // where the main window's picture goes.
 bool g_wm = false;
 std::string g_png;
-int g_scale          = 1;
-HINSTANCE g_instance = 0;
+int g_scale = 1;
 
 // The main window as the application's: a captioned popup, no owner,
 // with a button that keeps the focus. Made once; every test starts with
@@ -169,22 +164,14 @@ HINSTANCE g_instance = 0;
 class WmSmoke : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    WNDCLASS wc{};
-    wc.lpfnWndProc   = Proc;
-    wc.hInstance     = g_instance;
-    wc.hCursor       = LoadCursor(0, IDC_ARROW);
-    wc.hIcon         = LoadIcon(0, IDI_EXCLAMATION);
-    wc.lpszClassName = "WmSmoke";
-    if (!RegisterClass(&wc))
+    if (!RegisterSmokeClass("WmSmoke", Proc, LoadIcon(0, IDI_EXCLAMATION)))
       return;
-    g_main = CreateWindow("WmSmoke", "Smoke main",
-                          WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                          60, 60, 200, 150, 0, 0, g_instance, nullptr);
+    g_main = CreateSmokeMain("WmSmoke", "Smoke main", 60, 60, 200, 150);
     if (!g_main)
       return;
-    g_button =
-        CreateWindow("BUTTON", "Press", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 20,
-                     20, 80, 24, g_main, HMENU(kButton), g_instance, nullptr);
+    g_button = CreateWindow("BUTTON", "Press",
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP, 20, 20, 80, 24,
+                            g_main, HMENU(kButton), SmokeInstance(), nullptr);
     ShowWindow(g_main, SW_SHOWNORMAL);
     UpdateWindow(g_main);
     SetFocus(g_button);
@@ -242,7 +229,7 @@ TEST_F(WmSmoke, OwnedWindowsAreTransientAndOffTheTaskbar) {
   for (Owned &o : owned) {
     o.hwnd =
         CreateWindow("WmSmoke", o.title, o.style, 300, 100 + 60 * (&o - owned),
-                     120, 50, g_main, 0, g_instance, nullptr);
+                     120, 50, g_main, 0, SmokeInstance(), nullptr);
     ShowWindow(o.hwnd, SW_SHOWNOACTIVATE);
   }
   Pump(500);
@@ -329,9 +316,7 @@ TEST_F(WmSmoke, MinimizedWindowComesBackWhole) {
 }
 
 TEST_F(WmSmoke, ShownMinimizedFromHiddenBecomesAnIcon) {
-  HWND h2 = CreateWindow("WmSmoke", "Smoke second",
-                         WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                         400, 60, 160, 100, 0, 0, g_instance, nullptr);
+  HWND h2 = CreateSmokeMain("WmSmoke", "Smoke second", 400, 60, 160, 100);
   ASSERT_NE(h2, 0);
   ShowWindow(h2, SW_SHOWMINNOACTIVE);
   Pump(700);
@@ -373,10 +358,5 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int) {
   g_png           = args.substr(args.find(' ') + 1);
   const char *env = getenv("WIN16_SCALE");
   g_scale         = env ? atoi(env) : 1;
-  g_instance      = hInstance;
-  int argc        = 1;
-  char name[]     = "wm_smoke";
-  char *argv[]    = {name, nullptr};
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return RunSmokeTests(hInstance, "wm_smoke");
 }
