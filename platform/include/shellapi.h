@@ -11,7 +11,8 @@
 /* Files dropped on a window: a window that accepts them (DragAcceptFiles,
  * which sets WS_EX_ACCEPTFILES) is posted WM_DROPFILES with the drop's
  * handle in wParam. The receiver reads the names with DragQueryFile and
- * releases the handle with DragFinish. */
+ * releases the handle with DragFinish. (The message and the style, USER's
+ * names, are in winuser.h.) */
 typedef HANDLE HDROP;
 
 void DragAcceptFiles(HWND hwnd, BOOL fAccept);
