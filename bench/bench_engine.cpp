@@ -1,6 +1,7 @@
 // bench_engine.cpp - speed of the resampler at every bit depth, enlarging
 // and shrinking between 640 x 480 and 1280 x 1024, and of whole
 // conversions from file to file.
+#include "bmpbuild.h"
 #include "dib.h"
 
 #include <benchmark/benchmark.h>
@@ -58,27 +59,31 @@ BENCHMARK(BM_ScaleCase)
     ->Args({640, 480, 1, 1280, 1024})
     ->Unit(benchmark::kMicrosecond);
 
-// Writes a BMP file of the given size with a pattern of pixels.
+// Writes a BMP file of the given size with a pattern of table bytes and
+// pixels.
 std::string MakeSource(int width, int height, WORD bits) {
   char path[] = "/tmp/vestrola-bench-XXXXXX";
   int fd      = mkstemp(path);
   if (fd < 0)
     abort();
   close(fd);
-  uint32_t table      = bits <= 8 ? 4u << bits : 0;
-  uint32_t image      = uint32_t(DIBRowStride(width, bits)) * uint32_t(height);
-  BITMAPFILEHEADER bf = {0x4D42, 54 + table + image, 0, 0, 54 + table};
-  BITMAPINFOHEADER bi = {40, width, height, 1, bits, 0, image, 0, 0, 0, 0};
-  FILE *f             = fopen(path, "wb");
-  if (!f)
+  const size_t table = bits <= 8 ? 4u << bits : 0;
+  const size_t image = size_t(DIBRowStride(width, bits)) * size_t(height);
+  Bytes pattern(table + image);
+  for (size_t i = 0; i < pattern.size(); i++)
+    pattern[i] = uint8_t(i * 131 + (i >> 11));
+  BmpFields f;
+  f.width     = width;
+  f.height    = height;
+  f.bitCount  = bits;
+  f.sizeImage = uint32_t(image);
+  f.table.assign(pattern.begin(), pattern.begin() + ptrdiff_t(table));
+  f.pixels.assign(pattern.begin() + ptrdiff_t(table), pattern.end());
+  const Bytes bytes = BuildBmp(f);
+  FILE *out         = fopen(path, "wb");
+  if (!out || fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size())
     abort();
-  fwrite(&bf, sizeof bf, 1, f);
-  fwrite(&bi, sizeof bi, 1, f);
-  std::vector<uint8_t> bytes(table + image);
-  for (size_t i = 0; i < bytes.size(); i++)
-    bytes[i] = uint8_t(i * 131 + (i >> 11));
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
+  fclose(out);
   return path;
 }
 

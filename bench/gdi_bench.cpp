@@ -5,6 +5,7 @@
 // of the kind the main window does (pattern background, two sunken
 // frames, the preview and a line of text).
 #include "surface.h"
+#include "vestrola.h"
 #include "win16.h"
 
 #include <benchmark/benchmark.h>
@@ -190,19 +191,6 @@ HBRUSH DottedBrush() {
   return br;
 }
 
-void Frame(HDC hdc, const RECT &rc) {
-  FillRect(hdc, &rc, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
-  HPEN dark = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
-  SelectObject(hdc, dark);
-  MoveTo(hdc, rc.left, rc.bottom - 1);
-  LineTo(hdc, rc.left, rc.top);
-  LineTo(hdc, rc.right, rc.top);
-  DeleteObject(SelectObject(hdc, GetStockObject(WHITE_PEN)));
-  MoveTo(hdc, rc.right - 1, rc.top + 1);
-  LineTo(hdc, rc.right - 1, rc.bottom - 1);
-  LineTo(hdc, rc.left, rc.bottom - 1);
-}
-
 void BM_Repaint_320x240(benchmark::State &state) {
   Target t(320, 240);
   Picture pic(640, 480);
@@ -212,13 +200,15 @@ void BM_Repaint_320x240(benchmark::State &state) {
   strcpy(lf.lfFaceName, "MS Sans Serif");
   HFONT font = CreateFontIndirect(&lf);
   SelectObject(t.hdc, font);
+  // The main window's two frames, drawn by the application's own code.
+  const RECT preview{8, 8, 200, 200}, res{210, 8, 312, 200};
   for (auto _ : state) {
     RECT all{0, 0, 320, 240};
     UnrealizeObject(bg);
     SetBrushOrg(t.hdc, 0, 0);
     FillRect(t.hdc, &all, bg);
-    Frame(t.hdc, RECT{8, 8, 200, 200});
-    Frame(t.hdc, RECT{210, 8, 312, 200});
+    Draw3DFrame(t.hdc, &preview);
+    Draw3DFrame(t.hdc, &res);
     SetStretchBltMode(t.hdc, COLORONCOLOR);
     StretchDIBits(t.hdc, 16, 16, 176, 176, 0, 0, 640, 480, pic.bits.data(),
                   pic.info(), DIB_RGB_COLORS, SRCCOPY);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # run.sh BINARY SECONDS - a bounded fuzzing run of fuzz_read_convert from a
-# freshly generated seed corpus. Fails on any crash, leak or sanitizer
-# report; what the fuzzer found is left in the work folder it names.
+# freshly generated seed corpus (made by fuzz_make_seeds, built beside
+# it). Fails on any crash, leak or sanitizer report; what the fuzzer
+# found is left in the work folder it names.
 set -euo pipefail
 if [ $# -ne 2 ]; then
   echo "usage: $0 BINARY SECONDS" >&2
@@ -9,10 +10,14 @@ if [ $# -ne 2 ]; then
 fi
 binary=$(readlink -f "$1")
 seconds=$2
-here=$(cd "$(dirname "$0")" && pwd)
+seeds="$(dirname "$binary")/fuzz_make_seeds"
+if [ ! -x "$seeds" ]; then
+  echo "$0: $seeds is missing: build the fuzz_make_seeds target" >&2
+  exit 1
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/vestrola-fuzz.XXXXXX")
 mkdir -p "$work/corpus"
-python3 "$here/make_seeds.py" "$work/corpus"
+"$seeds" "$work/corpus"
 
 status=0
 (cd "$work" && "$binary" -max_total_time="$seconds" -rss_limit_mb=2048 \

@@ -18,8 +18,8 @@ BOOL g_bFirstOpen = TRUE;
 
 // The fields both dialogs set alike; the rest stay as the last dialog
 // left them.
-static void PrepareFileDialog(HWND hwnd, LPSTR lpszFile, int16_t nSize,
-                              DWORD dwFlags) {
+void PrepareFileDialog(HWND hwnd, LPSTR lpszFile, int16_t nSize,
+                       DWORD dwFlags) {
   lpszFile[0] = '\0'; // the dialog starts with an empty name
 
   // Our structure holds pointers, so its size is not the 16-bit one.

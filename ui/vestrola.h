@@ -103,6 +103,8 @@ extern OPENFILENAME g_ofn;
 extern const char g_szFilter[];
 extern BOOL g_bFirstOpen;
 
+/* Sets g_ofn's fields that both dialogs share, with these flags. */
+void PrepareFileDialog(HWND hwnd, LPSTR lpszFile, int16_t nSize, DWORD dwFlags);
 BOOL GetOpenBitmapName(HWND hwnd, LPSTR lpszFile, int16_t nSize);
 BOOL GetSaveBitmapName(HWND hwnd, LPSTR lpszFile, int16_t nSize);
 

@@ -1,11 +1,12 @@
 // filedlg_test.cpp - the Open and Save As dialogs on the headless screen,
 // driven as a user drives them: keys and clicks from the idle hook while
-// the dialog's own loop waits. The two callers below prepare the dialogs
-// the way the application does, sharing one OPENFILENAME.
-#include "commdlg_fixture.h"
+// the dialog's own loop waits. The dialogs are opened by the application's
+// own callers, which share one OPENFILENAME.
+#include "window_fixture.h"
 #include "controls.h"
 #include "filedlg.h"
 #include "hooks.h"
+#include "vestrola.h"
 
 #include <algorithm>
 #include <climits>
@@ -17,46 +18,9 @@
 #include <unistd.h>
 #include <vector>
 
-using namespace cdtest;
+using namespace wintest;
 
 namespace {
-
-// ------------------------------------------------ the application's side
-
-OPENFILENAME g_ofn;
-const char g_szFilter[] = "BMP Files (*.BMP)\0*.BMP\0"
-                          "All Files (*.*)\0*.*\0";
-BOOL g_bFirstOpen       = TRUE;
-
-void PrepareFileDialog(HWND hwnd, LPSTR lpszFile, int16_t nSize,
-                       DWORD dwFlags) {
-  lpszFile[0]             = '\0';
-  g_ofn.lStructSize       = sizeof(OPENFILENAME);
-  g_ofn.hwndOwner         = hwnd;
-  g_ofn.lpstrFilter       = g_szFilter;
-  g_ofn.lpstrCustomFilter = NULL;
-  g_ofn.lpstrFile         = lpszFile;
-  g_ofn.nMaxFile          = (DWORD)(LONG)nSize;
-  g_ofn.lpstrFileTitle    = NULL;
-  g_ofn.lpstrInitialDir   = NULL;
-  g_ofn.lpstrTitle        = NULL;
-  g_ofn.Flags             = dwFlags;
-  g_ofn.lpstrDefExt       = NULL;
-}
-
-BOOL GetOpenBitmapName(HWND hwnd, LPSTR lpszFile, int16_t nSize) {
-  if (g_bFirstOpen) {
-    g_bFirstOpen       = FALSE;
-    g_ofn.nFilterIndex = 1;
-  }
-  PrepareFileDialog(hwnd, lpszFile, nSize, 0x00001804);
-  return GetOpenFileName(&g_ofn);
-}
-
-BOOL GetSaveBitmapName(HWND hwnd, LPSTR lpszFile, int16_t nSize) {
-  PrepareFileDialog(hwnd, lpszFile, nSize, 0x00010804);
-  return GetSaveFileName(&g_ofn);
-}
 
 // ------------------------------------------------------------- fixture
 
@@ -114,14 +78,22 @@ protected:
     HeadlessTest::TearDown();
   }
 
-  // Runs one dialog with the script's steps; fails when a step was left
-  // over or the fallback had to close a box.
+  // Runs one dialog of the application's (Save As or Open) with the
+  // script's steps; fails when a step was left over or the fallback had to
+  // close a box.
   BOOL Run(bool save, int16_t size = 80) {
+    return RunDialog([&] {
+      return save ? GetSaveBitmapName(parent_, buf_, size)
+                  : GetOpenBitmapName(parent_, buf_, size);
+    });
+  }
+
+  // The same for a dialog that `open` opens.
+  BOOL RunDialog(const std::function<BOOL()> &open) {
     TESTCOUNTS before, after;
     TestGetCounts(&before);
     script_.Install();
-    BOOL r = save ? GetSaveBitmapName(parent_, buf_, size)
-                  : GetOpenBitmapName(parent_, buf_, size);
+    BOOL r = open();
     script_.Remove();
     TestPumpMessages();
     // The dialog leaves nothing behind: windows, DCs, GDI objects, memory.
@@ -323,10 +295,17 @@ TEST_F(FileDialogTest, SaveAsTypedNameComesBackWithoutAnExtension) {
   EXPECT_FALSE(Exists(dir_ + "/OUT"));           // no test file was created
 }
 
+// The application's Save As asks first (OFN_OVERWRITEPROMPT: below, and
+// the ui tests); without that flag an existing name comes back as it is.
 TEST_F(FileDialogTest, SaveAsExistingFileIsReturnedWithoutAQuestion) {
   TestTrace(TRUE);
   TypeAndEnter("a.bmp");
-  ASSERT_TRUE(Run(true));
+  ASSERT_TRUE(RunDialog([&] {
+    PrepareFileDialog(parent_, buf_, 80,
+                      OFN_HIDEREADONLY | OFN_PATHMUSTEXIST |
+                          OFN_NOTESTFILECREATE);
+    return GetSaveFileName(&g_ofn);
+  }));
   TestTrace(FALSE);
   EXPECT_EQ(std::string(buf_), dir_ + "/a.bmp");
   EXPECT_EQ(std::string(TestTraceText()).find("MessageBox"), std::string::npos)

@@ -58,7 +58,7 @@ TEST_F(FreeDIBTest, WithoutAPictureTouchesNothing) {
 }
 
 TEST_F(FreeDIBTest, ReleasesInfoBitsPaletteInOrder) {
-  BmpSpec s;
+  BmpFields s;
   s.width  = 2;
   s.height = 2;
   s.table  = MakeTable(256, 4);
@@ -77,7 +77,7 @@ TEST_F(FreeDIBTest, ReleasesInfoBitsPaletteInOrder) {
 // A 24-bit picture's palette is the stock one: FreeDIB's DeleteObject
 // leaves it intact, and the next 24-bit load gets the same one again.
 TEST_F(FreeDIBTest, StockPaletteSurvives) {
-  BmpSpec s;
+  BmpFields s;
   s.bitCount     = 24;
   s.width        = 3;
   s.height       = 2;

@@ -53,7 +53,7 @@ protected:
   }
 
   // Expects a file to load and convert exactly as its plain form does.
-  void ExpectSameAsPlain(const Bytes &file, const BmpSpec &plain,
+  void ExpectSameAsPlain(const Bytes &file, const BmpFields &plain,
                          int warnings = 0) {
     Loaded got  = LoadAndConvert(file, "file.bmp");
     Loaded want = LoadAndConvert(BuildBmp(plain), "plain.bmp");
@@ -68,9 +68,9 @@ protected:
     EXPECT_EQ(got.outputs, want.outputs);
   }
 
-  static BmpSpec Plain(uint16_t bits, int32_t width, int32_t height,
-                       const Bytes &pixels) {
-    BmpSpec s;
+  static BmpFields Plain(uint16_t bits, int32_t width, int32_t height,
+                         const Bytes &pixels) {
+    BmpFields s;
     s.bitCount     = bits;
     s.width        = width;
     s.height       = height;
@@ -104,10 +104,10 @@ TEST_F(ModernDIBTest, LaterHeadersAndTopDownRowsReadAsPlain) {
         SCOPED_TRACE(std::to_string(header) + "-byte header, " +
                      std::to_string(bits) + " bits" +
                      (topDown ? ", top-down" : ""));
-        size_t stride = size_t(DIBRowStride(5, bits));
-        BmpSpec plain = Plain(bits, 5, 3, Pattern(stride * 3, uint8_t(bits)));
-        BmpSpec s     = plain;
-        s.headerSize  = header;
+        size_t stride   = size_t(DIBRowStride(5, bits));
+        BmpFields plain = Plain(bits, 5, 3, Pattern(stride * 3, uint8_t(bits)));
+        BmpFields s     = plain;
+        s.headerSize    = header;
         if (topDown) {
           s.height = -3;
           s.pixels = RowsTurned(plain.pixels, stride);
@@ -121,15 +121,15 @@ TEST_F(ModernDIBTest, LaterHeadersAndTopDownRowsReadAsPlain) {
 // A top-down file whose pixel data ends early is missing its bottom rows:
 // they stay 0, and the rows it holds are in their places.
 TEST_F(ModernDIBTest, ShortTopDownFileLosesItsBottomRows) {
-  BmpSpec s = Plain(8, 4, 4, Pattern(16));
-  s.height  = -4;
+  BmpFields s = Plain(8, 4, 4, Pattern(16));
+  s.height    = -4;
   s.pixels.resize(10); // the top two rows and half the third
   Bytes top = s.pixels;
   Bytes want(16, 0);
   std::copy(top.begin(), top.begin() + 4, want.begin() + 12); // top row
   std::copy(top.begin() + 4, top.begin() + 8, want.begin() + 8);
   std::copy(top.begin() + 8, top.begin() + 10, want.begin() + 4);
-  BmpSpec plain = Plain(8, 4, 4, want);
+  BmpFields plain = Plain(8, 4, 4, want);
   ExpectSameAsPlain(BuildBmp(s), plain, 1);
 }
 
@@ -226,11 +226,11 @@ TEST_F(ModernDIBTest, RunLengthStreamsDecodeToThePlainPicture) {
   };
   for (const RleCase &c : cases) {
     SCOPED_TRACE(c.name);
-    BmpSpec plain = Plain(c.bits, c.width, c.height, c.pixels);
-    BmpSpec s     = plain;
-    s.compression = c.bits == 8 ? 1 : 2;
-    s.sizeImage   = uint32_t(c.stream.size());
-    s.pixels      = c.stream;
+    BmpFields plain = Plain(c.bits, c.width, c.height, c.pixels);
+    BmpFields s     = plain;
+    s.compression   = c.bits == 8 ? 1 : 2;
+    s.sizeImage     = uint32_t(c.stream.size());
+    s.pixels        = c.stream;
     ExpectSameAsPlain(BuildBmp(s), plain, c.warnings);
   }
 }
@@ -259,8 +259,8 @@ TEST_F(ModernDIBTest, LongStreamAcrossReadPieces) {
   stream.push_back(0);
   stream.push_back(1);
   ASSERT_GT(stream.size(), 32768u + 1000);
-  BmpSpec plain    = Plain(8, width, height, pixels);
-  BmpSpec s        = plain;
+  BmpFields plain  = Plain(8, width, height, pixels);
+  BmpFields s      = plain;
   s.headerSize     = 124;
   s.compression    = 1;
   s.pixels         = stream;
@@ -294,7 +294,7 @@ TEST_F(ModernDIBTest, LongStreamAcrossReadPieces) {
 // A read error inside the stream, and no memory for the working block:
 // the load fails and gives back everything.
 TEST_F(ModernDIBTest, RunLengthFailuresReleaseEverything) {
-  BmpSpec s        = Plain(8, 4, 2, {4, 1, 0, 0, 4, 2, 0, 1});
+  BmpFields s      = Plain(8, 4, 2, {4, 1, 0, 0, 4, 2, 0, 1});
   s.compression    = 1;
   std::string path = WriteFile("rle.bmp", BuildBmp(s));
   const struct {
@@ -340,7 +340,7 @@ TEST_F(ModernDIBTest, OffsetsFrom2GBOnAreBeyondTheEnd) {
   for (uint32_t compression : {0u, 1u}) {
     for (uint32_t off : {0x80000000u, 0xFFFFFFF0u}) {
       SCOPED_TRACE(std::to_string(compression) + " at " + std::to_string(off));
-      BmpSpec s     = Plain(8, 4, 2, {4, 1, 0, 0, 4, 2, 0, 1});
+      BmpFields s   = Plain(8, 4, 2, {4, 1, 0, 0, 4, 2, 0, 1});
       s.compression = compression;
       s.offBits     = off;
       Loaded got    = LoadAndConvert(BuildBmp(s), "far.bmp");

@@ -29,16 +29,16 @@ protected:
   }
 
   // A valid 8-bit 4 x 3 file, 1078 bytes of headers and table.
-  static BmpSpec EightBit() {
-    BmpSpec s;
+  static BmpFields EightBit() {
+    BmpFields s;
     s.width  = 4;
     s.height = 3;
     s.table  = MakeTable(256, 4);
     s.pixels = Pattern(12);
     return s;
   }
-  static BmpSpec TwentyFourBit() {
-    BmpSpec s;
+  static BmpFields TwentyFourBit() {
+    BmpFields s;
     s.bitCount = 24;
     s.width    = 3;
     s.height   = 2;
@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(ReadDIBTest, EightBitLoadsHeaderTablePaletteAndPixels) {
-  BmpSpec s      = EightBit();
+  BmpFields s    = EightBit();
   s.sizeImage    = 999; // never trusted
   s.xPels        = 2835;
   s.yPels        = -7;
@@ -105,7 +105,7 @@ TEST_F(ReadDIBTest, CallsOfASuccessfulLoad) {
 }
 
 TEST_F(ReadDIBTest, TwentyFourBitHasNoTableAndTheStockPalette) {
-  BmpSpec s   = TwentyFourBit();
+  BmpFields s = TwentyFourBit();
   s.clrUsed   = 16;               // announces a table that is not read
   s.gap       = MakeTable(16, 4); // bytes where a table would stand
   s.sizeImage = 1;
@@ -129,7 +129,7 @@ TEST_F(ReadDIBTest, TwentyFourBitHasNoTableAndTheStockPalette) {
 }
 
 TEST_F(ReadDIBTest, CoreHeaderIsWidenedToTheFortyByteForm) {
-  BmpSpec s;
+  BmpFields s;
   s.headerSize = 12;
   s.bitCount   = 4;
   s.width      = 5;
@@ -183,7 +183,7 @@ TEST_F(ReadDIBTest, TableSizeFollowsTheBitCountAlone) {
   } cases[] = {{40, 1, 8, 2},   {12, 1, 6, 2},      {40, 4, 64, 16},
                {12, 4, 48, 16}, {40, 8, 1024, 256}, {12, 8, 768, 256}};
   for (const auto &c : cases) {
-    BmpSpec s;
+    BmpFields s;
     s.headerSize = c.headerSize;
     s.bitCount   = c.bits;
     s.width      = 1;
@@ -225,7 +225,7 @@ TEST_F(ReadDIBTest, ShortTableIsReadShort) {
     SCOPED_TRACE(std::to_string(c.headerSize) + "/" + std::to_string(c.bits) +
                  " bits, biClrUsed " + std::to_string(c.clrUsed));
     int colors = 1 << c.bits;
-    BmpSpec s;
+    BmpFields s;
     s.headerSize     = c.headerSize;
     s.bitCount       = c.bits;
     s.width          = 2;
@@ -259,7 +259,7 @@ TEST_F(ReadDIBTest, ShortTableIsReadShort) {
 
   // A valid 8-bit file with a 2-entry table, far smaller than 1 KB, and
   // the same file cut within those two entries.
-  BmpSpec s;
+  BmpFields s;
   s.clrUsed  = 2;
   s.table    = MakeTable(2, 4);
   s.pixels   = {1, 0, 0, 0};
@@ -280,7 +280,7 @@ struct RefusalCase {
 };
 
 Bytes WithHeaderSize(uint32_t size) {
-  BmpSpec s;
+  BmpFields s;
   s.headerSize = size;
   Bytes b      = BuildBmp(s);
   b.resize(14 + 4);
@@ -290,7 +290,7 @@ Bytes WithHeaderSize(uint32_t size) {
 }
 
 Bytes WithFormat(uint16_t bits, uint32_t compression, int32_t height = 2) {
-  BmpSpec s;
+  BmpFields s;
   s.bitCount    = bits;
   s.compression = compression;
   s.width       = 2;
@@ -300,14 +300,14 @@ Bytes WithFormat(uint16_t bits, uint32_t compression, int32_t height = 2) {
 }
 
 TEST_F(ReadDIBTest, RefusedFiles) {
-  BmpSpec valid = EightBit();
-  Bytes good    = BuildBmp(valid);
-  BmpSpec core;
+  BmpFields valid = EightBit();
+  Bytes good      = BuildBmp(valid);
+  BmpFields core;
   core.headerSize           = 12;
   core.bitCount             = 16;
-  BmpSpec v5Spec            = valid;
-  v5Spec.headerSize         = 124;
-  Bytes v5                  = BuildBmp(v5Spec);
+  BmpFields v5Fields        = valid;
+  v5Fields.headerSize       = 124;
+  Bytes v5                  = BuildBmp(v5Fields);
   const RefusalCase cases[] = {
       {"empty", {}, DIB_ERR_EOF},
       {"13 bytes", Bytes(good.begin(), good.begin() + 13), DIB_ERR_EOF},
@@ -494,7 +494,7 @@ TEST_F(ReadDIBTest, EveryFailingStepReleasesWhatItHolds) {
 // before. The block is first given back dirty so that a missing clear
 // would show.
 TEST_F(ReadDIBTest, ShortPixelDataWarnsAndZeroesTheRest) {
-  BmpSpec s;
+  BmpFields s;
   s.width  = 64;
   s.height = 16; // 1024 bytes of pixels at 8 bits
   s.table  = MakeTable(256, 4);
@@ -504,7 +504,7 @@ TEST_F(ReadDIBTest, ShortPixelDataWarnsAndZeroesTheRest) {
     Bytes file;
     size_t kept;
   };
-  BmpSpec beyond     = s;
+  BmpFields beyond   = s;
   beyond.offBits     = 5000; // at or beyond the end: the first read is short
   const Case cases[] = {{"cut", BuildBmp(s), 300},
                         {"offset beyond end", BuildBmp(beyond), 0}};
@@ -537,7 +537,7 @@ TEST_F(ReadDIBTest, ShortPixelDataWarnsAndZeroesTheRest) {
 }
 
 TEST_F(ReadDIBTest, ShortChunkInTheMiddleStopsTheRead) {
-  BmpSpec s;
+  BmpFields s;
   s.width          = 256;
   s.height         = 512; // 131072 bytes: four chunks
   s.table          = MakeTable(256, 4);
@@ -560,8 +560,8 @@ TEST_F(ReadDIBTest, ShortChunkInTheMiddleStopsTheRead) {
 }
 
 TEST_F(ReadDIBTest, LongerPixelDataReadsOnlyTheComputedSize) {
-  BmpSpec s = TwentyFourBit();
-  s.pixels  = Pattern(100);
+  BmpFields s = TwentyFourBit();
+  s.pixels    = Pattern(100);
   DIBIMAGE img{};
   ASSERT_EQ(Load(BuildBmp(s), &img), DIB_OK);
   EXPECT_EQ(PixelBytes(img), Bytes(s.pixels.begin(), s.pixels.begin() + 24));
@@ -572,7 +572,7 @@ TEST_F(ReadDIBTest, LongerPixelDataReadsOnlyTheComputedSize) {
 // 640 x 480 at 8 bits: 307200 bytes in nine chunks of 32768 and one of
 // 12288, into one block; row 102 runs across the first 64 KB boundary.
 TEST_F(ReadDIBTest, LargePictureIsReadInChunksIntoOneBlock) {
-  BmpSpec s;
+  BmpFields s;
   s.width          = 640;
   s.height         = 480;
   s.table          = MakeTable(256, 4);
@@ -638,7 +638,7 @@ TEST_F(ReadDIBTest, OutOfRangePicturesAreRefusedAtLoad) {
     SCOPED_TRACE(std::to_string(c.headerSize) + ": " + std::to_string(c.width) +
                  " x " + std::to_string(c.height) + " at " +
                  std::to_string(c.bits));
-    BmpSpec s;
+    BmpFields s;
     s.headerSize = c.headerSize;
     s.bitCount   = c.bits;
     s.width      = c.width;

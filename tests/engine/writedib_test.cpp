@@ -16,10 +16,11 @@ using Lines = std::vector<std::string>;
 class WriteDIBTest : public EngineTest {
 protected:
   // Loads a small picture of the given depth (with a 256-, 16- or 2-entry
-  // table as the depth asks) whose pixels are a pattern.
+  // table as the depth asks) whose pixels are a pattern; `fields` gets
+  // the file's fields.
   DIBIMAGE LoadSource(uint16_t bits, int32_t width, int32_t height,
-                      BmpSpec *spec = nullptr) {
-    BmpSpec s;
+                      BmpFields *fields = nullptr) {
+    BmpFields s;
     s.bitCount = bits;
     s.width    = width;
     s.height   = height;
@@ -30,8 +31,8 @@ protected:
     s.pixels = Pattern(size_t(DIBRowStride(width, bits)) * size_t(height));
     DIBIMAGE img{};
     EXPECT_EQ(Load(BuildBmp(s), &img, "src.bmp"), DIB_OK);
-    if (spec)
-      *spec = s;
+    if (fields)
+      *fields = s;
     return img;
   }
 
@@ -98,7 +99,7 @@ TEST_F(WriteDIBTest, HeadersSizesAndWrites) {
   for (const SizeCase &c : cases) {
     SCOPED_TRACE(std::to_string(c.bits) + " bits, " + std::to_string(c.width) +
                  "x" + std::to_string(c.height));
-    BmpSpec s;
+    BmpFields s;
     DIBIMAGE img    = LoadSource(c.bits, 5, 3, &s);
     Bytes info      = Block(img.hInfo);
     std::string out = Path("out.bmp");
@@ -172,7 +173,7 @@ TEST_F(WriteDIBTest, CallOrder) {
 // Same size: the pixels come back unchanged but for the padding, which
 // is zero, and the header is the header block as loaded.
 TEST_F(WriteDIBTest, SameSizeCopiesPixelsWithZeroPadding) {
-  BmpSpec s;
+  BmpFields s;
   s.width     = 3;
   s.height    = 2;
   s.table     = MakeTable(256, 4);
@@ -194,7 +195,7 @@ TEST_F(WriteDIBTest, SameSizeCopiesPixelsWithZeroPadding) {
 }
 
 TEST_F(WriteDIBTest, CoreHeaderSourceGivesTheFortyByteForm) {
-  BmpSpec s;
+  BmpFields s;
   s.headerSize = 12;
   s.bitCount   = 4;
   s.width      = 2;
@@ -244,7 +245,7 @@ TEST_F(WriteDIBTest, ColourCountsDescribeTheTableWritten) {
     SCOPED_TRACE(std::to_string(c.bits) + " bits, " +
                  std::to_string(c.clrUsed) + "/" +
                  std::to_string(c.clrImportant));
-    BmpSpec s;
+    BmpFields s;
     s.bitCount     = c.bits;
     s.width        = 2;
     s.height       = 2;
@@ -276,7 +277,7 @@ TEST_F(WriteDIBTest, ColourCountsDescribeTheTableWritten) {
 // The reader has closed the file, so it can be rewritten in place; the
 // picture in memory stays as loaded.
 TEST_F(WriteDIBTest, OutputMayBeTheSourceFile) {
-  BmpSpec s;
+  BmpFields s;
   DIBIMAGE img    = LoadSource(24, 3, 3, &s);
   Bytes pixels    = Block(img.hBits);
   std::string src = Path("src.bmp");

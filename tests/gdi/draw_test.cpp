@@ -135,49 +135,6 @@ TEST(LineTo, NullPenDrawsNothingButMoves) {
   EXPECT_EQ(MoveTo(c.hdc(), 1, 1), (DWORD)MAKELONG(7, 0));
 }
 
-// The sunken light-grey frame of the main window, step by step.
-void Draw3DFrame(HDC hdc, const RECT &rc) {
-  FillRect(hdc, &rc, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
-  HPEN dark = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
-  SelectObject(hdc, dark);
-  MoveTo(hdc, rc.left, rc.bottom - 1);
-  LineTo(hdc, rc.left, rc.top);
-  LineTo(hdc, rc.right, rc.top);
-  DeleteObject(SelectObject(hdc, GetStockObject(WHITE_PEN)));
-  MoveTo(hdc, rc.right - 1, rc.top + 1);
-  LineTo(hdc, rc.right - 1, rc.bottom - 1);
-  LineTo(hdc, rc.left, rc.bottom - 1);
-}
-
-TEST(Draw3DFrameRecipe, EveryEdgeAndCornerPixel) {
-  TESTCOUNTS before{};
-  TestGetCounts(&before);
-  Canvas c(24, 20);
-  const int l = 3, t = 2, r = 19, b = 15;
-  Draw3DFrame(c.hdc(), R(l, t, r, b));
-  for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 24; ++x) {
-      uint32_t want = kBackdrop;
-      if (x >= l && x < r && y >= t && y < b) {
-        want = kLtGray;
-        if (x == r - 1 && y >= t + 1)
-          want = kWhite;
-        if (y == b - 1 && x >= l + 1)
-          want = kWhite;
-        if (x == l || y == t)
-          want = kDkGray;
-      }
-      ASSERT_EQ(c.At(x, y), want) << x << "," << y;
-    }
-  EXPECT_EQ(c.At(l, t), kDkGray);
-  EXPECT_EQ(c.At(r - 1, t), kDkGray);
-  EXPECT_EQ(c.At(l, b - 1), kDkGray);
-  EXPECT_EQ(c.At(r - 1, b - 1), kWhite);
-  TESTCOUNTS counts{};
-  TestGetCounts(&counts);
-  EXPECT_EQ(counts.pens, before.pens); // the dark pen was deleted
-}
-
 // The 8 x 8 background: white where x and y are both odd.
 HBRUSH DottedBrush() {
   uint8_t bits[8 * 8 * 4];

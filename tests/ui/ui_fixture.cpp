@@ -2,6 +2,8 @@
 // file and window helpers that its tests share.
 #include "ui_fixture.h"
 
+#include "bmpbuild.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,61 +55,40 @@ std::string ExpectedIniPath() {
   return std::string(buf) + ".INI";
 }
 
-static void Put16(std::string &s, uint32_t v) {
-  s.push_back(char(v & 0xFF));
-  s.push_back(char((v >> 8) & 0xFF));
-}
-static void Put32(std::string &s, uint32_t v) {
-  Put16(s, v & 0xFFFF);
-  Put16(s, v >> 16);
-}
-
 std::string EncodeBmp(const TestBitmap &bmp) {
-  int stride         = ((bmp.width * bmp.bitCount + 31) / 32) * 4;
-  int tableSize      = bmp.bitCount == 24 ? 0 : (1 << bmp.bitCount);
-  uint32_t offBits   = 14 + 40 + 4 * uint32_t(tableSize);
-  uint32_t imageSize = uint32_t(stride) * uint32_t(bmp.height);
-
-  std::string s;
-  s += "BM";
-  Put32(s, offBits + imageSize); // bfSize
-  Put32(s, 0);                   // bfReserved1, bfReserved2
-  Put32(s, offBits);             // bfOffBits
-  Put32(s, 40);                  // biSize
-  Put32(s, uint32_t(bmp.width)); // biWidth
-  Put32(s, uint32_t(bmp.height));
-  Put16(s, 1); // biPlanes
-  Put16(s, uint32_t(bmp.bitCount));
-  Put32(s, 0); // biCompression
-  Put32(s, imageSize);
-  Put32(s, 2835); // biXPelsPerMeter
-  Put32(s, 2835);
-  Put32(s, 0); // biClrUsed
-  Put32(s, 0); // biClrImportant
+  const size_t stride = BmpRowStride(bmp.width, bmp.bitCount);
+  const int tableSize = bmp.bitCount == 24 ? 0 : (1 << bmp.bitCount);
+  BmpFields f;
+  f.width     = bmp.width;
+  f.height    = bmp.height;
+  f.bitCount  = uint16_t(bmp.bitCount);
+  f.sizeImage = uint32_t(stride * size_t(bmp.height));
+  f.xPels     = 2835;
+  f.yPels     = 2835;
   for (int i = 0; i < tableSize; i++) {
     uint32_t c = i < int(bmp.colors.size()) ? bmp.colors[i] : 0;
-    s.push_back(char(c & 0xFF));
-    s.push_back(char((c >> 8) & 0xFF));
-    s.push_back(char((c >> 16) & 0xFF));
-    s.push_back(0);
+    f.table.insert(f.table.end(),
+                   {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), 0});
   }
+  // Rows bottom-up, as the file stores them.
+  f.pixels.assign(stride * size_t(bmp.height), 0);
   for (int y = bmp.height - 1; y >= 0; y--) {
-    std::string row(size_t(stride), '\0');
+    uint8_t *row = &f.pixels[size_t(bmp.height - 1 - y) * stride];
     for (int x = 0; x < bmp.width; x++) {
       uint32_t p = bmp.pixels[size_t(y) * bmp.width + x];
       if (bmp.bitCount == 24) {
-        row[x * 3]     = char(p & 0xFF);
-        row[x * 3 + 1] = char((p >> 8) & 0xFF);
-        row[x * 3 + 2] = char((p >> 16) & 0xFF);
+        row[x * 3]     = uint8_t(p);
+        row[x * 3 + 1] = uint8_t(p >> 8);
+        row[x * 3 + 2] = uint8_t(p >> 16);
       } else {
         int bit      = x * bmp.bitCount;
         int shift    = 8 - bmp.bitCount - bit % 8;
-        row[bit / 8] = char(uint8_t(row[bit / 8]) | (p << shift));
+        row[bit / 8] = uint8_t(row[bit / 8] | (p << shift));
       }
     }
-    s += row;
   }
-  return s;
+  Bytes b = BuildBmp(f);
+  return std::string(b.begin(), b.end());
 }
 
 TestBitmap SolidBitmap(int width, int height, uint32_t rgb) {

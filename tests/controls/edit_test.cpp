@@ -1,11 +1,11 @@
 // edit_test.cpp - the EDIT control: keys and selection, notifications,
 // limits, UTF-8 text, scrolling, the mouse, the clipboard keys, painting.
-#include "commdlg_fixture.h"
+#include "window_fixture.h"
 
 #include <string>
 #include <vector>
 
-using namespace cdtest;
+using namespace wintest;
 
 namespace {
 

@@ -1,11 +1,11 @@
 // listbox_test.cpp - the LISTBOX control: the item messages and their
 // errors, sorting, keys and mouse with their notifications, scrolling.
-#include "commdlg_fixture.h"
+#include "window_fixture.h"
 
 #include <string>
 #include <vector>
 
-using namespace cdtest;
+using namespace wintest;
 
 namespace {
 

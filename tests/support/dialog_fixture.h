@@ -1,6 +1,7 @@
-// dialog_fixture.h - what the dialog tests share: a headless screen, a
-// main window class that logs its messages, an About-like dialog
-// procedure, and a runner that drives nested loops step by step.
+// dialog_fixture.h - what the dialog, button, menu and message box tests
+// share: a headless screen, a main window class that logs its messages,
+// an About-like dialog procedure, and a runner that drives nested loops
+// step by step.
 #pragma once
 
 #include "win16.h"

@@ -1,7 +1,7 @@
 // caret_clipboard_test.cpp - the one caret (drawn by inverting, hidden
 // and shown in pairs) and the clipboard, inside the process and through
 // the display's hooks.
-#include "commdlg_fixture.h"
+#include "window_fixture.h"
 #include "../display/display.h"
 #include "user.h"
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-using namespace cdtest;
+using namespace wintest;
 
 namespace {
 

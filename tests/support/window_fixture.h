@@ -1,6 +1,7 @@
-// commdlg_fixture.h - the headless screen for the control and file dialog
-// tests: a parent window that records the notifications it receives, and
-// a script of steps run from the idle hook while a modal loop waits.
+// window_fixture.h - the headless screen for the tests of the controls,
+// the caret, the clipboard and the file dialogs: a parent window that records
+// the notifications it receives, and a script of steps run from the idle hook
+// while a modal loop waits.
 #pragma once
 
 #include "win16.h"
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace cdtest {
+namespace wintest {
 
 // One WM_COMMAND a control sent to its parent.
 struct Notification {
@@ -75,4 +76,4 @@ private:
   int overruns_ = 0;
 };
 
-} // namespace cdtest
+} // namespace wintest

@@ -1,11 +1,11 @@
 // combo_test.cpp - the COMBOBOX control as a drop-down list: the item
 // messages, the keys open and closed, the mouse, the notifications.
-#include "commdlg_fixture.h"
+#include "window_fixture.h"
 
 #include <string>
 #include <vector>
 
-using namespace cdtest;
+using namespace wintest;
 
 namespace {
 

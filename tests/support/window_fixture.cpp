@@ -1,10 +1,10 @@
-// commdlg_fixture.cpp - the headless screen, the recording parent window
-// and the idle-hook script of the commdlg tests.
-#include "commdlg_fixture.h"
+// window_fixture.cpp - the headless screen, the recording parent window
+// and the idle-hook script of the window tests.
+#include "window_fixture.h"
 
 #include "user.h"
 
-namespace cdtest {
+namespace wintest {
 
 std::vector<Notification> &Received() {
   static std::vector<Notification> r;
@@ -41,7 +41,7 @@ void HeadlessTest::SetUp() {
     wc.hInstance     = 1;
     wc.hbrBackground = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
     wc.hCursor       = LoadCursor(0, IDC_ARROW);
-    wc.lpszClassName = "CommdlgTestParent";
+    wc.lpszClassName = "RecordingParent";
     registered       = RegisterClass(&wc) != 0;
     ASSERT_TRUE(registered);
   }
@@ -58,9 +58,9 @@ void HeadlessTest::TearDown() {
 }
 
 HWND HeadlessTest::MakeParent(int x, int y, int cx, int cy) {
-  parent_ = CreateWindow("CommdlgTestParent", "Test",
-                         WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, cx, cy, 0, 0,
-                         1, nullptr);
+  parent_ =
+      CreateWindow("RecordingParent", "Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                   x, y, cx, cy, 0, 0, 1, nullptr);
   EXPECT_NE(parent_, 0);
   SetActiveWindow(parent_);
   TestPumpMessages();
@@ -166,4 +166,4 @@ void Script::Hook(void *self) {
     PostMessage(active, WM_CLOSE, 0, 0);
 }
 
-} // namespace cdtest
+} // namespace wintest

@@ -1,5 +1,5 @@
 // dialog_fixture.cpp - the shared test window class, dialog procedure and
-// step runner of the dialog tests.
+// step runner of the dialog, button, menu and message box tests.
 #include "dialog_fixture.h"
 
 #include <cstring>

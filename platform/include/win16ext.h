@@ -1,0 +1,106 @@
+/*
+ * win16ext.h - what this platform adds to the Windows 3.1 API.
+ *
+ * Each name here is either our own or a later Windows' name that the 3.1
+ * headers lacked; each says why the program or the platform needs it.
+ * win16.h includes this header at its end, so code written against
+ * win16.h sees these too; code that uses one may include it by name to
+ * say so.
+ */
+#ifndef WIN16_WIN16EXT_H
+#define WIN16_WIN16EXT_H
+
+#include "windef.h"
+
+/* --------------------------------------------------------------- KERNEL */
+
+/* The longest path the platform's file calls accept, terminating NUL
+ * included: Linux paths are far longer than 3.1's 128 bytes, and callers
+ * size their path buffers by it. */
+#define WIN16_MAX_PATH 4096
+
+/* A file replaced in one step, so that a failed write never destroys it
+ * (3.1 has no such calls; the engine's writer needs them). */
+
+/* Creates a new, empty file in the folder of the file that lpszTarget
+ * names (for a symlink, its final target's folder), opened for reading
+ * and writing, and puts the new file's name into lpszTempName, a buffer
+ * of WIN16_MAX_PATH bytes. The file gets the permission bits of an
+ * existing target, or 0666 less the umask. HFILE_ERROR when the target
+ * exists but is not a regular file or may not be written, when it is a
+ * symlink that leads nowhere, or when the folder takes no new file. */
+HFILE _lcreattemp(LPCSTR lpszTarget, LPSTR lpszTempName);
+/* Puts the closed file lpszTempName in lpszTarget's place by a rename; a
+ * symlink's final target is replaced and the link kept. 0, or HFILE_ERROR
+ * with nothing changed. */
+HFILE _lreplace(LPCSTR lpszTempName, LPCSTR lpszTarget);
+/* Removes a file, so that a temporary file of a failed write is not left
+ * behind (3.1 removes through OpenFile, which we do not provide). 0, or
+ * HFILE_ERROR. */
+HFILE _lremove(LPCSTR lpszPathName);
+
+/* GlobalFlags of a handle that names no block (a later Windows' name):
+ * tells a stale handle from a block with no flags. */
+#define GMEM_INVALID_HANDLE 0x8000
+
+/* ------------------------------------------------------------------ GDI */
+
+/* GetNearestPaletteIndex of a handle that names no palette, so that the
+ * caller can tell it from index 0. */
+#define PALETTE_INDEX_INVALID 0xFFFF
+
+/* The kinds of object in the GDI object table (later Windows' names), so
+ * that the platform and its tests can say which kind a handle names. */
+#define OBJ_PEN 1
+#define OBJ_BRUSH 2
+#define OBJ_DC 3
+#define OBJ_PAL 5
+#define OBJ_FONT 6
+#define OBJ_BITMAP 7
+#define OBJ_REGION 8
+#define OBJ_ICON 32 /* our own: icons and cursors live in the same table */
+
+/* ----------------------------------------------------------------- USER */
+
+/* Whether a resource name is a number made by MAKEINTRESOURCE (a later
+ * Windows' macro): the loaders take both kinds of name. */
+#define IS_INTRESOURCE(p) (((uintptr_t)(p) >> 16) == 0)
+
+/* The mouse wheel (from later Windows), so that list boxes scroll with
+ * it: wParam is the signed wheel delta (120 per notch, positive away from
+ * the user), lParam the screen point. The mouse messages' range ends at
+ * it, so that message filters take it. */
+#define WM_MOUSEWHEEL 0x020A
+#define WM_MOUSELAST 0x020A
+#define WHEEL_DELTA 120
+
+/* WM_KEYDOWN / WM_SYSKEYDOWN lParam: bit 29 is set while Alt is down.
+ * A name for the bit, so that key handlers do not spell it out. */
+#define KF_ALTDOWN_LPARAM 0x20000000L
+
+/* The check and push states of BM_GETCHECK and BM_GETSTATE (later
+ * Windows' names), so that buttons and dialogs name them. */
+#define BST_UNCHECKED 0
+#define BST_CHECKED 1
+#define BST_INDETERMINATE 2
+#define BST_PUSHED 4
+#define BST_FOCUS 8
+
+/* A dialog template's request for the flat look with a normal-weight font
+ * (a later Windows' style); without it dialogs write in bold, as 3.1's
+ * did. The dialog manager reads it. */
+#define DS_3DLOOK 0x0004L
+
+/* A window procedure's pointer: GWL_WNDPROC's 32 bits cannot hold one
+ * here, so windows are subclassed through these. */
+WNDPROCPTR GetWindowProc(HWND hwnd);
+WNDPROCPTR SetWindowProc(HWND hwnd, WNDPROCPTR proc);
+
+/* The screen's size in device pixels, LOWORD the width and HIWORD the
+ * height. SM_CXSCREEN and SM_CYSCREEN give the logical screen, which is
+ * smaller when the display draws each pixel magnified (a 3840 x 2160
+ * screen at scale 2 is 1920 x 1080 to them); "Screen Size" needs the
+ * real one. */
+DWORD GetScreenPixelSize(void);
+
+#endif /* WIN16_WIN16EXT_H */

@@ -1,0 +1,284 @@
+// sdl_smoke.cpp - opens a real window on the SDL display, paints known
+// colours, moves, minimizes, restores and closes it, reading the screen
+// back through the X server (ImageMagick's import) at each step.
+// Run by sdl_smoke.sh under Xvfb. The tests share one main window, made
+// once for the suite, and run in their order here, each going on from
+// where the one before left it (the window moved, minimized, restored).
+#include "smoke.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+HWND g_watched    = 0; // a window that must not be activated
+int g_activations = 0;
+
+LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ACTIVATE && hwnd == g_watched && LOWORD(wParam) != WA_INACTIVE)
+    ++g_activations;
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    HBRUSH b = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(hdc, &rc, b);
+    DeleteObject(b);
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  if (msg == WM_DESTROY) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// The colour of one screen pixel as the X server has it.
+unsigned long ScreenPixel(int x, int y) {
+  std::string cmd = "import -window root -crop 1x1+" + std::to_string(x) + "+" +
+                    std::to_string(y) + " -depth 8 txt:- 2>/dev/null";
+  FILE *p = popen(cmd.c_str(), "r");
+  if (!p)
+    return ~0ul;
+  char line[256];
+  unsigned long rgb = ~0ul;
+  while (fgets(line, sizeof line, p)) {
+    const char *hash = strchr(line, '#');
+    if (hash && line[0] != '#')
+      rgb = strtoul(hash + 1, nullptr, 16) & 0xFFFFFF;
+  }
+  pclose(p);
+  return rgb;
+}
+
+void Expect(const char *what, int x, int y, unsigned long want) {
+  unsigned long got = ScreenPixel(x, y);
+  EXPECT_EQ(got, want) << what << ": pixel (" << x << "," << y << ") is "
+                       << std::hex << got << ", expected " << want;
+}
+
+// The SDL window that stands for `hwnd`.
+SDL_Window *NativeOf(HWND hwnd) {
+  for (Uint32 id = 1; id < 64; ++id)
+    if (SDL_Window *w = SDL_GetWindowFromID(id))
+      if (HWND(uintptr_t(SDL_GetWindowData(w, "id"))) == hwnd)
+        return w;
+  return nullptr;
+}
+
+void PushKey(SDL_Window *w, Uint32 type, SDL_Keycode sym, Uint16 mod) {
+  SDL_Event e{};
+  e.type           = type;
+  e.key.windowID   = SDL_GetWindowID(w);
+  e.key.state      = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = sym;
+  e.key.keysym.mod = mod;
+  SDL_PushEvent(&e);
+}
+
+void PushFocusGained(SDL_Window *w) {
+  SDL_Event e{};
+  e.type            = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(w);
+  e.window.event    = SDL_WINDOWEVENT_FOCUS_GAINED;
+  SDL_PushEvent(&e);
+}
+
+void PushText(SDL_Window *w, const char *text) {
+  SDL_Event e{};
+  e.type          = SDL_TEXTINPUT;
+  e.text.windowID = SDL_GetWindowID(w);
+  snprintf(e.text.text, sizeof e.text.text, "%s", text);
+  SDL_PushEvent(&e);
+}
+
+void Keys(const char *xdotoolArgs) {
+  std::string cmd = std::string("xdotool key ") + xdotoolArgs;
+  if (system(cmd.c_str()) != 0)
+    ADD_FAILURE() << cmd << " failed";
+}
+
+HWND g_main     = 0;
+bool g_menuSeen = false;
+
+// Runs in the system menu's loop: the menu opens upwards from the icon,
+// its items white above it; then R chooses Restore.
+void CALLBACK MenuShown(HWND, UINT, UINT id, DWORD) {
+  KillTimer(0, id);
+  g_menuSeen = true;
+  RECT ic;
+  GetWindowRect(g_main, &ic);
+  Expect("icon's system menu", ic.left + 60, ic.top - 20, 0xFFFFFF);
+  Keys("r");
+}
+
+class SdlSmoke : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    if (!RegisterSmokeClass("Smoke", Proc))
+      return;
+    g_main = CreateSmokeMain("Smoke", "Smoke test", 100, 100, 200, 150);
+    if (!g_main)
+      return;
+    ShowWindow(g_main, SW_SHOWNORMAL);
+    UpdateWindow(g_main);
+    Pump(500);
+  }
+  static void TearDownTestSuite() {
+    if (g_main && IsWindow(g_main))
+      DestroyWindow(g_main);
+  }
+  void SetUp() override {
+    ASSERT_NE(g_main, 0) << "no main window";
+    ASSERT_TRUE(IsWindow(g_main)) << "the main window is gone";
+  }
+};
+
+TEST_F(SdlSmoke, PaintsTheClientTheOutlineAndTheActiveCaption) {
+  Expect("client", 100 + 100, 100 + 80, 0xFF0000);
+  Expect("outline", 100, 100 + 80, 0x000000);
+  Expect("active caption", 100 + 150, 100 + 3, 0x000080);
+}
+
+TEST_F(SdlSmoke, MovedWindowLeavesItsOldPlace) {
+  SetWindowPos(g_main, 0, 300, 250, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  Pump(500);
+  Expect("moved client", 300 + 100, 250 + 80, 0xFF0000);
+  EXPECT_NE(ScreenPixel(100 + 20, 100 + 80), 0xFF0000ul)
+      << "the old place still shows the window";
+}
+
+// No window manager here: the window stands as its icon at the bottom
+// left, as on the headless screen (this class has none: a white box).
+TEST_F(SdlSmoke, MinimizedWindowStandsAsItsIconBottomLeft) {
+  ShowWindow(g_main, SW_MINIMIZE);
+  Pump(500);
+  EXPECT_TRUE(IsIconic(g_main)) << "not minimized";
+  EXPECT_NE(ScreenPixel(300 + 100, 250 + 80), 0xFF0000ul)
+      << "the minimized window is still shown";
+  RECT ic;
+  GetWindowRect(g_main, &ic);
+  EXPECT_EQ(ic.left, 22) << "icon rectangle";
+  EXPECT_EQ(ic.top, 768 - 54) << "icon rectangle";
+  EXPECT_EQ(ic.right - ic.left, 32) << "icon rectangle";
+  Expect("icon outline", ic.left, ic.top + 10, 0x000000);
+  Expect("icon inside", ic.left + 16, ic.top + 16, 0xFFFFFF);
+  EXPECT_EQ(GetActiveWindow(), g_main) << "the icon lost the activation";
+}
+
+// Alt+Space opens the icon's system menu, R restores. Without a window
+// manager the X focus passes through the menu's new window and back,
+// and SDL then reports the Alt still held as pressed again: that must
+// not close the menu as a fresh Alt would. Replayed here in SDL's order.
+TEST_F(SdlSmoke, AltSpaceThenRRestoresDespiteAReReportedAlt) {
+  SDL_Window *nw = NativeOf(g_main);
+  ASSERT_NE(nw, nullptr) << "no SDL window for the main window";
+  PushKey(nw, SDL_KEYDOWN, SDLK_LALT, KMOD_LALT);
+  PushKey(nw, SDL_KEYDOWN, SDLK_SPACE, KMOD_LALT);
+  PushKey(nw, SDL_KEYUP, SDLK_SPACE, KMOD_LALT);
+  PushFocusGained(nw);
+  PushKey(nw, SDL_KEYDOWN, SDLK_LALT, KMOD_LALT);
+  PushKey(nw, SDL_KEYUP, SDLK_LALT, KMOD_NONE);
+  PushKey(nw, SDL_KEYDOWN, SDLK_r, KMOD_NONE);
+  PushText(nw, "r");
+  PushKey(nw, SDL_KEYUP, SDLK_r, KMOD_NONE);
+  Pump(500);
+  EXPECT_FALSE(IsIconic(g_main))
+      << "Alt+Space, R (with a re-reported Alt) did not restore";
+}
+
+// The same with real keys through the X server: menu shown, then R.
+TEST_F(SdlSmoke, RealAltSpaceShowsTheIconMenuAndRRestores) {
+  ShowWindow(g_main, SW_MINIMIZE);
+  Pump(500);
+  // The menu's loop runs inside Pump: look at it and press R from a timer.
+  g_menuSeen = false;
+  SetTimer(0, 0, 500, MenuShown);
+  Keys("alt+space");
+  Pump(1500);
+  EXPECT_TRUE(g_menuSeen) << "the timer never ran";
+  EXPECT_FALSE(IsIconic(g_main)) << "xdotool Alt+Space, R did not restore";
+  ShowWindow(g_main, SW_RESTORE);
+  Pump(500);
+  Expect("restored client", 300 + 100, 250 + 80, 0xFF0000);
+  Expect("restored outline", 300, 250 + 80, 0x000000);
+}
+
+// Popups shown without activation (a drop-down list) stay inactive,
+// although the display hands a newly shown window the X focus.
+TEST_F(SdlSmoke, PopupsShownWithoutActivationStayInactive) {
+  struct Case {
+    const char *name;
+    int show; // ShowWindow command, or -1 for SetWindowPos
+  } cases[] = {{"SW_SHOWNOACTIVATE", SW_SHOWNOACTIVATE},
+               {"SW_SHOWNA", SW_SHOWNA},
+               {"SWP_NOACTIVATE|SWP_SHOWWINDOW", -1}};
+  for (const Case &c : cases) {
+    SetActiveWindow(g_main);
+    Pump(200);
+    HWND p = CreateWindow("Smoke", "", WS_POPUP | WS_BORDER, 700, 100, 80, 60,
+                          g_main, 0, SmokeInstance(), nullptr);
+    g_watched     = p;
+    g_activations = 0;
+    if (c.show >= 0)
+      ShowWindow(p, c.show);
+    else
+      SetWindowPos(p, HWND_TOP, 700, 100, 80, 60,
+                   SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    Pump(400);
+    EXPECT_EQ(GetActiveWindow(), g_main) << c.name << ": popup activated";
+    EXPECT_EQ(g_activations, 0) << c.name << ": WM_ACTIVATE to the popup";
+    Expect(c.name, 700 + 40, 100 + 30, 0xFF0000);
+    g_watched = 0;
+    DestroyWindow(p);
+    Pump(200);
+  }
+}
+
+// A window placed while hidden (as a program restoring its saved place,
+// or a message box centring itself, does) must show at that place.
+TEST_F(SdlSmoke, WindowPlacedWhileHiddenShowsAtItsPlace) {
+  HWND h2 =
+      CreateWindow("Smoke", "Hidden move", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                   40, 40, 160, 120, 0, 0, SmokeInstance(), nullptr);
+  ASSERT_NE(h2, 0);
+  MoveWindow(h2, 620, 420, 160, 120, FALSE);
+  SetWindowPos(h2, 0, 640, 440, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ShowWindow(h2, SW_SHOWNORMAL);
+  UpdateWindow(h2);
+  Pump(500);
+  Expect("hidden-moved client", 640 + 80, 440 + 80, 0xFF0000);
+  Expect("hidden-moved outline", 640, 440 + 80, 0x000000);
+  EXPECT_NE(ScreenPixel(40 + 80, 40 + 80), 0xFF0000ul)
+      << "the window shows at its creation place";
+  // Hidden again, moved, shown: the new place wins again.
+  ShowWindow(h2, SW_HIDE);
+  Pump(200);
+  SetWindowPos(h2, 0, 500, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ShowWindow(h2, SW_SHOWNORMAL);
+  Pump(500);
+  Expect("re-shown client", 500 + 80, 120 + 80, 0xFF0000);
+  DestroyWindow(h2);
+  Pump(200);
+}
+
+TEST_F(SdlSmoke, CloseCommandEndsTheMessageLoop) {
+  PostMessage(g_main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  MSG m;
+  while (GetMessage(&m, 0, 0, 0)) {
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  EXPECT_FALSE(IsWindow(g_main)) << "not closed";
+}
+
+} // namespace
+
+int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
+  return RunSmokeTests(hInstance, "sdl_smoke");
+}
