@@ -681,6 +681,48 @@ bool ParseColor(std::string raw, uint32_t &rgb) {
   return true;
 }
 
+// The colour table of im: for a bitmap every listed colour in order,
+// padded with black to 2^BITS (bits 0: as few as hold them); for icons
+// and cursors the opaque colours. Gives each colour key its index.
+std::map<std::string, uint8_t> ColorTable(Image &im,
+                                          const std::vector<ColorEntry> &colors,
+                                          int bits, const std::string &what,
+                                          const Token &at, const Token &end) {
+  std::map<std::string, uint8_t> index;
+  int opaque = 0;
+  for (const ColorEntry &e : colors) {
+    if (e.transparent) {
+      index[e.key] = 0xFF;
+      continue;
+    }
+    if (opaque == 256)
+      Fail(at.file, e.line, what + " has more than 256 colours");
+    index[e.key] = (uint8_t)opaque++;
+    im.colors.push_back(e.rgb);
+  }
+  // The line of the first colour that does not fit into `limit` entries.
+  auto firstExcess = [&](int limit) {
+    int n = 0;
+    for (const ColorEntry &e : colors)
+      if (!e.transparent && ++n > limit)
+        return e.line;
+    return end.line;
+  };
+  if (bits == 0)
+    bits = im.kind != WIN16_RES_BITMAP ? (opaque <= 16 ? 4 : 8)
+           : opaque <= 2               ? 1
+           : opaque <= 16              ? 4
+                                       : 8;
+  if (opaque > (1 << bits))
+    Fail(at.file, firstExcess(1 << bits),
+         what + " lists " + std::to_string(opaque) + " colours; BITS " +
+             std::to_string(bits) + " allows " + std::to_string(1 << bits));
+  if (im.kind == WIN16_RES_BITMAP)
+    im.colors.resize((size_t)1 << bits, 0);
+  im.bitCount = bits;
+  return index;
+}
+
 Image Parser::ParseImage(const std::string &name, int kind, const Token &at) {
   const std::string what = KindName(kind) + " '" + name + "'";
   Token begin            = Next();
@@ -763,40 +805,8 @@ Image Parser::ParseImage(const std::string &name, int kind, const Token &at) {
   if (!hasPixels)
     Error(end, what + " has no PIXELS");
 
-  // The colour table: for a bitmap every listed colour in order, padded
-  // with black to 2^BITS; for icons and cursors the opaque colours.
-  std::map<std::string, uint8_t> index;
-  int opaque = 0;
-  for (const ColorEntry &e : colors) {
-    if (e.transparent) {
-      index[e.key] = 0xFF;
-      continue;
-    }
-    if (opaque == 256)
-      Fail(at.file, e.line, what + " has more than 256 colours");
-    index[e.key] = (uint8_t)opaque++;
-    im.colors.push_back(e.rgb);
-  }
-  // The line of the first colour that does not fit into `limit` entries.
-  auto firstExcess = [&](int limit) {
-    int n = 0;
-    for (const ColorEntry &e : colors)
-      if (!e.transparent && ++n > limit)
-        return e.line;
-    return end.line;
-  };
-  if (bits == 0)
-    bits = kind != WIN16_RES_BITMAP ? (opaque <= 16 ? 4 : 8)
-           : opaque <= 2            ? 1
-           : opaque <= 16           ? 4
-                                    : 8;
-  if (opaque > (1 << bits))
-    Fail(at.file, firstExcess(1 << bits),
-         what + " lists " + std::to_string(opaque) + " colours; BITS " +
-             std::to_string(bits) + " allows " + std::to_string(1 << bits));
-  if (kind == WIN16_RES_BITMAP)
-    im.colors.resize((size_t)1 << bits, 0);
-  im.bitCount = bits;
+  std::map<std::string, uint8_t> index =
+      ColorTable(im, colors, bits, what, at, end);
 
   if (width < 0) {
     if (kind == WIN16_RES_BITMAP) {
