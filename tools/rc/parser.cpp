@@ -182,6 +182,8 @@ private:
   int64_t ParseExpr(int64_t *cleared = nullptr);
   int64_t ParseTerm(int64_t *cleared);
   int16_t ParseInt16(const char *what, bool allowUnsigned);
+  // "x, y, width, height" in dialog units.
+  void ParseBox(int16_t &x, int16_t &y, int16_t &cx, int16_t &cy);
   uint32_t ParseStyle(uint32_t defaults);
   std::string ParseString(const char *what);
   std::string ParseName(const char *what);
@@ -419,6 +421,16 @@ int16_t Parser::ParseInt16(const char *what, bool allowUnsigned) {
   return (int16_t)(uint16_t)(v & 0xFFFF);
 }
 
+void Parser::ParseBox(int16_t &x, int16_t &y, int16_t &cx, int16_t &cy) {
+  x = ParseInt16("x", false);
+  Expect(',');
+  y = ParseInt16("y", false);
+  Expect(',');
+  cx = ParseInt16("width", false);
+  Expect(',');
+  cy = ParseInt16("height", false);
+}
+
 uint32_t Parser::ParseStyle(uint32_t defaults) {
   int64_t cleared = 0;
   int64_t v       = ParseExpr(&cleared);
@@ -507,13 +519,7 @@ void Parser::ParseScript(std::vector<Dialog> &dialogs,
 Dialog Parser::ParseDialog(const std::string &name) {
   Dialog d;
   d.name = name;
-  d.x    = ParseInt16("x", false);
-  Expect(',');
-  d.y = ParseInt16("y", false);
-  Expect(',');
-  d.cx = ParseInt16("width", false);
-  Expect(',');
-  d.cy = ParseInt16("height", false);
+  ParseBox(d.x, d.y, d.cx, d.cy);
   // As in the original format: without STYLE a bordered popup; CAPTION
   // brings the caption bar and FONT the flag that says a font is given.
   uint32_t style  = WS_POPUP | WS_BORDER | WS_SYSMENU;
@@ -615,13 +621,7 @@ Control Parser::ParseControl(const Token &kw) {
     Expect(',');
     c.style = ParseStyle(childStyle);
     Expect(',');
-    c.x = ParseInt16("x", false);
-    Expect(',');
-    c.y = ParseInt16("y", false);
-    Expect(',');
-    c.cx = ParseInt16("width", false);
-    Expect(',');
-    c.cy = ParseInt16("height", false);
+    ParseBox(c.x, c.y, c.cx, c.cy);
     return c;
   }
   for (const ControlForm &f : kControlForms) {
