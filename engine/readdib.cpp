@@ -2,8 +2,10 @@
 // an OS/2 1.x, a Windows 3.x, a V4 or a V5 header, uncompressed or RLE8 or
 // RLE4, into a DIBIMAGE that always holds a plain bottom-up picture.
 //
-// Every failing step releases what the call has acquired so far, in the
-// reverse order of acquiring, and leaves the caller's record untouched.
+// Every failing step leaves through one way out, which releases what the
+// call has acquired so far (the pixel block, the header block, the
+// palette, the file, in that order) and leaves the caller's record
+// untouched.
 #include "dib.h"
 
 #include <string.h>
@@ -28,24 +30,6 @@ WORD ReadExact(HFILE hFile, void *lpBuffer, UINT count) {
   if (got == 0xFFFF)
     return DIB_ERR_READ;
   return DIB_OK;
-}
-
-void ReleaseHeader(HGLOBAL hInfo, HFILE hFile) {
-  GlobalUnlock(hInfo);
-  GlobalFree(hInfo);
-  _lclose(hFile);
-}
-
-// A failed pixel read gives back everything the load holds by then, in
-// the reverse order of taking it.
-void ReleasePixels(HGLOBAL hBits, HGLOBAL hInfo, HPALETTE hPalette,
-                   HFILE hFile) {
-  GlobalUnlock(hBits);
-  GlobalFree(hBits);
-  GlobalUnlock(hInfo);
-  GlobalFree(hInfo);
-  DeleteObject(hPalette);
-  _lclose(hFile);
 }
 
 WORD GetLE16(const BYTE *p) {
@@ -80,14 +64,30 @@ void TurnRowsOver(LPBYTE lpBits, DWORD dwStride, DWORD dwRows) {
   }
 }
 
+// The failing steps of ReadDIBFile: each sets the result and leaves
+// through its one cleanup path.
+#define FAIL(result)                                                           \
+  do {                                                                         \
+    code = (result);                                                           \
+    goto fail;                                                                 \
+  } while (0)
+#define TRY(step)                                                              \
+  do {                                                                         \
+    code = (step);                                                             \
+    if (code != DIB_OK)                                                        \
+      goto fail;                                                               \
+  } while (0)
+
 } // namespace
 
 WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
   BITMAPFILEHEADER bmfh;
   LPBITMAPINFOHEADER lpbi;
   LPBYTE lpInfo;
-  HGLOBAL hInfo, hLogPal, hBits;
-  HPALETTE hPalette;
+  // What the call holds: 0, or no palette, until acquired.
+  HGLOBAL hInfo = 0, hBits = 0, hLogPal;
+  HPALETTE hPalette = 0;
+  BOOL bPalette     = FALSE;
   LPLOGPALETTE lpPal;
   LPBYTE lpBits;
   HFILE hFile;
@@ -98,56 +98,34 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
 
   hFile = _lopen(lpszPath, OF_READ);
   if (hFile == HFILE_ERROR)
-    return DIB_ERR_OPEN;
+    FAIL(DIB_ERR_OPEN);
 
   // The length is tested before the mark: a 10-byte "BM" file is short.
-  code = ReadExact(hFile, &bmfh, sizeof bmfh);
-  if (code != DIB_OK) {
-    _lclose(hFile);
-    return code;
-  }
-  if (bmfh.bfType != BFT_BITMAP) {
-    _lclose(hFile);
-    return DIB_ERR_NOTDIB;
-  }
+  TRY(ReadExact(hFile, &bmfh, sizeof bmfh));
+  if (bmfh.bfType != BFT_BITMAP)
+    FAIL(DIB_ERR_NOTDIB);
 
   // Zero-filled whatever the bit depth: the unused colour places stay 0.
   hInfo = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DIB_INFO_SIZE);
-  if (!hInfo) {
-    _lclose(hFile);
-    return DIB_ERR_MEMORY;
-  }
+  if (!hInfo)
+    FAIL(DIB_ERR_MEMORY);
   lpInfo = (LPBYTE)GlobalLock(hInfo);
   lpbi   = (LPBITMAPINFOHEADER)lpInfo;
 
-  code = ReadExact(hFile, lpInfo, 4);
-  if (code != DIB_OK) {
-    ReleaseHeader(hInfo, hFile);
-    return code;
-  }
+  TRY(ReadExact(hFile, lpInfo, 4));
   // Later steps ask this, not biSize: a converted core header says 40.
   dwHeaderSize = lpbi->biSize;
   if (dwHeaderSize != INFO_HEADER_SIZE && dwHeaderSize != CORE_HEADER_SIZE &&
-      dwHeaderSize != V4_HEADER_SIZE && dwHeaderSize != V5_HEADER_SIZE) {
-    ReleaseHeader(hInfo, hFile);
-    return DIB_ERR_NOTDIB;
-  }
-  code = ReadExact(hFile, lpInfo + 4,
-                   (UINT)((dwHeaderSize < INFO_HEADER_SIZE ? dwHeaderSize
-                                                           : INFO_HEADER_SIZE) -
-                          4));
-  if (code != DIB_OK) {
-    ReleaseHeader(hInfo, hFile);
-    return code;
-  }
+      dwHeaderSize != V4_HEADER_SIZE && dwHeaderSize != V5_HEADER_SIZE)
+    FAIL(DIB_ERR_NOTDIB);
+  TRY(ReadExact(hFile, lpInfo + 4,
+                (UINT)((dwHeaderSize < INFO_HEADER_SIZE ? dwHeaderSize
+                                                        : INFO_HEADER_SIZE) -
+                       4)));
   if (dwHeaderSize > INFO_HEADER_SIZE) {
     // A V4 or V5 header: its first 40 bytes are the header; the rest is
     // read past, and the file is from here on one with a 40-byte header.
-    code = ReadExact(hFile, skipped, (UINT)(dwHeaderSize - INFO_HEADER_SIZE));
-    if (code != DIB_OK) {
-      ReleaseHeader(hInfo, hFile);
-      return code;
-    }
+    TRY(ReadExact(hFile, skipped, (UINT)(dwHeaderSize - INFO_HEADER_SIZE)));
     lpbi->biSize = INFO_HEADER_SIZE;
     dwHeaderSize = INFO_HEADER_SIZE;
   }
@@ -168,15 +146,11 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
   }
 
   // Compression is tested before the bit count.
-  if (!KnownCompression(lpbi)) {
-    ReleaseHeader(hInfo, hFile);
-    return DIB_ERR_COMPRESSED;
-  }
+  if (!KnownCompression(lpbi))
+    FAIL(DIB_ERR_COMPRESSED);
   if (lpbi->biBitCount != 1 && lpbi->biBitCount != 4 && lpbi->biBitCount != 8 &&
-      lpbi->biBitCount != 24) {
-    ReleaseHeader(hInfo, hFile);
-    return DIB_ERR_NOTDIB;
-  }
+      lpbi->biBitCount != 24)
+    FAIL(DIB_ERR_NOTDIB);
   bRLE = lpbi->biCompression != BI_RGB;
 
   // A 40-byte header's negative height is a top-down picture; it is held
@@ -191,10 +165,8 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
   // Refused before anything is sized by it: a picture the resampler
   // cannot take, or whose 32-bit size would wrap to a block smaller than
   // its header promises to the preview.
-  if (!DIBSizeInRange(lpbi->biWidth, lpbi->biHeight, lpbi->biBitCount)) {
-    ReleaseHeader(hInfo, hFile);
-    return DIB_ERR_SIZE;
-  }
+  if (!DIBSizeInRange(lpbi->biWidth, lpbi->biHeight, lpbi->biBitCount))
+    FAIL(DIB_ERR_SIZE);
 
   // The size the file claims is never trusted. Within the range it fits
   // in 32 bits.
@@ -212,12 +184,8 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
   if (dwColors <= 256) {
     // The table directly follows the information header; no seek.
     UINT cbEntry = dwHeaderSize == INFO_HEADER_SIZE ? 4 : 3;
-    code         = ReadExact(hFile, lpInfo + INFO_HEADER_SIZE,
-                             (UINT)(dwEntries * cbEntry));
-    if (code != DIB_OK) {
-      ReleaseHeader(hInfo, hFile);
-      return code;
-    }
+    TRY(ReadExact(hFile, lpInfo + INFO_HEADER_SIZE,
+                  (UINT)(dwEntries * cbEntry)));
     if (dwHeaderSize == CORE_HEADER_SIZE) {
       // RGBTRIPLE to RGBQUAD in place, from the last entry down, so that
       // no entry is overwritten before it has moved.
@@ -234,10 +202,8 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
 
     hLogPal = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT,
                           PALETTE_BLOCK_HEAD + 4 * dwColors);
-    if (!hLogPal) {
-      ReleaseHeader(hInfo, hFile);
-      return DIB_ERR_MEMORY;
-    }
+    if (!hLogPal)
+      FAIL(DIB_ERR_MEMORY);
     lpPal                = (LPLOGPALETTE)GlobalLock(hLogPal);
     lpPal->palVersion    = 0x300;
     lpPal->palNumEntries = (WORD)dwColors;
@@ -255,18 +221,15 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
   } else {
     hPalette = (HPALETTE)GetStockObject(DEFAULT_PALETTE);
   }
+  // Held from here on, even a 0 one: a failure still deletes it.
+  bPalette = TRUE;
 
   // Not cleared when every byte is read from the file or zeroed below; an
   // RLE stream sets only the pixels it names, the others stay 0.
   hBits = GlobalAlloc(bRLE ? GMEM_MOVEABLE | GMEM_ZEROINIT : GMEM_MOVEABLE,
                       lpbi->biSizeImage);
-  if (!hBits) {
-    GlobalUnlock(hInfo);
-    GlobalFree(hInfo);
-    DeleteObject(hPalette);
-    _lclose(hFile);
-    return DIB_ERR_MEMORY;
-  }
+  if (!hBits)
+    FAIL(DIB_ERR_MEMORY);
   lpBits = (LPBYTE)GlobalLock(hBits);
 
   // bfOffBits is unsigned. One of 2^31 or more lies beyond the end of any
@@ -282,8 +245,7 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
     if (code == DIB_ERR_EOF) {
       MessageBox(hwndOwner, g_szWarningText, g_szWarningCaption, MB_OK);
     } else if (code != DIB_OK) {
-      ReleasePixels(hBits, hInfo, hPalette, hFile);
-      return code;
+      goto fail;
     }
     // From here on a plain picture to the preview, the label and the
     // writer.
@@ -307,10 +269,8 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
       memset(lpBits + dwPlace + got, 0, dwLeft - got);
       break;
     }
-    if (got == 0xFFFF) {
-      ReleasePixels(hBits, hInfo, hPalette, hFile);
-      return DIB_ERR_READ;
-    }
+    if (got == 0xFFFF)
+      FAIL(DIB_ERR_READ);
     dwLeft -= got;
     dwPlace += got;
   }
@@ -327,4 +287,22 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
   lpImage->hBits    = hBits;
   lpImage->hPalette = hPalette;
   return DIB_OK;
+
+fail:
+  if (hBits) {
+    GlobalUnlock(hBits);
+    GlobalFree(hBits);
+  }
+  if (hInfo) {
+    GlobalUnlock(hInfo);
+    GlobalFree(hInfo);
+  }
+  if (bPalette)
+    DeleteObject(hPalette);
+  if (hFile != HFILE_ERROR)
+    _lclose(hFile);
+  return code;
 }
+
+#undef TRY
+#undef FAIL

@@ -9,7 +9,7 @@ set -euo pipefail
 # the format test lists the tracked sources with git.
 PACKAGES=(
   cmake make git g++ pkg-config clang clang-format libclang-rt-14-dev
-  libsdl2-dev libfreetype-dev libfontconfig1-dev fonts-liberation
+  libsdl2-dev libfreetype-dev libfontconfig1-dev libpng-dev fonts-liberation
   fonts-wine fonts-droid-fallback
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick python3 python3-pil

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the normal build, the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded
-# fuzzing run of the bitmap reader. A failing phase does not stop the later
-# ones; the closing line counts both test runs and the exit status is
-# non-zero when anything failed. Each phase's time is printed at the end.
+# fuzzing run of the bitmap reader. The normal and sanitizer builds treat
+# warnings as errors, so that none can land. A failing phase does not stop
+# the later ones; the closing line counts both test runs and the exit
+# status is non-zero when anything failed. Each phase's time is printed at
+# the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,11 +47,12 @@ tests() {
 }
 
 configure_release() {
-  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVESTROLA_WERROR=ON >/dev/null
 }
 configure_sanitize() {
   cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVESTROLA_ASAN=ON \
-    -DVESTROLA_UBSAN=ON -DVESTROLA_BENCH=OFF >/dev/null
+    -DVESTROLA_UBSAN=ON -DVESTROLA_BENCH=OFF -DVESTROLA_WERROR=ON >/dev/null
 }
 configure_fuzz() {
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

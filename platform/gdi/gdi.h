@@ -121,12 +121,12 @@ void FillSurfaceRect(const DrawContext &ctx, const IRect &r,
 void PlotPixel(const DrawContext &ctx, int sx, int sy, uint32_t color,
                int rop2);
 
-// Palette device internals (palette.cpp).
+// Palette device internals (palette/device.cpp).
 bool PaletteDeviceActive();
 // Called when DCs are destroyed; drops cached data that names them.
 void ForgetPaletteDC(HDC hdc);
 
-// Text (text.cpp): frees a font's renderer data.
+// The font mapper (fontmap.cpp): frees a font's renderer data.
 void ReleaseFontFace(FontObject *font);
 
 // Raster fonts (rasterfonts.cpp). The .fon file that holds the raster

@@ -1,5 +1,6 @@
 // objects.cpp - the GDI calls that make, query and delete pens, brushes,
-// fonts, bitmaps and palettes. Drawing lives in platform/gdi.
+// fonts and bitmaps. Drawing lives in platform/gdi, palettes in
+// platform/palette.
 #include "../kernel/kstate.h"
 #include "gdiobj.h"
 #include "hooks.h"
@@ -13,7 +14,6 @@ using namespace win16;
 
 namespace {
 
-constexpr int kMaxPaletteEntries = 1024;
 // Far more than any bitmap a 16-bit program makes; keeps a bad size from
 // asking for gigabytes.
 constexpr int64_t kMaxBitmapPixels = int64_t(1) << 26;
@@ -101,55 +101,6 @@ int GetObject(HGDIOBJ hObject, int cbBuffer, void *lpObject) {
 BOOL UnrealizeObject(HGDIOBJ hObject) {
   GdiObject *o = FindGdiObject(hObject);
   return o && (o->type == OBJ_BRUSH || o->type == OBJ_PAL) ? TRUE : FALSE;
-}
-
-HPALETTE CreatePalette(const LOGPALETTE *lplgpl) {
-  kernel::Trace("CreatePalette");
-  if (!lplgpl || lplgpl->palVersion != 0x300 || lplgpl->palNumEntries == 0 ||
-      lplgpl->palNumEntries > kMaxPaletteEntries)
-    return 0;
-  try {
-    auto p = std::make_unique<PaletteObject>();
-    p->entries.assign(lplgpl->palPalEntry,
-                      lplgpl->palPalEntry + lplgpl->palNumEntries);
-    return AddGdiObject(std::move(p));
-  } catch (const std::bad_alloc &) {
-    return 0;
-  }
-}
-
-UINT GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT nEntries,
-                       PALETTEENTRY *lppe) {
-  auto *p = FindGdiObjectAs<PaletteObject>(hpal, OBJ_PAL);
-  if (!p)
-    return 0;
-  size_t count = p->entries.size();
-  if (!lppe)
-    return static_cast<UINT>(count); // how many there are
-  if (iStart >= count)
-    return 0;
-  size_t n = std::min<size_t>(nEntries, count - iStart);
-  std::copy_n(p->entries.begin() + iStart, n, lppe);
-  return static_cast<UINT>(n);
-}
-
-UINT GetNearestPaletteIndex(HPALETTE hpal, COLORREF crColor) {
-  auto *p = FindGdiObjectAs<PaletteObject>(hpal, OBJ_PAL);
-  if (!p || p->entries.empty())
-    return PALETTE_INDEX_INVALID;
-  int r = GetRValue(crColor), g = GetGValue(crColor), b = GetBValue(crColor);
-  UINT best     = 0;
-  long bestDist = -1;
-  for (size_t i = 0; i < p->entries.size(); ++i) {
-    const PALETTEENTRY &e = p->entries[i];
-    long dr = e.peRed - r, dg = e.peGreen - g, db = e.peBlue - b;
-    long d = dr * dr + dg * dg + db * db;
-    if (bestDist < 0 || d < bestDist) {
-      bestDist = d;
-      best     = static_cast<UINT>(i);
-    }
-  }
-  return best;
 }
 
 HPEN CreatePen(int fnPenStyle, int nWidth, COLORREF crColor) {

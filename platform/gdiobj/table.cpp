@@ -57,15 +57,6 @@ std::unique_ptr<GdiObject> MakeFont(int height, int width, int weight,
   return f;
 }
 
-// The 20 static colours of the system palette: ten at the bottom, ten at
-// the top.
-const BYTE kDefaultPalette[20][3] = {
-    {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},
-    {0, 0, 128},     {128, 0, 128},   {0, 128, 128},   {192, 192, 192},
-    {192, 220, 192}, {166, 202, 240}, {255, 251, 240}, {160, 160, 164},
-    {128, 128, 128}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
-    {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
-
 // The stock fonts. Heights follow the usual sign rule: positive is the
 // cell height, negative the character height (8 pt at 96 dpi = -11).
 std::unique_ptr<GdiObject> MakeStock(int index) {
@@ -104,12 +95,8 @@ std::unique_ptr<GdiObject> MakeStock(int index) {
   case SYSTEM_FIXED_FONT:
     return MakeFont(15, 8, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN,
                     "Fixedsys");
-  case DEFAULT_PALETTE: {
-    auto p = std::make_unique<PaletteObject>();
-    for (const auto &c : kDefaultPalette)
-      p->entries.push_back(PALETTEENTRY{c[0], c[1], c[2], 0});
-    return p;
-  }
+  case DEFAULT_PALETTE:
+    return MakeDefaultPalette();
   default:
     return nullptr;
   }

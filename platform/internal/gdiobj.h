@@ -2,7 +2,7 @@
 //
 // One table of 16-bit handles holds pens, brushes, fonts, bitmaps,
 // palettes, icons and cursors, and device contexts. The data classes
-// live here so that the KERNEL-level part (palettes, stock objects,
+// live here so that the KERNEL-level part (palette objects, stock objects,
 // DeleteObject), the drawing code and the resource loader agree on them.
 // Pixels are 0x00RRGGBB, rows top-down.
 #pragma once
@@ -44,6 +44,9 @@ struct PaletteObject : GdiObject {
   PaletteObject() : GdiObject(OBJ_PAL) {}
   std::vector<PALETTEENTRY> entries;
 };
+// DEFAULT_PALETTE's entries: the 20 static colours of the system palette
+// (palette/objects.cpp).
+std::unique_ptr<PaletteObject> MakeDefaultPalette();
 
 struct FontObject : GdiObject {
   FontObject() : GdiObject(OBJ_FONT) {}

@@ -2,8 +2,8 @@
 //
 // The resource compiler (tools/rc) turns a script into C++ tables of
 // these structures and registers them at start-up; the dialog manager
-// and LoadIcon / LoadBitmap look them up by name, without regard to case.
-// A name given as MAKEINTRESOURCE(n) is looked up as "#n".
+// and LoadIcon / LoadCursor / LoadBitmap look them up by name, without regard
+// to case. A name given as MAKEINTRESOURCE(n) is looked up as "#n".
 #pragma once
 
 #include "win16.h"
@@ -66,6 +66,9 @@ const ImageResource *FindImageResource(LPCSTR name, int kind);
 // the program's, so that a program's names never hide them or meet them.
 void RegisterSystemResources(const ResourceTable *table);
 const ImageResource *FindSystemImageResource(LPCSTR name, int kind);
+
+// The 0x00RRGGBB colour of a colour-table index of an image resource.
+uint32_t ResourceColor(const ImageResource &res, uint8_t index);
 
 // A CURSOR resource of the program as a shared cursor handle (for
 // LoadCursor with a non-zero instance), or 0 when there is none.

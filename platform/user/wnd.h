@@ -223,7 +223,6 @@ void UpdateKeyState(int vk, bool down);
 void ForgetWindow(HWND hwnd); // focus, capture, activation of a dying window
 
 // --- sysparams.cpp
-HCURSOR StockCursor(LPCSTR name);
 COLORREF SysColor(int index);
 uint32_t SysPixel(int index); // 0x00RRGGBB
 

@@ -305,4 +305,14 @@ TEST(ResourceCursor, CursorKeepsItsHotSpot) {
   EXPECT_EQ(LoadCursorResource("Tile"), 0);
 }
 
+// LoadCursor with the program's instance finds the same shared cursor,
+// by a name in any case, and nothing for an icon's name.
+TEST(ResourceCursor, LoadCursorOfTheProgramIsTheResourceCursor) {
+  HCURSOR h = LoadCursor(1, "pointer");
+  ASSERT_NE(h, 0);
+  EXPECT_EQ(LoadCursorResource("POINTER"), h);
+  EXPECT_EQ(LoadCursor(1, "Tile"), 0);
+  EXPECT_EQ(LoadCursor(1, nullptr), 0);
+}
+
 } // namespace

@@ -1,41 +1,21 @@
-// win16rc - compiles a resource script (dialog templates, icons, cursors
-// and small bitmaps drawn as text) into C++ tables of the structures in
-// platform/internal/resources.h, which register themselves at start-up.
-//
-// Usage: win16rc [--system] SCRIPT.rc OUTPUT.cpp
-// --system registers the tables as the window system's own resources
-// (the stock cursors), which only instance 0 finds.
-// Errors go to standard error as "file:line: message"; the exit status is
-// then 1 and no output file is left behind.
-
+// parser.cpp - the resource compiler's parser: directives (#include of
+// headers for their #defines, #define, #undef) where they stand,
+// expressions over the known names, and the DIALOG, ICON, CURSOR and
+// BITMAP statements, as the compiled model of rc.h.
+#include "rc.h"
 #include "resources.h"
 #include "win16.h"
 
-#include <cstdint>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
-#include <string>
-#include <vector>
+
+namespace win16rc {
 
 namespace {
-
-// ----------------------------------------------------------------- errors
-
-struct CompileError {
-  std::string file;
-  int line;
-  std::string message;
-};
-
-[[noreturn]] void Fail(const std::string &file, int line,
-                       const std::string &message) {
-  throw CompileError{file, line, message};
-}
 
 // ------------------------------------------------------------ names table
 
@@ -155,277 +135,6 @@ bool IsSystemHeader(const std::string &path) {
   return base == "win16.h" || base == "windows.h";
 }
 
-std::string Upper(std::string s) {
-  for (char &c : s)
-    c = (char)toupper((unsigned char)c);
-  return s;
-}
-
-// --------------------------------------------------------------- reading
-
-bool ReadFile(const std::string &path, std::string &text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  text = ss.str();
-  return !in.bad();
-}
-
-// Blanks out // and /* */ comments, keeping every newline so that line
-// numbers stay right, and leaving string contents alone.
-std::string StripComments(const std::string &text, const std::string &file) {
-  std::string out = text;
-  size_t i = 0, n = text.size();
-  int line = 1;
-  while (i < n) {
-    char c = text[i];
-    if (c == '\n') {
-      ++line;
-      ++i;
-    } else if (c == '"') {
-      ++i;
-      while (i < n && text[i] != '\n') {
-        if (text[i] == '\\' && i + 1 < n && text[i + 1] != '\n') {
-          i += 2;
-        } else if (text[i] == '"') {
-          if (i + 1 < n && text[i + 1] == '"') {
-            i += 2; // "" is a quote inside the string
-          } else {
-            ++i;
-            break;
-          }
-        } else {
-          ++i;
-        }
-      }
-    } else if (c == '/' && i + 1 < n && text[i + 1] == '/') {
-      while (i < n && text[i] != '\n')
-        out[i++] = ' ';
-    } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
-      int startLine = line;
-      out[i++]      = ' ';
-      out[i++]      = ' ';
-      while (i < n && !(text[i] == '*' && i + 1 < n && text[i + 1] == '/')) {
-        if (text[i] == '\n')
-          ++line;
-        else
-          out[i] = ' ';
-        ++i;
-      }
-      if (i >= n)
-        Fail(file, startLine, "unterminated comment");
-      out[i++] = ' ';
-      out[i++] = ' ';
-    } else {
-      ++i;
-    }
-  }
-  return out;
-}
-
-std::vector<std::string> SplitLines(const std::string &text) {
-  std::vector<std::string> lines;
-  std::string cur;
-  for (char c : text) {
-    if (c == '\n') {
-      lines.push_back(cur);
-      cur.clear();
-    } else if (c != '\r') {
-      cur += c;
-    }
-  }
-  lines.push_back(cur);
-  return lines;
-}
-
-// ----------------------------------------------------------------- tokens
-
-struct Token {
-  enum Kind { Ident, Number, String, Punct, Directive, End } kind;
-  std::string text; // identifier, raw number, decoded string, punctuation,
-                    // or a directive's line after the '#'
-  int line;
-  std::string file;
-};
-
-bool IsIdentStart(char c) {
-  return isalpha((unsigned char)c) || c == '_';
-}
-bool IsIdentChar(char c) {
-  return isalnum((unsigned char)c) || c == '_';
-}
-
-// Tokenizes one line (without directives). Numbers are taken as whole
-// runs of letters and digits, so a colour such as 7F7F00 stays one token.
-void TokenizeLine(const std::string &s, int line, const std::string &file,
-                  std::vector<Token> &out) {
-  size_t i = 0, n = s.size();
-  while (i < n) {
-    char c = s[i];
-    if (c == ' ' || c == '\t' || c == '\f' || c == '\v') {
-      ++i;
-    } else if (c == '"') {
-      std::string value;
-      ++i;
-      bool closed = false;
-      while (i < n) {
-        char d = s[i];
-        if (d == '"') {
-          if (i + 1 < n && s[i + 1] == '"') {
-            value += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          closed = true;
-          break;
-        }
-        if (d == '\\') {
-          if (i + 1 >= n)
-            break;
-          char e = s[i + 1];
-          switch (e) {
-          case 'n':
-            value += '\n';
-            break;
-          case 't':
-            value += '\t';
-            break;
-          case 'r':
-            value += '\r';
-            break;
-          case 'a':
-            value += '\a';
-            break;
-          case 'b':
-            value += '\b';
-            break;
-          case '0':
-            value += '\0';
-            break;
-          case '\\':
-            value += '\\';
-            break;
-          case '"':
-            value += '"';
-            break;
-          case '\'':
-            value += '\'';
-            break;
-          default:
-            Fail(file, line, std::string("unknown escape '\\") + e + "'");
-          }
-          i += 2;
-          continue;
-        }
-        value += d;
-        ++i;
-      }
-      if (!closed)
-        Fail(file, line, "unterminated string");
-      out.push_back({Token::String, value, line, file});
-    } else if (isdigit((unsigned char)c)) {
-      size_t j = i;
-      while (j < n && IsIdentChar(s[j]))
-        ++j;
-      out.push_back({Token::Number, s.substr(i, j - i), line, file});
-      i = j;
-    } else if (IsIdentStart(c)) {
-      size_t j = i;
-      while (j < n && IsIdentChar(s[j]))
-        ++j;
-      out.push_back({Token::Ident, s.substr(i, j - i), line, file});
-      i = j;
-    } else if (strchr(",|+-(){}~", c)) {
-      out.push_back({Token::Punct, std::string(1, c), line, file});
-      ++i;
-    } else {
-      char buf[64];
-      if ((unsigned char)c < 0x20 || (unsigned char)c >= 0x7F)
-        snprintf(buf, sizeof buf, "unexpected character 0x%02X",
-                 (unsigned char)c);
-      else
-        snprintf(buf, sizeof buf, "unexpected character '%c'", c);
-      Fail(file, line, buf);
-    }
-  }
-}
-
-std::vector<Token> Tokenize(const std::string &text, const std::string &file) {
-  std::vector<Token> tokens;
-  std::vector<std::string> lines = SplitLines(StripComments(text, file));
-  for (size_t k = 0; k < lines.size(); ++k) {
-    const std::string &s = lines[k];
-    int line             = (int)k + 1;
-    size_t p             = s.find_first_not_of(" \t");
-    if (p != std::string::npos && s[p] == '#')
-      tokens.push_back({Token::Directive, s.substr(p + 1), line, file});
-    else
-      TokenizeLine(s, line, file, tokens);
-  }
-  // End of file is reported on the last line, not after its newline.
-  int last = (int)lines.size();
-  if (last > 1 && lines.back().empty())
-    --last;
-  tokens.push_back({Token::End, "", last, file});
-  return tokens;
-}
-
-// Splits UTF-8 into characters (one string each); bytes that are not valid
-// UTF-8 count as one character each, so nothing is lost.
-std::vector<std::string> Utf8Chars(const std::string &s) {
-  std::vector<std::string> chars;
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = (unsigned char)s[i];
-    size_t len      = c < 0x80           ? 1
-                      : (c >> 5) == 0x6  ? 2
-                      : (c >> 4) == 0xE  ? 3
-                      : (c >> 3) == 0x1E ? 4
-                                         : 1;
-    if (i + len > s.size())
-      len = 1;
-    for (size_t k = 1; k < len; ++k)
-      if (((unsigned char)s[i + k] >> 6) != 0x2)
-        len = 1;
-    chars.push_back(s.substr(i, len));
-    i += len;
-  }
-  return chars;
-}
-
-// --------------------------------------------------------- compiled model
-
-struct Control {
-  std::string text;
-  int16_t id;
-  std::string className;
-  uint32_t style;
-  int16_t x, y, cx, cy;
-};
-
-struct Dialog {
-  std::string name;
-  uint32_t style;
-  int16_t x, y, cx, cy;
-  std::string menu, className, caption;
-  int16_t pointSize = 0;
-  std::string faceName;
-  std::vector<Control> controls;
-};
-
-struct Image {
-  std::string name;
-  int kind;
-  int width, height;
-  int bitCount;
-  std::vector<uint32_t> colors; // 0x00RRGGBB
-  std::vector<uint8_t> indices; // 0xFF transparent
-  int hotX = 0, hotY = 0;
-};
-
 // ----------------------------------------------------------------- parser
 
 class Parser {
@@ -473,6 +182,8 @@ private:
   int64_t ParseExpr(int64_t *cleared = nullptr);
   int64_t ParseTerm(int64_t *cleared);
   int16_t ParseInt16(const char *what, bool allowUnsigned);
+  // "x, y, width, height" in dialog units.
+  void ParseBox(int16_t &x, int16_t &y, int16_t &cx, int16_t &cy);
   uint32_t ParseStyle(uint32_t defaults);
   std::string ParseString(const char *what);
   std::string ParseName(const char *what);
@@ -710,6 +421,16 @@ int16_t Parser::ParseInt16(const char *what, bool allowUnsigned) {
   return (int16_t)(uint16_t)(v & 0xFFFF);
 }
 
+void Parser::ParseBox(int16_t &x, int16_t &y, int16_t &cx, int16_t &cy) {
+  x = ParseInt16("x", false);
+  Expect(',');
+  y = ParseInt16("y", false);
+  Expect(',');
+  cx = ParseInt16("width", false);
+  Expect(',');
+  cy = ParseInt16("height", false);
+}
+
 uint32_t Parser::ParseStyle(uint32_t defaults) {
   int64_t cleared = 0;
   int64_t v       = ParseExpr(&cleared);
@@ -798,13 +519,7 @@ void Parser::ParseScript(std::vector<Dialog> &dialogs,
 Dialog Parser::ParseDialog(const std::string &name) {
   Dialog d;
   d.name = name;
-  d.x    = ParseInt16("x", false);
-  Expect(',');
-  d.y = ParseInt16("y", false);
-  Expect(',');
-  d.cx = ParseInt16("width", false);
-  Expect(',');
-  d.cy = ParseInt16("height", false);
+  ParseBox(d.x, d.y, d.cx, d.cy);
   // As in the original format: without STYLE a bordered popup; CAPTION
   // brings the caption bar and FONT the flag that says a font is given.
   uint32_t style  = WS_POPUP | WS_BORDER | WS_SYSMENU;
@@ -906,13 +621,7 @@ Control Parser::ParseControl(const Token &kw) {
     Expect(',');
     c.style = ParseStyle(childStyle);
     Expect(',');
-    c.x = ParseInt16("x", false);
-    Expect(',');
-    c.y = ParseInt16("y", false);
-    Expect(',');
-    c.cx = ParseInt16("width", false);
-    Expect(',');
-    c.cy = ParseInt16("height", false);
+    ParseBox(c.x, c.y, c.cx, c.cy);
     return c;
   }
   for (const ControlForm &f : kControlForms) {
@@ -970,6 +679,48 @@ bool ParseColor(std::string raw, uint32_t &rgb) {
                                     : tolower((unsigned char)ch) - 'a' + 10);
   }
   return true;
+}
+
+// The colour table of im: for a bitmap every listed colour in order,
+// padded with black to 2^BITS (bits 0: as few as hold them); for icons
+// and cursors the opaque colours. Gives each colour key its index.
+std::map<std::string, uint8_t> ColorTable(Image &im,
+                                          const std::vector<ColorEntry> &colors,
+                                          int bits, const std::string &what,
+                                          const Token &at, const Token &end) {
+  std::map<std::string, uint8_t> index;
+  int opaque = 0;
+  for (const ColorEntry &e : colors) {
+    if (e.transparent) {
+      index[e.key] = 0xFF;
+      continue;
+    }
+    if (opaque == 256)
+      Fail(at.file, e.line, what + " has more than 256 colours");
+    index[e.key] = (uint8_t)opaque++;
+    im.colors.push_back(e.rgb);
+  }
+  // The line of the first colour that does not fit into `limit` entries.
+  auto firstExcess = [&](int limit) {
+    int n = 0;
+    for (const ColorEntry &e : colors)
+      if (!e.transparent && ++n > limit)
+        return e.line;
+    return end.line;
+  };
+  if (bits == 0)
+    bits = im.kind != WIN16_RES_BITMAP ? (opaque <= 16 ? 4 : 8)
+           : opaque <= 2               ? 1
+           : opaque <= 16              ? 4
+                                       : 8;
+  if (opaque > (1 << bits))
+    Fail(at.file, firstExcess(1 << bits),
+         what + " lists " + std::to_string(opaque) + " colours; BITS " +
+             std::to_string(bits) + " allows " + std::to_string(1 << bits));
+  if (im.kind == WIN16_RES_BITMAP)
+    im.colors.resize((size_t)1 << bits, 0);
+  im.bitCount = bits;
+  return index;
 }
 
 Image Parser::ParseImage(const std::string &name, int kind, const Token &at) {
@@ -1054,40 +805,8 @@ Image Parser::ParseImage(const std::string &name, int kind, const Token &at) {
   if (!hasPixels)
     Error(end, what + " has no PIXELS");
 
-  // The colour table: for a bitmap every listed colour in order, padded
-  // with black to 2^BITS; for icons and cursors the opaque colours.
-  std::map<std::string, uint8_t> index;
-  int opaque = 0;
-  for (const ColorEntry &e : colors) {
-    if (e.transparent) {
-      index[e.key] = 0xFF;
-      continue;
-    }
-    if (opaque == 256)
-      Fail(at.file, e.line, what + " has more than 256 colours");
-    index[e.key] = (uint8_t)opaque++;
-    im.colors.push_back(e.rgb);
-  }
-  // The line of the first colour that does not fit into `limit` entries.
-  auto firstExcess = [&](int limit) {
-    int n = 0;
-    for (const ColorEntry &e : colors)
-      if (!e.transparent && ++n > limit)
-        return e.line;
-    return end.line;
-  };
-  if (bits == 0)
-    bits = kind != WIN16_RES_BITMAP ? (opaque <= 16 ? 4 : 8)
-           : opaque <= 2            ? 1
-           : opaque <= 16           ? 4
-                                    : 8;
-  if (opaque > (1 << bits))
-    Fail(at.file, firstExcess(1 << bits),
-         what + " lists " + std::to_string(opaque) + " colours; BITS " +
-             std::to_string(bits) + " allows " + std::to_string(1 << bits));
-  if (kind == WIN16_RES_BITMAP)
-    im.colors.resize((size_t)1 << bits, 0);
-  im.bitCount = bits;
+  std::map<std::string, uint8_t> index =
+      ColorTable(im, colors, bits, what, at, end);
 
   if (width < 0) {
     if (kind == WIN16_RES_BITMAP) {
@@ -1127,153 +846,19 @@ Image Parser::ParseImage(const std::string &name, int kind, const Token &at) {
   return im;
 }
 
-// ----------------------------------------------------------------- output
-
-// A C++ string literal; everything but plain printable ASCII as octal, so
-// that no escape can run into the next character.
-std::string Literal(const std::string &s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '?') {
-      out += (char)c;
-    } else {
-      char buf[8];
-      snprintf(buf, sizeof buf, "\\%03o", c);
-      out += buf;
-    }
-  }
-  return out + "\"";
-}
-
-std::string Generate(const std::string &script,
-                     const std::vector<Dialog> &dialogs,
-                     const std::vector<Image> &images, bool system) {
-  std::ostringstream o;
-  o << "// Generated by win16rc from " << script << "; do not edit.\n"
-    << "#include \"resources.h\"\n\nnamespace {\n\n";
-  for (size_t i = 0; i < dialogs.size(); ++i) {
-    const Dialog &d = dialogs[i];
-    if (d.controls.empty())
-      continue;
-    o << "const win16::ControlTemplate kControls" << i << "[] = {\n";
-    for (const Control &c : d.controls) {
-      char style[16];
-      snprintf(style, sizeof style, "0x%08Xu", c.style);
-      o << "    {" << Literal(c.text) << ", " << c.id << ", "
-        << Literal(c.className) << ", " << style << ", " << c.x << ", " << c.y
-        << ", " << c.cx << ", " << c.cy << "},\n";
-    }
-    o << "};\n\n";
-  }
-  if (!dialogs.empty()) {
-    o << "const win16::DialogTemplate kDialogs[] = {\n";
-    for (size_t i = 0; i < dialogs.size(); ++i) {
-      const Dialog &d = dialogs[i];
-      char style[16];
-      snprintf(style, sizeof style, "0x%08Xu", d.style);
-      o << "    {" << Literal(d.name) << ", " << style << ", " << d.x << ", "
-        << d.y << ", " << d.cx << ", " << d.cy << ", " << Literal(d.menu)
-        << ", " << Literal(d.className) << ", " << Literal(d.caption) << ", "
-        << d.pointSize << ", " << Literal(d.faceName) << ", "
-        << d.controls.size() << ", ";
-      if (d.controls.empty())
-        o << "nullptr},\n";
-      else
-        o << "kControls" << i << "},\n";
-    }
-    o << "};\n\n";
-  }
-  for (size_t i = 0; i < images.size(); ++i) {
-    const Image &im = images[i];
-    if (!im.colors.empty()) {
-      o << "const RGBQUAD kColors" << i << "[] = {";
-      for (size_t k = 0; k < im.colors.size(); ++k) {
-        uint32_t c = im.colors[k];
-        o << (k % 4 ? " " : "\n    ") << "{" << (c & 0xFF) << ", "
-          << ((c >> 8) & 0xFF) << ", " << ((c >> 16) & 0xFF) << ", 0},";
-      }
-      o << "\n};\n";
-    }
-    o << "const uint8_t kIndices" << i << "[] = {";
-    for (size_t k = 0; k < im.indices.size(); ++k)
-      o << (k % (size_t)im.width ? " " : "\n    ") << (int)im.indices[k] << ",";
-    o << "\n};\n\n";
-  }
-  if (!images.empty()) {
-    o << "const win16::ImageResource kImages[] = {\n";
-    for (size_t i = 0; i < images.size(); ++i) {
-      const Image &im  = images[i];
-      const char *kind = im.kind == WIN16_RES_ICON     ? "WIN16_RES_ICON"
-                         : im.kind == WIN16_RES_CURSOR ? "WIN16_RES_CURSOR"
-                                                       : "WIN16_RES_BITMAP";
-      o << "    {" << Literal(im.name) << ", " << kind << ", " << im.width
-        << ", " << im.height << ", " << im.bitCount << ", " << im.colors.size()
-        << ", ";
-      if (im.colors.empty())
-        o << "nullptr";
-      else
-        o << "kColors" << i;
-      o << ", kIndices" << i << ", " << im.hotX << ", " << im.hotY << "},\n";
-    }
-    o << "};\n\n";
-  }
-  o << "const win16::ResourceTable kTable = {"
-    << (dialogs.empty() ? "nullptr" : "kDialogs") << ", " << dialogs.size()
-    << ", " << (images.empty() ? "nullptr" : "kImages") << ", " << images.size()
-    << "};\n\n"
-    << "[[maybe_unused]] const bool registered =\n"
-    << "    (win16::"
-    << (system ? "RegisterSystemResources" : "RegisterResources")
-    << "(&kTable), true);\n\n"
-    << "} // namespace\n";
-  return o.str();
-}
-
 } // namespace
 
-int main(int argc, char **argv) {
-  bool system = argc == 4 && strcmp(argv[1], "--system") == 0;
-  if (argc != 3 && !system) {
-    fprintf(stderr, "usage: win16rc [--system] SCRIPT.rc OUTPUT.cpp\n");
-    return 2;
+void ParseScript(std::vector<Token> tokens, std::vector<Dialog> &dialogs,
+                 std::vector<Image> &images) {
+  std::map<std::string, Define> names;
+  for (const auto &b : kBuiltinNames) {
+    Define d;
+    d.hasValue     = true;
+    d.value        = b.second;
+    names[b.first] = d;
   }
-  std::string script = argv[argc - 2], output = argv[argc - 1];
-  try {
-    std::string text;
-    if (!ReadFile(script, text)) {
-      fprintf(stderr, "%s:0: cannot read the script\n", script.c_str());
-      remove(output.c_str());
-      return 1;
-    }
-    std::map<std::string, Define> names;
-    for (const auto &b : kBuiltinNames) {
-      Define d;
-      d.hasValue     = true;
-      d.value        = b.second;
-      names[b.first] = d;
-    }
-    std::vector<Dialog> dialogs;
-    std::vector<Image> images;
-    Parser parser(Tokenize(text, script), names);
-    parser.ParseScript(dialogs, images);
-    std::string code = Generate(script, dialogs, images, system);
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    out << code;
-    out.close();
-    if (!out) {
-      fprintf(stderr, "%s:0: cannot write %s\n", script.c_str(),
-              output.c_str());
-      remove(output.c_str());
-      return 1;
-    }
-  } catch (const CompileError &e) {
-    fprintf(stderr, "%s:%d: %s\n", e.file.c_str(), e.line, e.message.c_str());
-    remove(output.c_str());
-    return 1;
-  } catch (const std::exception &e) {
-    fprintf(stderr, "%s:0: %s\n", script.c_str(), e.what());
-    remove(output.c_str());
-    return 1;
-  }
-  return 0;
+  Parser parser(std::move(tokens), names);
+  parser.ParseScript(dialogs, images);
 }
+
+} // namespace win16rc

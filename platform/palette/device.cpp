@@ -1,8 +1,8 @@
-// palette.cpp - logical palettes in DCs and, on the 256-colour device, the
+// device.cpp - logical palettes in DCs and, on the 256-colour device, the
 // one system palette that every window shares: 20 static colours and 236
 // entries that realisations fill, and the mapping of every drawn colour
-// to its nearest system entry.
-#include "gdi.h"
+// to its nearest system entry. The palette objects are objects.cpp's.
+#include "../gdi/gdi.h"
 #include "user.h"
 
 #include <array>
