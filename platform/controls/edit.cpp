@@ -8,6 +8,7 @@
 // byte offsets, which for ASCII text are the character positions of
 // Windows. The selection is an anchor and an active end (the caret).
 #include "controls.h"
+#include "utf8.h"
 #include "win16.h"
 
 #include <algorithm>
@@ -18,6 +19,9 @@
 #include <vector>
 
 using namespace win16::controls;
+using win16::utf8::CodePointStart;
+using win16::utf8::NextCodePoint;
+using win16::utf8::PrevCodePoint;
 
 namespace {
 
@@ -379,7 +383,7 @@ void Char(HWND hwnd, Edit &e, WPARAM ch) {
   // the clipboard keys are taken at WM_KEYDOWN.
   if (ch < 0x20 || ch == 0x7F)
     return;
-  ReplaceSelection(hwnd, e, EncodeCodePoint(ch), true);
+  ReplaceSelection(hwnd, e, win16::utf8::Encode(ch), true);
 }
 
 // ------------------------------------------------------------- painting

@@ -1,6 +1,7 @@
 // controls.h - private to the EDIT, LISTBOX and COMBOBOX controls and the
-// file dialogs: notification helpers, UTF-8 stepping and the private
-// styles and messages the controls use among themselves.
+// file dialogs: notification helpers, the per-window state and its
+// window procedure, and the private styles and messages the controls use
+// among themselves.
 #pragma once
 
 #include "dialog.h"
@@ -66,14 +67,6 @@ private:
 
 // Height of one text line of a font, in pixels.
 int LineHeight(HWND hwnd, HFONT font);
-
-// UTF-8 stepping: the start of the code point after / before byte pos.
-size_t NextCodePoint(const std::string &s, size_t pos);
-size_t PrevCodePoint(const std::string &s, size_t pos);
-// Rounds pos down to the start of a code point.
-size_t CodePointStart(const std::string &s, size_t pos);
-// The UTF-8 form of a code point (an invalid one becomes U+FFFD).
-std::string EncodeCodePoint(uint32_t cp);
 
 // The client point of a mouse message.
 inline POINT PointFromLParam(LPARAM lParam) {

@@ -8,7 +8,9 @@
 
 namespace win16::hooks {
 
-// The windowed MessageBox; null: the console form (standard error, IDOK).
+// The windowed MessageBox (msgbox/msgbox.cpp): MessageBox itself is in
+// win16_base, which vestrola-convert links without a window system.
+// Null: the console form (msgbox/console.cpp: standard error, IDOK).
 extern int (*messageBox)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // DeleteObject of an object still selected into DCs: the GDI puts the
