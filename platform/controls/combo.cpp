@@ -43,20 +43,30 @@ int ButtonWidth() {
 
 // ------------------------------------------------------------ the class
 
-std::unique_ptr<Combo> CreateCombo(HWND hwnd, const CREATESTRUCT *cs);
+// A new window's state, from its CREATESTRUCT.
+std::unique_ptr<Combo> CreateCombo(HWND hwnd, const CREATESTRUCT *cs) {
+  auto c = std::make_unique<Combo>();
+  if (cs) {
+    c->style      = (DWORD)cs->style;
+    c->dropHeight = cs->cy;
+  }
+  // WS_VSCROLL of a combo box is for its list; the box has no bar.
+  DWORD style = (DWORD)GetWindowLong(hwnd, GWL_STYLE);
+  if (style & (WS_VSCROLL | WS_HSCROLL))
+    SetWindowLong(hwnd, GWL_STYLE, (LONG)(style & ~(WS_VSCROLL | WS_HSCROLL)));
+  return c;
+}
+
+void ComboOutOfMemory(Combo &c, HWND hwnd) {
+  (void)c;
+  NotifyParent(hwnd, (WORD)CBN_ERRSPACE);
+}
+
 LRESULT HandleCombo(Combo &c, HWND hwnd, UINT msg, WPARAM wParam,
                     LPARAM lParam);
-void ComboOutOfMemory(Combo &c, HWND hwnd);
 
 ControlClass<Combo> g_comboClass = {CreateCombo,      HandleCombo, nullptr,
                                     ComboOutOfMemory, CB_ERR,      {}};
-
-struct ComboClass {
-  ComboClass() {
-    RegisterSystemClass("COMBOBOX", ControlProc<Combo, g_comboClass>,
-                        CS_DBLCLKS | CS_GLOBALCLASS);
-  }
-} g_comboClassRegistration;
 
 // ------------------------------------------------------ the procedure
 
@@ -343,24 +353,6 @@ bool IsListKey(WPARAM vk) {
 
 // ------------------------------------------------------------- messages
 
-std::unique_ptr<Combo> CreateCombo(HWND hwnd, const CREATESTRUCT *cs) {
-  auto c = std::make_unique<Combo>();
-  if (cs) {
-    c->style      = (DWORD)cs->style;
-    c->dropHeight = cs->cy;
-  }
-  // WS_VSCROLL of a combo box is for its list; the box has no bar.
-  DWORD style = (DWORD)GetWindowLong(hwnd, GWL_STYLE);
-  if (style & (WS_VSCROLL | WS_HSCROLL))
-    SetWindowLong(hwnd, GWL_STYLE, (LONG)(style & ~(WS_VSCROLL | WS_HSCROLL)));
-  return c;
-}
-
-void ComboOutOfMemory(Combo &c, HWND hwnd) {
-  (void)c;
-  NotifyParent(hwnd, (WORD)CBN_ERRSPACE);
-}
-
 LRESULT HandleCreate(Combo &c, HWND hwnd) {
   RECT rc;
   GetWindowRect(hwnd, &rc);
@@ -504,5 +496,12 @@ LRESULT ForwardToList(Combo &c, HWND hwnd, UINT msg, WPARAM wParam,
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
+
+struct ComboClass {
+  ComboClass() {
+    RegisterSystemClass("COMBOBOX", ControlProc<Combo, g_comboClass>,
+                        CS_DBLCLKS | CS_GLOBALCLASS);
+  }
+} g_comboClassRegistration;
 
 } // namespace

@@ -34,6 +34,12 @@ int LineHeight(HWND hwnd, HFONT font) {
   return h;
 }
 
+void EndTracking(HWND hwnd, bool &tracking) {
+  if (tracking && GetCapture() == hwnd)
+    ReleaseCapture();
+  tracking = false;
+}
+
 bool ShiftDown() {
   return GetKeyState(VK_SHIFT) < 0;
 }

@@ -53,21 +53,32 @@ size_t SelMax(const Edit &e) {
 
 // ------------------------------------------------------------ the class
 
-std::unique_ptr<Edit> CreateEdit(HWND hwnd, const CREATESTRUCT *cs);
+// A new window's state, from its CREATESTRUCT.
+std::unique_ptr<Edit> CreateEdit(HWND hwnd, const CREATESTRUCT *cs) {
+  (void)hwnd;
+  auto e = std::make_unique<Edit>();
+  if (cs) {
+    e->style = (DWORD)cs->style;
+    if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
+      e->text = cs->lpszName;
+    size_t eol = e->text.find_first_of("\r\n");
+    if (eol != std::string::npos)
+      e->text.resize(eol);
+  }
+  return e;
+}
+
+void EditOutOfMemory(Edit &e, HWND hwnd) {
+  (void)e;
+  NotifyParent(hwnd, EN_ERRSPACE);
+}
+
 LRESULT HandleEdit(Edit &e, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void DestroyEdit(Edit &e, HWND hwnd);
-void EditOutOfMemory(Edit &e, HWND hwnd);
 
 // Out of memory the parent hears EN_ERRSPACE and the message gets 0.
 ControlClass<Edit> g_editClass = {CreateEdit,      HandleEdit, DestroyEdit,
                                   EditOutOfMemory, 0,          {}};
-
-struct EditClass {
-  EditClass() {
-    RegisterSystemClass("EDIT", ControlProc<Edit, g_editClass>,
-                        CS_DBLCLKS | CS_GLOBALCLASS, 0, IDC_IBEAM);
-  }
-} g_editClassRegistration;
 
 // ------------------------------------------------------ the procedure
 
@@ -572,11 +583,7 @@ void SetFocusState(Edit &e, HWND hwnd) {
 
 void KillFocusState(Edit &e, HWND hwnd) {
   e.focus = false;
-  if (e.tracking) {
-    e.tracking = false;
-    if (GetCapture() == hwnd)
-      ReleaseCapture();
-  }
+  EndTracking(hwnd, e.tracking);
   DestroyCaret();
   InvalidateRect(hwnd, nullptr, FALSE);
   NotifyParent(hwnd, EN_KILLFOCUS);
@@ -589,29 +596,10 @@ size_t OffsetAtClientX(const Edit &e, HWND hwnd, int x) {
 
 // ------------------------------------------------------------- messages
 
-std::unique_ptr<Edit> CreateEdit(HWND hwnd, const CREATESTRUCT *cs) {
-  (void)hwnd;
-  auto e = std::make_unique<Edit>();
-  if (cs) {
-    e->style = (DWORD)cs->style;
-    if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
-      e->text = cs->lpszName;
-    size_t eol = e->text.find_first_of("\r\n");
-    if (eol != std::string::npos)
-      e->text.resize(eol);
-  }
-  return e;
-}
-
 void DestroyEdit(Edit &e, HWND hwnd) {
   (void)hwnd;
   if (e.focus)
     DestroyCaret();
-}
-
-void EditOutOfMemory(Edit &e, HWND hwnd) {
-  (void)e;
-  NotifyParent(hwnd, EN_ERRSPACE);
 }
 
 LRESULT HandleCreate(Edit &e, HWND hwnd) {
@@ -712,11 +700,7 @@ LRESULT HandleMouseMove(Edit &e, HWND hwnd, POINT pt) {
 }
 
 LRESULT HandleLButtonUp(Edit &e, HWND hwnd) {
-  if (e.tracking) {
-    e.tracking = false;
-    if (GetCapture() == hwnd)
-      ReleaseCapture();
-  }
+  EndTracking(hwnd, e.tracking);
   return 0;
 }
 
@@ -740,5 +724,12 @@ LRESULT HandleSize(Edit &e, HWND hwnd) {
   InvalidateRect(hwnd, nullptr, TRUE);
   return 0;
 }
+
+struct EditClass {
+  EditClass() {
+    RegisterSystemClass("EDIT", ControlProc<Edit, g_editClass>,
+                        CS_DBLCLKS | CS_GLOBALCLASS, 0, IDC_IBEAM);
+  }
+} g_editClassRegistration;
 
 } // namespace

@@ -53,25 +53,37 @@ Item *ItemOf(ListBox &lb, WPARAM index) {
   return i >= 0 && i < Count(lb) ? &lb.items[(size_t)i] : nullptr;
 }
 
+// Notifications need LBS_NOTIFY; a drop-down list reports to its combo.
+void Notify(const ListBox &lb, HWND hwnd, WORD code) {
+  if (lb.combo) {
+    SendMessage(lb.combo, WM_COMMAND, (WPARAM)GetDlgCtrlID(hwnd),
+                MAKELPARAM(hwnd, code));
+    return;
+  }
+  if (lb.style & LBS_NOTIFY)
+    NotifyParent(hwnd, code);
+}
+
 // ------------------------------------------------------------ the class
 
-std::unique_ptr<ListBox> CreateList(HWND hwnd, const CREATESTRUCT *cs);
+// A new window's state, from its CREATESTRUCT.
+std::unique_ptr<ListBox> CreateList(HWND hwnd, const CREATESTRUCT *cs) {
+  (void)hwnd;
+  auto lb = std::make_unique<ListBox>();
+  if (cs)
+    lb->style = (DWORD)cs->style;
+  return lb;
+}
+
+void ListOutOfMemory(ListBox &lb, HWND hwnd) {
+  Notify(lb, hwnd, (WORD)LBN_ERRSPACE);
+}
+
 LRESULT HandleList(ListBox &lb, HWND hwnd, UINT msg, WPARAM wParam,
                    LPARAM lParam);
-void ListOutOfMemory(ListBox &lb, HWND hwnd);
 
 ControlClass<ListBox> g_listClass = {CreateList,      HandleList,  nullptr,
                                      ListOutOfMemory, LB_ERRSPACE, {}};
-
-struct ListClasses {
-  ListClasses() {
-    RegisterSystemClass("LISTBOX", ControlProc<ListBox, g_listClass>,
-                        CS_DBLCLKS | CS_GLOBALCLASS);
-    RegisterSystemClass(WIN16_COMBOLBOX_CLASS,
-                        ControlProc<ListBox, g_listClass>,
-                        CS_DBLCLKS | CS_GLOBALCLASS | CS_SAVEBITS);
-  }
-} g_listClasses;
 
 // ------------------------------------------------------ the procedure
 
@@ -238,17 +250,6 @@ void FitIntegralHeight(const ListBox &lb, HWND hwnd) {
   GetWindowRect(hwnd, &wr);
   SetWindowPos(hwnd, 0, 0, 0, wr.right - wr.left, wr.bottom - wr.top - cut,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-// Notifications need LBS_NOTIFY; a drop-down list reports to its combo.
-void Notify(const ListBox &lb, HWND hwnd, WORD code) {
-  if (lb.combo) {
-    SendMessage(lb.combo, WM_COMMAND, (WPARAM)GetDlgCtrlID(hwnd),
-                MAKELPARAM(hwnd, code));
-    return;
-  }
-  if (lb.style & LBS_NOTIFY)
-    NotifyParent(hwnd, code);
 }
 
 void Redraw(const ListBox &lb, HWND hwnd) {
@@ -609,18 +610,6 @@ LRESULT ComboMouse(ListBox &lb, HWND hwnd, UINT msg, POINT pt) {
 
 // ------------------------------------------------------------- messages
 
-std::unique_ptr<ListBox> CreateList(HWND hwnd, const CREATESTRUCT *cs) {
-  (void)hwnd;
-  auto lb = std::make_unique<ListBox>();
-  if (cs)
-    lb->style = (DWORD)cs->style;
-  return lb;
-}
-
-void ListOutOfMemory(ListBox &lb, HWND hwnd) {
-  Notify(lb, hwnd, (WORD)LBN_ERRSPACE);
-}
-
 LRESULT HandleCreate(ListBox &lb, HWND hwnd) {
   lb.itemHeight = ItemHeight(lb, hwnd);
   FitIntegralHeight(lb, hwnd);
@@ -665,9 +654,7 @@ LRESULT HandleSetFocus(ListBox &lb, HWND hwnd) {
 
 LRESULT HandleKillFocus(ListBox &lb, HWND hwnd) {
   lb.focus = false;
-  if (lb.tracking && GetCapture() == hwnd)
-    ReleaseCapture();
-  lb.tracking = false;
+  EndTracking(hwnd, lb.tracking);
   Redraw(lb, hwnd);
   Notify(lb, hwnd, LBN_KILLFOCUS);
   return 0;
@@ -721,11 +708,7 @@ LRESULT HandleMouseMove(ListBox &lb, HWND hwnd, POINT pt) {
 }
 
 LRESULT HandleLButtonUp(ListBox &lb, HWND hwnd) {
-  if (lb.tracking) {
-    lb.tracking = false;
-    if (GetCapture() == hwnd)
-      ReleaseCapture();
-  }
+  EndTracking(hwnd, lb.tracking);
   return 0;
 }
 
@@ -745,8 +728,8 @@ LRESULT ListMouse(ListBox &lb, HWND hwnd, UINT msg, POINT pt) {
 LRESULT HandleCancelMode(ListBox &lb, HWND hwnd) {
   if (lb.combo)
     SendMessage(lb.combo, CBM_LISTENDED, 0, 0);
-  else if (lb.tracking && GetCapture() == hwnd)
-    ReleaseCapture();
+  else
+    EndTracking(hwnd, lb.tracking);
   lb.tracking = false;
   return 0;
 }
@@ -833,5 +816,15 @@ LRESULT SetTopIndex(ListBox &lb, HWND hwnd, WPARAM index) {
   SetTop(lb, hwnd, i);
   return 0;
 }
+
+struct ListClasses {
+  ListClasses() {
+    RegisterSystemClass("LISTBOX", ControlProc<ListBox, g_listClass>,
+                        CS_DBLCLKS | CS_GLOBALCLASS);
+    RegisterSystemClass(WIN16_COMBOLBOX_CLASS,
+                        ControlProc<ListBox, g_listClass>,
+                        CS_DBLCLKS | CS_GLOBALCLASS | CS_SAVEBITS);
+  }
+} g_listClasses;
 
 } // namespace

@@ -106,6 +106,10 @@ inline POINT PointFromLParam(LPARAM lParam) {
   return POINT{(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
 }
 
+// Ends a mouse drag inside the control: the capture goes if it is still
+// the control's.
+void EndTracking(HWND hwnd, bool &tracking);
+
 bool ShiftDown();
 bool CtrlDown();
 
