@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -192,8 +191,6 @@ LRESULT HandleEdit(Edit &e, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
-
-// ------------------------------------------------------------- helpers
 
 // ------------------------------------------------------------ measuring
 

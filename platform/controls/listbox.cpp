@@ -14,7 +14,6 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
