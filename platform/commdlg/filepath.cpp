@@ -1,6 +1,7 @@
 // filepath.cpp - the path and name helpers of the file dialogs: filter
 // lists, case-blind patterns, the order of names and typed paths.
 #include "filedlg.h"
+#include "utf8.h"
 
 #include <cctype>
 #include <clocale>
@@ -65,22 +66,17 @@ bool HasWildcards(const std::string &s) {
 // themselves) and the index after it.
 static uint32_t DecodeAt(const std::string &s, size_t *i) {
   unsigned char c = (unsigned char)s[*i];
-  int extra       = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  if (extra == 0 || *i + extra >= s.size()) {
+  // F8..FF have always been read here as four-byte leads (the order of
+  // names holding them stays as it was).
+  int length              = c >= 0xF8 ? 4 : win16::utf8::SequenceLength(c);
+  win16::utf8::Sequence q = win16::utf8::ReadAs(
+      (const unsigned char *)s.data() + *i, s.size() - *i, length);
+  if (!q.Complete()) {
     ++*i;
     return c;
   }
-  uint32_t cp = c & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    unsigned char d = (unsigned char)s[*i + k];
-    if ((d & 0xC0) != 0x80) {
-      ++*i;
-      return c;
-    }
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  *i += extra + 1;
-  return cp;
+  *i += (size_t)q.length;
+  return q.value;
 }
 
 // Lower case of any letter, not only ASCII: the C.UTF-8 locale's table

@@ -144,6 +144,147 @@ LRESULT DlgCode(UINT type) {
   }
 }
 
+// ------------------------------------------------------------ messages
+
+void Paint(HWND hwnd) {
+  PAINTSTRUCT ps;
+  HDC hdc     = BeginPaint(hwnd, &ps);
+  DWORD style = (DWORD)GetWindowLong(hwnd, GWL_STYLE);
+  HFONT font  = GetWindowWord(hwnd, kFontWord);
+  HGDIOBJ old = font ? SelectObject(hdc, font) : 0;
+  kPaint[ButtonType(style)](hwnd, hdc, style, GetState(hwnd));
+  if (old)
+    SelectObject(hdc, old);
+  EndPaint(hwnd, &ps);
+}
+
+bool InClient(HWND hwnd, LPARAM lParam) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  POINT pt{(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
+  return PtInRect(&rc, pt) != 0;
+}
+
+LRESULT HandleLButtonDown(HWND hwnd) {
+  if (TypeOf(hwnd) == BS_GROUPBOX)
+    return 0;
+  SetCapture(hwnd);
+  SetState(hwnd, (WORD)(GetState(hwnd) | kTracking));
+  if (GetFocus() != hwnd)
+    SetFocus(hwnd);
+  SetPushed(hwnd, true);
+  return 0;
+}
+
+LRESULT HandleMouseMove(HWND hwnd, LPARAM lParam) {
+  if (GetState(hwnd) & kTracking)
+    SetPushed(hwnd, InClient(hwnd, lParam));
+  return 0;
+}
+
+LRESULT HandleLButtonUp(HWND hwnd, LPARAM lParam) {
+  WORD state = GetState(hwnd);
+  if (!(state & kTracking))
+    return 0;
+  SetState(hwnd, (WORD)(state & ~kTracking));
+  if (GetCapture() == hwnd)
+    ReleaseCapture();
+  bool inside = InClient(hwnd, lParam);
+  SetPushed(hwnd, false);
+  if (inside)
+    Click(hwnd);
+  return 0;
+}
+
+LRESULT HandleCancelMode(HWND hwnd) {
+  WORD state = GetState(hwnd);
+  SetState(hwnd, (WORD)(state & ~(kTracking | kSpaceDown)));
+  if (GetCapture() == hwnd)
+    ReleaseCapture();
+  SetPushed(hwnd, false);
+  return 0;
+}
+
+// The space bar: true when it was the button's.
+bool HandleSpaceDown(HWND hwnd) {
+  if (TypeOf(hwnd) == BS_GROUPBOX || (GetState(hwnd) & kSpaceDown))
+    return false;
+  SetState(hwnd, (WORD)(GetState(hwnd) | kSpaceDown));
+  SetPushed(hwnd, true);
+  return true;
+}
+
+bool HandleSpaceUp(HWND hwnd) {
+  WORD state = GetState(hwnd);
+  if (!(state & kSpaceDown))
+    return false;
+  SetState(hwnd, (WORD)(state & ~kSpaceDown));
+  bool wasPushed = (state & kPushed) != 0;
+  SetPushed(hwnd, false);
+  if (wasPushed)
+    Click(hwnd);
+  return true;
+}
+
+LRESULT HandleClick(HWND hwnd) {
+  if (!IsWindowEnabled(hwnd) || TypeOf(hwnd) == BS_GROUPBOX)
+    return 0;
+  SetPushed(hwnd, true);
+  SetPushed(hwnd, false);
+  Click(hwnd);
+  return 0;
+}
+
+LRESULT HandleSetFocus(HWND hwnd, HWND losing) {
+  SetState(hwnd, (WORD)(GetState(hwnd) | kFocus));
+  Redraw(hwnd);
+  if (HWND dlg = win16::dlg::DialogOfControl(hwnd))
+    win16::dlg::CheckDefPushButton(dlg, losing, hwnd);
+  // An unchecked radio button that gets the focus other than by a
+  // press of the mouse (which captures it first) is chosen, as in
+  // Windows: the arrows then choose within the group.
+  if (IsRadio(TypeOf(hwnd)) && GetCapture() != hwnd &&
+      !(GetState(hwnd) & kCheckMask) && IsWindow(hwnd))
+    Click(hwnd);
+  return 0;
+}
+
+LRESULT HandleKillFocus(HWND hwnd, HWND gaining) {
+  WORD state = GetState(hwnd);
+  SetState(hwnd, (WORD)(state & ~(kFocus | kTracking | kSpaceDown)));
+  if ((state & kTracking) && GetCapture() == hwnd)
+    ReleaseCapture();
+  SetState(hwnd, (WORD)(GetState(hwnd) & ~kPushed));
+  Redraw(hwnd);
+  if (HWND dlg = win16::dlg::DialogOfControl(hwnd))
+    win16::dlg::CheckDefPushButton(dlg, hwnd, gaining);
+  return 0;
+}
+
+LRESULT HandleSetCheck(HWND hwnd, WPARAM wParam) {
+  UINT type = TypeOf(hwnd);
+  if (!IsCheckable(type))
+    return 0;
+  WORD check = (WORD)wParam;
+  if (check > 2 || (check == 2 && type != BS_3STATE && type != BS_AUTO3STATE))
+    check = 1;
+  SetCheck(hwnd, check);
+  return 0;
+}
+
+LRESULT HandleSetStyle(HWND hwnd, WPARAM type, bool redraw) {
+  DWORD style = (DWORD)GetWindowLong(hwnd, GWL_STYLE);
+  DWORD next  = (style & ~(DWORD)0x0F) | (type & 0x0F);
+  if (next != style) {
+    SetWindowLong(hwnd, GWL_STYLE, (LONG)next);
+    if (redraw)
+      Redraw(hwnd);
+  }
+  return 0;
+}
+
+// ----------------------------------------------------- the procedure
+
 LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
   case WM_CREATE:
@@ -151,109 +292,32 @@ LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   case WM_ERASEBKGND:
     return 1; // the paint covers the whole button
-  case WM_PAINT: {
-    PAINTSTRUCT ps;
-    HDC hdc     = BeginPaint(hwnd, &ps);
-    DWORD style = (DWORD)GetWindowLong(hwnd, GWL_STYLE);
-    HFONT font  = GetWindowWord(hwnd, kFontWord);
-    HGDIOBJ old = font ? SelectObject(hdc, font) : 0;
-    kPaint[ButtonType(style)](hwnd, hdc, style, GetState(hwnd));
-    if (old)
-      SelectObject(hdc, old);
-    EndPaint(hwnd, &ps);
+  case WM_PAINT:
+    Paint(hwnd);
     return 0;
-  }
   case WM_LBUTTONDOWN:
   case WM_LBUTTONDBLCLK:
-    if (TypeOf(hwnd) == BS_GROUPBOX)
-      return 0;
-    SetCapture(hwnd);
-    SetState(hwnd, (WORD)(GetState(hwnd) | kTracking));
-    if (GetFocus() != hwnd)
-      SetFocus(hwnd);
-    SetPushed(hwnd, true);
-    return 0;
+    return HandleLButtonDown(hwnd);
   case WM_MOUSEMOVE:
-    if (GetState(hwnd) & kTracking) {
-      RECT rc;
-      GetClientRect(hwnd, &rc);
-      POINT pt{(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
-      SetPushed(hwnd, PtInRect(&rc, pt) != 0);
-    }
-    return 0;
-  case WM_LBUTTONUP: {
-    WORD state = GetState(hwnd);
-    if (!(state & kTracking))
-      return 0;
-    SetState(hwnd, (WORD)(state & ~kTracking));
-    if (GetCapture() == hwnd)
-      ReleaseCapture();
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    POINT pt{(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
-    bool inside = PtInRect(&rc, pt) != 0;
-    SetPushed(hwnd, false);
-    if (inside)
-      Click(hwnd);
-    return 0;
-  }
-  case WM_CANCELMODE: {
-    WORD state = GetState(hwnd);
-    SetState(hwnd, (WORD)(state & ~(kTracking | kSpaceDown)));
-    if (GetCapture() == hwnd)
-      ReleaseCapture();
-    SetPushed(hwnd, false);
-    return 0;
-  }
+    return HandleMouseMove(hwnd, lParam);
+  case WM_LBUTTONUP:
+    return HandleLButtonUp(hwnd, lParam);
+  case WM_CANCELMODE:
+    return HandleCancelMode(hwnd);
   case WM_KEYDOWN:
-    if (wParam == VK_SPACE && TypeOf(hwnd) != BS_GROUPBOX &&
-        !(GetState(hwnd) & kSpaceDown)) {
-      SetState(hwnd, (WORD)(GetState(hwnd) | kSpaceDown));
-      SetPushed(hwnd, true);
+    if (wParam == VK_SPACE && HandleSpaceDown(hwnd))
       return 0;
-    }
     return DefWindowProc(hwnd, msg, wParam, lParam);
   case WM_KEYUP:
-    if (wParam == VK_SPACE && (GetState(hwnd) & kSpaceDown)) {
-      WORD state = GetState(hwnd);
-      SetState(hwnd, (WORD)(state & ~kSpaceDown));
-      bool wasPushed = (state & kPushed) != 0;
-      SetPushed(hwnd, false);
-      if (wasPushed)
-        Click(hwnd);
+    if (wParam == VK_SPACE && HandleSpaceUp(hwnd))
       return 0;
-    }
     return DefWindowProc(hwnd, msg, wParam, lParam);
   case WIN16_BM_CLICK:
-    if (!IsWindowEnabled(hwnd) || TypeOf(hwnd) == BS_GROUPBOX)
-      return 0;
-    SetPushed(hwnd, true);
-    SetPushed(hwnd, false);
-    Click(hwnd);
-    return 0;
+    return HandleClick(hwnd);
   case WM_SETFOCUS:
-    SetState(hwnd, (WORD)(GetState(hwnd) | kFocus));
-    Redraw(hwnd);
-    if (HWND dlg = win16::dlg::DialogOfControl(hwnd))
-      win16::dlg::CheckDefPushButton(dlg, (HWND)wParam, hwnd);
-    // An unchecked radio button that gets the focus other than by a
-    // press of the mouse (which captures it first) is chosen, as in
-    // Windows: the arrows then choose within the group.
-    if (IsRadio(TypeOf(hwnd)) && GetCapture() != hwnd &&
-        !(GetState(hwnd) & kCheckMask) && IsWindow(hwnd))
-      Click(hwnd);
-    return 0;
-  case WM_KILLFOCUS: {
-    WORD state = GetState(hwnd);
-    SetState(hwnd, (WORD)(state & ~(kFocus | kTracking | kSpaceDown)));
-    if ((state & kTracking) && GetCapture() == hwnd)
-      ReleaseCapture();
-    SetState(hwnd, (WORD)(GetState(hwnd) & ~kPushed));
-    Redraw(hwnd);
-    if (HWND dlg = win16::dlg::DialogOfControl(hwnd))
-      win16::dlg::CheckDefPushButton(dlg, hwnd, (HWND)wParam);
-    return 0;
-  }
+    return HandleSetFocus(hwnd, (HWND)wParam);
+  case WM_KILLFOCUS:
+    return HandleKillFocus(hwnd, (HWND)wParam);
   case WM_ENABLE:
     Redraw(hwnd);
     return 0;
@@ -277,31 +341,15 @@ LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
   case BM_GETCHECK:
     return GetState(hwnd) & kCheckMask;
-  case BM_SETCHECK: {
-    UINT type = TypeOf(hwnd);
-    if (!IsCheckable(type))
-      return 0;
-    WORD check = (WORD)wParam;
-    if (check > 2 || (check == 2 && type != BS_3STATE && type != BS_AUTO3STATE))
-      check = 1;
-    SetCheck(hwnd, check);
-    return 0;
-  }
+  case BM_SETCHECK:
+    return HandleSetCheck(hwnd, wParam);
   case BM_GETSTATE:
     return GetState(hwnd) & (kCheckMask | kPushed | kFocus);
   case BM_SETSTATE:
     SetPushed(hwnd, wParam != 0);
     return 0;
-  case BM_SETSTYLE: {
-    DWORD style = (DWORD)GetWindowLong(hwnd, GWL_STYLE);
-    DWORD next  = (style & ~(DWORD)0x0F) | (wParam & 0x0F);
-    if (next != style) {
-      SetWindowLong(hwnd, GWL_STYLE, (LONG)next);
-      if (LOWORD(lParam))
-        Redraw(hwnd);
-    }
-    return 0;
-  }
+  case BM_SETSTYLE:
+    return HandleSetStyle(hwnd, wParam, LOWORD(lParam) != 0);
   default:
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }

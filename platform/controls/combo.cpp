@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@ using namespace win16::controls;
 
 namespace {
 
+// The state of one combo box.
 struct Combo {
   HWND list         = 0;
   bool dropped      = false;
@@ -32,12 +32,6 @@ struct Combo {
   DWORD style       = 0;
 };
 
-StateTable<Combo> g_combos;
-
-Combo *GetCombo(HWND hwnd) {
-  return g_combos.Find(hwnd);
-}
-
 int FieldHeight(const Combo &c) {
   return c.itemHeight + 6;
 }
@@ -45,6 +39,148 @@ int FieldHeight(const Combo &c) {
 int ButtonWidth() {
   return GetSystemMetrics(SM_CXVSCROLL);
 }
+
+// ------------------------------------------------------------ the class
+
+// A new window's state, from its CREATESTRUCT.
+std::unique_ptr<Combo> CreateCombo(HWND hwnd, const CREATESTRUCT *cs) {
+  auto c = std::make_unique<Combo>();
+  if (cs) {
+    c->style      = (DWORD)cs->style;
+    c->dropHeight = cs->cy;
+  }
+  // WS_VSCROLL of a combo box is for its list; the box has no bar.
+  DWORD style = (DWORD)GetWindowLong(hwnd, GWL_STYLE);
+  if (style & (WS_VSCROLL | WS_HSCROLL))
+    SetWindowLong(hwnd, GWL_STYLE, (LONG)(style & ~(WS_VSCROLL | WS_HSCROLL)));
+  return c;
+}
+
+void ComboOutOfMemory(Combo &c, HWND hwnd) {
+  (void)c;
+  NotifyParent(hwnd, (WORD)CBN_ERRSPACE);
+}
+
+LRESULT HandleCombo(Combo &c, HWND hwnd, UINT msg, WPARAM wParam,
+                    LPARAM lParam);
+
+ControlClass<Combo> g_comboClass = {CreateCombo,      HandleCombo, nullptr,
+                                    ComboOutOfMemory, CB_ERR,      {}};
+
+// ------------------------------------------------------ the procedure
+
+// The combo box messages its list answers, with the list message, which
+// parameters go with it, whether the box shows the change, and whether
+// the box answers 0 rather than the list's result.
+enum : unsigned { kWParam = 1, kLParam = 2, kRepaint = 4, kAnswerZero = 8 };
+
+struct ListForward {
+  UINT cb, lb;
+  unsigned how;
+};
+
+const ListForward kListForwards[] = {
+    {CB_ADDSTRING, LB_ADDSTRING, kLParam},
+    {CB_INSERTSTRING, LB_INSERTSTRING, kWParam | kLParam},
+    {CB_DELETESTRING, LB_DELETESTRING, kWParam | kLParam | kRepaint},
+    {CB_RESETCONTENT, LB_RESETCONTENT, kRepaint | kAnswerZero},
+    {CB_GETCOUNT, LB_GETCOUNT, 0},
+    {CB_GETCURSEL, LB_GETCURSEL, 0},
+    {CB_SETCURSEL, LB_SETCURSEL, kWParam | kRepaint},
+    {CB_GETLBTEXT, LB_GETTEXT, kWParam | kLParam},
+    {CB_GETLBTEXTLEN, LB_GETTEXTLEN, kWParam | kLParam},
+    {CB_FINDSTRING, LB_FINDSTRING, kWParam | kLParam},
+    {CB_SELECTSTRING, LB_SELECTSTRING, kWParam | kLParam | kRepaint},
+    {CB_GETITEMDATA, LB_GETITEMDATA, kWParam | kLParam},
+    {CB_SETITEMDATA, LB_SETITEMDATA, kWParam | kLParam},
+};
+
+void Paint(Combo &c, HWND hwnd);
+void OpenList(Combo &c, HWND hwnd);
+void CloseList(Combo &c, HWND hwnd);
+void ToggleList(Combo &c, HWND hwnd);
+std::string SelectedText(const Combo &c);
+LRESULT HandleCreate(Combo &c, HWND hwnd);
+LRESULT HandleDestroy(Combo &c);
+LRESULT HandleSetFont(Combo &c, HWND hwnd, WPARAM font, bool redraw);
+LRESULT HandleGetText(Combo &c, size_t size, char *out);
+LRESULT HandleSetFocus(Combo &c, HWND hwnd);
+LRESULT HandleKillFocus(Combo &c, HWND hwnd, HWND gaining);
+LRESULT HandleEnable(Combo &c, HWND hwnd, bool enable);
+LRESULT HandleLButtonDown(Combo &c, HWND hwnd);
+LRESULT HandleKeyDown(Combo &c, HWND hwnd, WPARAM vk, LPARAM lParam);
+LRESULT HandleChar(Combo &c, WPARAM ch, LPARAM lParam);
+LRESULT HandleListCommand(Combo &c, HWND hwnd, HWND from, WORD code);
+LRESULT HandleListActivated(Combo &c, HWND hwnd);
+LRESULT ForwardToList(Combo &c, HWND hwnd, UINT msg, WPARAM wParam,
+                      LPARAM lParam);
+
+LRESULT HandleCombo(Combo &c, HWND hwnd, UINT msg, WPARAM wParam,
+                    LPARAM lParam) {
+  switch (msg) {
+  case WM_CREATE:
+    return HandleCreate(c, hwnd);
+  case WM_DESTROY:
+    return HandleDestroy(c);
+  case WM_PAINT:
+    Paint(c, hwnd);
+    return 0;
+  case WM_ERASEBKGND:
+    return 1;
+  case WM_SETFONT:
+    return HandleSetFont(c, hwnd, wParam, LOWORD(lParam) != 0);
+  case WM_GETFONT:
+    return c.font;
+  case WM_GETTEXT:
+    return HandleGetText(c, (size_t)wParam, (char *)lParam);
+  case WM_GETTEXTLENGTH:
+    return (LRESULT)SelectedText(c).size();
+  case WM_GETDLGCODE:
+    // While open it keeps Enter and Esc from the dialog manager.
+    return c.dropped ? DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS
+                     : DLGC_WANTARROWS | DLGC_WANTCHARS;
+  case WM_SETFOCUS:
+    return HandleSetFocus(c, hwnd);
+  case WM_KILLFOCUS:
+    return HandleKillFocus(c, hwnd, (HWND)wParam);
+  case WM_ENABLE:
+    return HandleEnable(c, hwnd, wParam != 0);
+  case WM_CANCELMODE:
+  case CBM_LISTENDED:
+    CloseList(c, hwnd);
+    return 0;
+  case WM_LBUTTONDOWN:
+  case WM_LBUTTONDBLCLK:
+    return HandleLButtonDown(c, hwnd);
+  case WM_SYSKEYDOWN:
+    if (wParam == VK_DOWN || wParam == VK_UP) {
+      ToggleList(c, hwnd);
+      return 0;
+    }
+    break;
+  case WM_KEYDOWN:
+    return HandleKeyDown(c, hwnd, wParam, lParam);
+  case WM_CHAR:
+    return HandleChar(c, wParam, lParam);
+  case WM_COMMAND:
+    return HandleListCommand(c, hwnd, (HWND)LOWORD(lParam), HIWORD(lParam));
+  case CBM_LISTACTIVATED:
+    return HandleListActivated(c, hwnd);
+  case CB_SHOWDROPDOWN:
+    if (wParam)
+      OpenList(c, hwnd);
+    else
+      CloseList(c, hwnd);
+    return TRUE;
+  case CB_GETDROPPEDSTATE:
+    return c.dropped;
+  default:
+    break;
+  }
+  return ForwardToList(c, hwnd, msg, wParam, lParam);
+}
+
+// ------------------------------------------------------------- helpers
 
 HWND TopLevelOf(HWND hwnd) {
   while (hwnd && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD)) {
@@ -56,14 +192,14 @@ HWND TopLevelOf(HWND hwnd) {
   return hwnd;
 }
 
-void FitField(HWND hwnd, Combo &c) {
+void FitField(Combo &c, HWND hwnd) {
   RECT rc;
   GetWindowRect(hwnd, &rc);
   SetWindowPos(hwnd, 0, 0, 0, rc.right - rc.left, FieldHeight(c),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CloseList(HWND hwnd, Combo &c) {
+void CloseList(Combo &c, HWND hwnd) {
   if (!c.dropped)
     return;
   c.dropped = false;
@@ -74,7 +210,7 @@ void CloseList(HWND hwnd, Combo &c) {
   NotifyParent(hwnd, CBN_CLOSEUP);
 }
 
-void OpenList(HWND hwnd, Combo &c) {
+void OpenList(Combo &c, HWND hwnd) {
   if (c.dropped || !c.list)
     return;
   NotifyParent(hwnd, CBN_DROPDOWN);
@@ -154,7 +290,7 @@ void DrawButton(HDC hdc, const RECT &r, bool pressed) {
   SelectObject(hdc, old);
 }
 
-void Paint(HWND hwnd, Combo &c) {
+void Paint(Combo &c, HWND hwnd) {
   PAINTSTRUCT ps;
   HDC hdc = BeginPaint(hwnd, &ps);
   if (!hdc)
@@ -201,31 +337,12 @@ void Paint(HWND hwnd, Combo &c) {
   EndPaint(hwnd, &ps);
 }
 
-// The combo box messages its list answers, with the list message, which
-// parameters go with it, whether the box shows the change, and whether
-// the box answers 0 rather than the list's result.
-enum : unsigned { kWParam = 1, kLParam = 2, kRepaint = 4, kAnswerZero = 8 };
-
-struct ListForward {
-  UINT cb, lb;
-  unsigned how;
-};
-
-const ListForward kListForwards[] = {
-    {CB_ADDSTRING, LB_ADDSTRING, kLParam},
-    {CB_INSERTSTRING, LB_INSERTSTRING, kWParam | kLParam},
-    {CB_DELETESTRING, LB_DELETESTRING, kWParam | kLParam | kRepaint},
-    {CB_RESETCONTENT, LB_RESETCONTENT, kRepaint | kAnswerZero},
-    {CB_GETCOUNT, LB_GETCOUNT, 0},
-    {CB_GETCURSEL, LB_GETCURSEL, 0},
-    {CB_SETCURSEL, LB_SETCURSEL, kWParam | kRepaint},
-    {CB_GETLBTEXT, LB_GETTEXT, kWParam | kLParam},
-    {CB_GETLBTEXTLEN, LB_GETTEXTLEN, kWParam | kLParam},
-    {CB_FINDSTRING, LB_FINDSTRING, kWParam | kLParam},
-    {CB_SELECTSTRING, LB_SELECTSTRING, kWParam | kLParam | kRepaint},
-    {CB_GETITEMDATA, LB_GETITEMDATA, kWParam | kLParam},
-    {CB_SETITEMDATA, LB_SETITEMDATA, kWParam | kLParam},
-};
+void ToggleList(Combo &c, HWND hwnd) {
+  if (c.dropped)
+    CloseList(c, hwnd);
+  else
+    OpenList(c, hwnd);
+}
 
 // Keys that change the selection go to the list, open or closed.
 bool IsListKey(WPARAM vk) {
@@ -233,208 +350,140 @@ bool IsListKey(WPARAM vk) {
          vk == VK_HOME || vk == VK_END;
 }
 
-LRESULT HandleCombo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    auto c   = std::make_unique<Combo>();
-    auto *cs = (const CREATESTRUCT *)lParam;
-    if (cs) {
-      c->style      = (DWORD)cs->style;
-      c->dropHeight = cs->cy;
-    }
-    g_combos.Put(hwnd, std::move(c));
-    // WS_VSCROLL of a combo box is for its list; the box has no bar.
-    DWORD style = (DWORD)GetWindowLong(hwnd, GWL_STYLE);
-    if (style & (WS_VSCROLL | WS_HSCROLL))
-      SetWindowLong(hwnd, GWL_STYLE,
-                    (LONG)(style & ~(WS_VSCROLL | WS_HSCROLL)));
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+// ------------------------------------------------------------- messages
+
+LRESULT HandleCreate(Combo &c, HWND hwnd) {
+  RECT rc;
+  GetWindowRect(hwnd, &rc);
+  DWORD ls =
+      WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+  if (c.style & CBS_SORT)
+    ls |= LBS_SORT;
+  c.list =
+      CreateWindow(WIN16_COMBOLBOX_CLASS, "", ls, rc.left, rc.bottom,
+                   std::max(1, rc.right - rc.left), std::max(1, c.dropHeight),
+                   TopLevelOf(hwnd), 0, 0, nullptr);
+  if (!c.list)
+    return -1;
+  SendMessage(c.list, LBM_SETCOMBO, 0, (LPARAM)hwnd);
+  c.itemHeight = LineHeight(hwnd, c.font);
+  FitField(c, hwnd);
+  return 0;
+}
+
+LRESULT HandleDestroy(Combo &c) {
+  if (c.list) {
+    if (GetCapture() == c.list)
+      ReleaseCapture();
+    DestroyWindow(c.list);
+    c.list = 0;
   }
-  Combo *pc = GetCombo(hwnd);
-  if (!pc)
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-  Combo &c = *pc;
+  return 0;
+}
 
-  switch (msg) {
-  case WM_CREATE: {
-    RECT rc;
-    GetWindowRect(hwnd, &rc);
-    DWORD ls =
-        WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
-    if (c.style & CBS_SORT)
-      ls |= LBS_SORT;
-    c.list =
-        CreateWindow(WIN16_COMBOLBOX_CLASS, "", ls, rc.left, rc.bottom,
-                     std::max(1, rc.right - rc.left), std::max(1, c.dropHeight),
-                     TopLevelOf(hwnd), 0, 0, nullptr);
-    if (!c.list)
-      return -1;
-    SendMessage(c.list, LBM_SETCOMBO, 0, (LPARAM)hwnd);
-    c.itemHeight = LineHeight(hwnd, c.font);
-    FitField(hwnd, c);
-    return 0;
-  }
-
-  case WM_DESTROY:
-    if (c.list) {
-      if (GetCapture() == c.list)
-        ReleaseCapture();
-      DestroyWindow(c.list);
-      c.list = 0;
-    }
-    return 0;
-
-  case WM_NCDESTROY:
-    g_combos.Remove(hwnd);
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-
-  case WM_PAINT:
-    Paint(hwnd, c);
-    return 0;
-
-  case WM_ERASEBKGND:
-    return 1;
-
-  case WM_SETFONT:
-    c.font       = (HFONT)wParam;
-    c.itemHeight = LineHeight(hwnd, c.font);
-    if (c.list)
-      SendMessage(c.list, WM_SETFONT, wParam, 0);
-    FitField(hwnd, c);
-    if (LOWORD(lParam))
-      InvalidateRect(hwnd, nullptr, TRUE);
-    return 0;
-
-  case WM_GETFONT:
-    return c.font;
-
-  case WM_GETTEXT: {
-    if (!wParam || !lParam)
-      return 0;
-    std::string s = SelectedText(c);
-    size_t n      = std::min<size_t>(s.size(), (size_t)wParam - 1);
-    std::copy(s.begin(), s.begin() + n, (char *)lParam);
-    ((char *)lParam)[n] = '\0';
-    return (LRESULT)n;
-  }
-
-  case WM_GETTEXTLENGTH:
-    return (LRESULT)SelectedText(c).size();
-
-  case WM_GETDLGCODE:
-    // While open it keeps Enter and Esc from the dialog manager.
-    return c.dropped ? DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS
-                     : DLGC_WANTARROWS | DLGC_WANTCHARS;
-
-  case WM_SETFOCUS:
-    c.focus = true;
-    InvalidateRect(hwnd, nullptr, FALSE);
-    NotifyParent(hwnd, CBN_SETFOCUS);
-    return 0;
-
-  case WM_KILLFOCUS:
-    // The focus moving into the open list is no reason to close it.
-    if (c.dropped && ((HWND)wParam == c.list || c.reactivating))
-      return 0;
-    CloseList(hwnd, c);
-    c.focus = false;
-    InvalidateRect(hwnd, nullptr, FALSE);
-    NotifyParent(hwnd, CBN_KILLFOCUS);
-    return 0;
-
-  case WM_ENABLE:
-    if (!wParam)
-      CloseList(hwnd, c);
+LRESULT HandleSetFont(Combo &c, HWND hwnd, WPARAM font, bool redraw) {
+  c.font       = (HFONT)font;
+  c.itemHeight = LineHeight(hwnd, c.font);
+  if (c.list)
+    SendMessage(c.list, WM_SETFONT, font, 0);
+  FitField(c, hwnd);
+  if (redraw)
     InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT HandleGetText(Combo &c, size_t size, char *out) {
+  if (!size || !out)
     return 0;
+  std::string s = SelectedText(c);
+  size_t n      = std::min<size_t>(s.size(), size - 1);
+  std::copy(s.begin(), s.begin() + n, out);
+  out[n] = '\0';
+  return (LRESULT)n;
+}
 
-  case WM_CANCELMODE:
-    CloseList(hwnd, c);
+LRESULT HandleSetFocus(Combo &c, HWND hwnd) {
+  c.focus = true;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  NotifyParent(hwnd, CBN_SETFOCUS);
+  return 0;
+}
+
+LRESULT HandleKillFocus(Combo &c, HWND hwnd, HWND gaining) {
+  // The focus moving into the open list is no reason to close it.
+  if (c.dropped && (gaining == c.list || c.reactivating))
     return 0;
+  CloseList(c, hwnd);
+  c.focus = false;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  NotifyParent(hwnd, CBN_KILLFOCUS);
+  return 0;
+}
 
-  case WM_LBUTTONDOWN:
-  case WM_LBUTTONDBLCLK:
-    if (!c.focus)
-      SetFocus(hwnd);
-    if (c.dropped)
-      CloseList(hwnd, c);
-    else
-      OpenList(hwnd, c);
+LRESULT HandleEnable(Combo &c, HWND hwnd, bool enable) {
+  if (!enable)
+    CloseList(c, hwnd);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT HandleLButtonDown(Combo &c, HWND hwnd) {
+  if (!c.focus)
+    SetFocus(hwnd);
+  ToggleList(c, hwnd);
+  return 0;
+}
+
+LRESULT HandleKeyDown(Combo &c, HWND hwnd, WPARAM vk, LPARAM lParam) {
+  if (vk == VK_F4 ||
+      ((vk == VK_DOWN || vk == VK_UP) && GetKeyState(VK_MENU) < 0)) {
+    ToggleList(c, hwnd);
     return 0;
-
-  case WM_SYSKEYDOWN:
-    if (wParam == VK_DOWN || wParam == VK_UP) {
-      if (c.dropped)
-        CloseList(hwnd, c);
-      else
-        OpenList(hwnd, c);
-      return 0;
-    }
-    break;
-
-  case WM_KEYDOWN:
-    if (wParam == VK_F4 ||
-        ((wParam == VK_DOWN || wParam == VK_UP) && GetKeyState(VK_MENU) < 0)) {
-      if (c.dropped)
-        CloseList(hwnd, c);
-      else
-        OpenList(hwnd, c);
-      return 0;
-    }
-    if (c.dropped && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
-      CloseList(hwnd, c);
-      return 0;
-    }
-    if (IsListKey(wParam))
-      SendMessage(c.list, WM_KEYDOWN, wParam, lParam);
-    return 0;
-
-  case WM_CHAR:
-    if (wParam == VK_RETURN || wParam == VK_ESCAPE)
-      return 0;
-    SendMessage(c.list, WM_CHAR, wParam, lParam);
-    return 0;
-
-  case WM_COMMAND:
-    // From the drop-down list.
-    if ((HWND)LOWORD(lParam) == c.list && HIWORD(lParam) == LBN_SELCHANGE) {
-      InvalidateRect(hwnd, nullptr, FALSE);
-      NotifyParent(hwnd, CBN_SELCHANGE);
-    }
-    return 0;
-
-  case CBM_LISTACTIVATED:
-    if (c.dropped && !c.reactivating) {
-      // Taking the activation back may move the focus on the way (the
-      // top-level window's own WM_ACTIVATE); the list stays open.
-      c.reactivating = true;
-      HWND top       = TopLevelOf(hwnd);
-      if (GetActiveWindow() != top)
-        SetActiveWindow(top);
-      if (GetFocus() != hwnd)
-        SetFocus(hwnd);
-      c.reactivating = false;
-      if (c.dropped && GetCapture() != c.list)
-        SetCapture(c.list);
-    }
-    return 0;
-
-  case CBM_LISTENDED:
-    CloseList(hwnd, c);
-    return 0;
-
-  case CB_SHOWDROPDOWN:
-    if (wParam)
-      OpenList(hwnd, c);
-    else
-      CloseList(hwnd, c);
-    return TRUE;
-
-  case CB_GETDROPPEDSTATE:
-    return c.dropped;
-
-  default:
-    break;
   }
+  if (c.dropped && (vk == VK_RETURN || vk == VK_ESCAPE)) {
+    CloseList(c, hwnd);
+    return 0;
+  }
+  if (IsListKey(vk))
+    SendMessage(c.list, WM_KEYDOWN, vk, lParam);
+  return 0;
+}
+
+LRESULT HandleChar(Combo &c, WPARAM ch, LPARAM lParam) {
+  if (ch == VK_RETURN || ch == VK_ESCAPE)
+    return 0;
+  SendMessage(c.list, WM_CHAR, ch, lParam);
+  return 0;
+}
+
+// A notification from the drop-down list.
+LRESULT HandleListCommand(Combo &c, HWND hwnd, HWND from, WORD code) {
+  if (from == c.list && code == LBN_SELCHANGE) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+    NotifyParent(hwnd, CBN_SELCHANGE);
+  }
+  return 0;
+}
+
+LRESULT HandleListActivated(Combo &c, HWND hwnd) {
+  if (c.dropped && !c.reactivating) {
+    // Taking the activation back may move the focus on the way (the
+    // top-level window's own WM_ACTIVATE); the list stays open.
+    c.reactivating = true;
+    HWND top       = TopLevelOf(hwnd);
+    if (GetActiveWindow() != top)
+      SetActiveWindow(top);
+    if (GetFocus() != hwnd)
+      SetFocus(hwnd);
+    c.reactivating = false;
+    if (c.dropped && GetCapture() != c.list)
+      SetCapture(c.list);
+  }
+  return 0;
+}
+
+LRESULT ForwardToList(Combo &c, HWND hwnd, UINT msg, WPARAM wParam,
+                      LPARAM lParam) {
   for (const ListForward &f : kListForwards) {
     if (msg != f.cb)
       continue;
@@ -447,20 +496,11 @@ LRESULT HandleCombo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  try {
-    return HandleCombo(hwnd, msg, wParam, lParam);
-  } catch (const std::bad_alloc &) {
-    if (GetCombo(hwnd))
-      NotifyParent(hwnd, (WORD)CBN_ERRSPACE);
-    return msg == WM_NCCREATE ? FALSE : CB_ERR;
-  }
-}
-
 struct ComboClass {
   ComboClass() {
-    RegisterSystemClass("COMBOBOX", ComboProc, CS_DBLCLKS | CS_GLOBALCLASS);
+    RegisterSystemClass("COMBOBOX", ControlProc<Combo, g_comboClass>,
+                        CS_DBLCLKS | CS_GLOBALCLASS);
   }
-} g_comboClass;
+} g_comboClassRegistration;
 
 } // namespace

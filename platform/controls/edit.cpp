@@ -8,16 +8,19 @@
 // byte offsets, which for ASCII text are the character positions of
 // Windows. The selection is an anchor and an active end (the caret).
 #include "controls.h"
+#include "utf8.h"
 #include "win16.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
 using namespace win16::controls;
+using win16::utf8::CodePointStart;
+using win16::utf8::NextCodePoint;
+using win16::utf8::PrevCodePoint;
 
 namespace {
 
@@ -26,6 +29,7 @@ const size_t kDefaultLimit = 30000;
 // Pixels between the box's edge and its text.
 const int kMargin = 2;
 
+// The state of one edit box.
 struct Edit {
   std::string text;
   size_t anchor = 0, caret = 0;
@@ -39,17 +43,153 @@ struct Edit {
   DWORD style    = 0;
 };
 
-StateTable<Edit> g_edits;
-
-Edit *GetEdit(HWND hwnd) {
-  return g_edits.Find(hwnd);
-}
-
 size_t SelMin(const Edit &e) {
   return std::min(e.anchor, e.caret);
 }
 size_t SelMax(const Edit &e) {
   return std::max(e.anchor, e.caret);
+}
+
+// ------------------------------------------------------------ the class
+
+// A new window's state, from its CREATESTRUCT.
+std::unique_ptr<Edit> CreateEdit(HWND hwnd, const CREATESTRUCT *cs) {
+  (void)hwnd;
+  auto e = std::make_unique<Edit>();
+  if (cs) {
+    e->style = (DWORD)cs->style;
+    if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
+      e->text = cs->lpszName;
+    size_t eol = e->text.find_first_of("\r\n");
+    if (eol != std::string::npos)
+      e->text.resize(eol);
+  }
+  return e;
+}
+
+void EditOutOfMemory(Edit &e, HWND hwnd) {
+  (void)e;
+  NotifyParent(hwnd, EN_ERRSPACE);
+}
+
+LRESULT HandleEdit(Edit &e, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void DestroyEdit(Edit &e, HWND hwnd);
+
+// Out of memory the parent hears EN_ERRSPACE and the message gets 0.
+ControlClass<Edit> g_editClass = {CreateEdit,      HandleEdit, DestroyEdit,
+                                  EditOutOfMemory, 0,          {}};
+
+// ------------------------------------------------------ the procedure
+
+void Paint(Edit &e, HWND hwnd);
+LRESULT HandleCreate(Edit &e, HWND hwnd);
+LRESULT HandleSetFont(Edit &e, HWND hwnd, HFONT font, bool redraw);
+LRESULT HandleSetText(Edit &e, HWND hwnd, const char *text);
+LRESULT HandleGetText(Edit &e, size_t size, char *out);
+LRESULT HandleSetSel(Edit &e, HWND hwnd, int start, int end);
+LRESULT HandleGetRect(HWND hwnd, RECT *out);
+LRESULT HandleCut(Edit &e, HWND hwnd);
+LRESULT HandleClear(Edit &e, HWND hwnd);
+void KeyDown(Edit &e, HWND hwnd, WPARAM vk);
+void Char(Edit &e, HWND hwnd, WPARAM ch);
+void SetFocusState(Edit &e, HWND hwnd);
+void KillFocusState(Edit &e, HWND hwnd);
+bool CopySelection(const Edit &e, HWND hwnd);
+void Paste(Edit &e, HWND hwnd);
+bool ReplaceSelection(Edit &e, HWND hwnd, std::string s, bool notify);
+LRESULT HandleLButtonDown(Edit &e, HWND hwnd, WPARAM keys, POINT pt);
+LRESULT HandleMouseMove(Edit &e, HWND hwnd, POINT pt);
+LRESULT HandleLButtonUp(Edit &e, HWND hwnd);
+LRESULT HandleLButtonDblClk(Edit &e, HWND hwnd, POINT pt);
+LRESULT HandleSize(Edit &e, HWND hwnd);
+
+LRESULT HandleEdit(Edit &e, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+  case WM_CREATE:
+    return HandleCreate(e, hwnd);
+  case WM_PAINT:
+    Paint(e, hwnd);
+    return 0;
+  case WM_ERASEBKGND:
+    return 1; // WM_PAINT fills the whole box
+  case WM_SETFONT:
+    return HandleSetFont(e, hwnd, (HFONT)wParam, LOWORD(lParam) != 0);
+  case WM_GETFONT:
+    return e.font;
+  case WM_SETTEXT:
+    return HandleSetText(e, hwnd, (const char *)lParam);
+  case WM_GETTEXT:
+    return HandleGetText(e, (size_t)wParam, (char *)lParam);
+  case WM_GETTEXTLENGTH:
+    return (LRESULT)e.text.size();
+  case WM_GETDLGCODE:
+    return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+  case EM_GETSEL:
+    return MAKELRESULT(std::min<size_t>(SelMin(e), 0xFFFF),
+                       std::min<size_t>(SelMax(e), 0xFFFF));
+  case EM_SETSEL:
+    return HandleSetSel(e, hwnd, (int16_t)LOWORD(lParam),
+                        (int16_t)HIWORD(lParam));
+  case EM_REPLACESEL:
+    ReplaceSelection(e, hwnd, lParam ? (const char *)lParam : "", true);
+    return 0;
+  case EM_LIMITTEXT:
+    e.limit = wParam ? (size_t)wParam : 0xFFFF;
+    return 0;
+  case EM_GETMODIFY:
+    return e.modified;
+  case EM_SETMODIFY:
+    e.modified = wParam != 0;
+    return 0;
+  case EM_CANUNDO:
+    return FALSE;
+  case EM_GETRECT:
+    return HandleGetRect(hwnd, (RECT *)lParam);
+  case WM_CUT:
+    return HandleCut(e, hwnd);
+  case WM_COPY:
+    CopySelection(e, hwnd);
+    return 0;
+  case WM_PASTE:
+    Paste(e, hwnd);
+    return 0;
+  case WM_CLEAR:
+    return HandleClear(e, hwnd);
+  case WM_KEYDOWN:
+    KeyDown(e, hwnd, wParam);
+    return 0;
+  case WM_CHAR:
+    Char(e, hwnd, wParam);
+    return 0;
+  case WM_SETFOCUS:
+    SetFocusState(e, hwnd);
+    return 0;
+  case WM_KILLFOCUS:
+    KillFocusState(e, hwnd);
+    return 0;
+  case WM_ENABLE:
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+  case WM_SETCURSOR:
+    if (LOWORD(lParam) == HTCLIENT) {
+      SetCursor(LoadCursor(0, IDC_IBEAM));
+      return TRUE;
+    }
+    break;
+  case WM_LBUTTONDOWN:
+    return HandleLButtonDown(e, hwnd, wParam, PointFromLParam(lParam));
+  case WM_MOUSEMOVE:
+    return HandleMouseMove(e, hwnd, PointFromLParam(lParam));
+  case WM_LBUTTONUP:
+    return HandleLButtonUp(e, hwnd);
+  case WM_LBUTTONDBLCLK:
+    return HandleLButtonDblClk(e, hwnd, PointFromLParam(lParam));
+  case WM_SIZE:
+    return HandleSize(e, hwnd);
+  default:
+    break;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
 // ------------------------------------------------------------ measuring
@@ -61,7 +201,7 @@ struct Layout {
   std::vector<int> xs;
 };
 
-Layout Measure(HWND hwnd, const Edit &e) {
+Layout Measure(const Edit &e, HWND hwnd) {
   Layout l;
   HDC hdc     = GetDC(hwnd);
   HGDIOBJ old = hdc ? SelectObject(hdc, ControlFont(e.font)) : 0;
@@ -107,11 +247,11 @@ int TextWidth(const RECT &rc) {
 
 // Scrolls so that the caret is inside the box; Windows 3.1 jumps by a
 // third of the box's width rather than a character at a time.
-void ScrollToCaret(HWND hwnd, Edit &e) {
+void ScrollToCaret(Edit &e, HWND hwnd) {
   RECT rc;
   GetClientRect(hwnd, &rc);
   int width = std::max(1, TextWidth(rc));
-  Layout l  = Measure(hwnd, e);
+  Layout l  = Measure(e, hwnd);
   int cx    = XOf(l, e.caret);
   int total = l.xs.back();
   if (cx < e.xOffset)
@@ -125,24 +265,24 @@ void ScrollToCaret(HWND hwnd, Edit &e) {
     e.xOffset = 0;
 }
 
-void PlaceCaret(HWND hwnd, Edit &e) {
+void PlaceCaret(Edit &e, HWND hwnd) {
   if (!e.focus)
     return;
-  Layout l = Measure(hwnd, e);
+  Layout l = Measure(e, hwnd);
   SetCaretPos(kMargin + XOf(l, e.caret) - e.xOffset, 1);
 }
 
-void Changed(HWND hwnd, Edit &e) {
-  ScrollToCaret(hwnd, e);
+void Changed(Edit &e, HWND hwnd) {
+  ScrollToCaret(e, hwnd);
   InvalidateRect(hwnd, nullptr, TRUE);
-  PlaceCaret(hwnd, e);
+  PlaceCaret(e, hwnd);
 }
 
 // Selection changes without a change of text.
-void Moved(HWND hwnd, Edit &e) {
-  ScrollToCaret(hwnd, e);
+void Moved(Edit &e, HWND hwnd) {
+  ScrollToCaret(e, hwnd);
   InvalidateRect(hwnd, nullptr, FALSE);
-  PlaceCaret(hwnd, e);
+  PlaceCaret(e, hwnd);
 }
 
 // ------------------------------------------------------------- editing
@@ -157,7 +297,7 @@ char ApplyCase(const Edit &e, char c) {
 
 // Replaces the selection with s (cut at the limit and, without
 // ES_AUTOHSCROLL, at the box's width); returns false when nothing fit.
-bool ReplaceSelection(HWND hwnd, Edit &e, std::string s, bool notify) {
+bool ReplaceSelection(Edit &e, HWND hwnd, std::string s, bool notify) {
   // One line only: a pasted line break ends the text, as on Windows.
   size_t eol = s.find_first_of("\r\n");
   if (eol != std::string::npos)
@@ -181,7 +321,7 @@ bool ReplaceSelection(HWND hwnd, Edit &e, std::string s, bool notify) {
     RECT rc;
     GetClientRect(hwnd, &rc);
     while (e.caret > lo) {
-      Layout l = Measure(hwnd, e);
+      Layout l = Measure(e, hwnd);
       if (l.xs.back() <= TextWidth(rc))
         break;
       size_t back = PrevCodePoint(e.text, e.caret);
@@ -196,19 +336,19 @@ bool ReplaceSelection(HWND hwnd, Edit &e, std::string s, bool notify) {
       NotifyParent(hwnd, EN_MAXTEXT);
   }
   if (e.text == before) {
-    Moved(hwnd, e);
+    Moved(e, hwnd);
     return !s.empty();
   }
   e.modified = true;
   if (notify)
     NotifyParent(hwnd, EN_UPDATE);
-  Changed(hwnd, e);
+  Changed(e, hwnd);
   if (notify)
     NotifyParent(hwnd, EN_CHANGE);
   return true;
 }
 
-void SetText(HWND hwnd, Edit &e, const char *s) {
+void SetText(Edit &e, HWND hwnd, const char *s) {
   e.text.clear();
   e.anchor = e.caret = 0;
   std::string t      = s ? s : "";
@@ -220,10 +360,10 @@ void SetText(HWND hwnd, Edit &e, const char *s) {
   e.text     = t;
   e.xOffset  = 0;
   e.modified = false;
-  Changed(hwnd, e);
+  Changed(e, hwnd);
 }
 
-bool CopySelection(HWND hwnd, const Edit &e) {
+bool CopySelection(const Edit &e, HWND hwnd) {
   if (SelMin(e) == SelMax(e))
     return false;
   std::string s = e.text.substr(SelMin(e), SelMax(e) - SelMin(e));
@@ -249,7 +389,7 @@ bool CopySelection(HWND hwnd, const Edit &e) {
   return true;
 }
 
-void Paste(HWND hwnd, Edit &e) {
+void Paste(Edit &e, HWND hwnd) {
   if (!OpenClipboard(hwnd))
     return;
   std::string s;
@@ -263,7 +403,7 @@ void Paste(HWND hwnd, Edit &e) {
   }
   CloseClipboard();
   if (!s.empty() && !(e.style & ES_READONLY))
-    ReplaceSelection(hwnd, e, s, true);
+    ReplaceSelection(e, hwnd, s, true);
 }
 
 bool IsWordChar(char c) {
@@ -288,46 +428,46 @@ size_t WordRight(const std::string &s, size_t pos) {
 }
 
 // Moves the caret; with Shift the anchor stays, so the selection grows.
-void MoveTo(HWND hwnd, Edit &e, size_t pos, bool extend) {
+void MoveTo(Edit &e, HWND hwnd, size_t pos, bool extend) {
   e.caret = pos;
   if (!extend)
     e.anchor = pos;
-  Moved(hwnd, e);
+  Moved(e, hwnd);
 }
 
-void KeyDown(HWND hwnd, Edit &e, WPARAM vk) {
+void KeyDown(Edit &e, HWND hwnd, WPARAM vk) {
   bool shift = ShiftDown(), ctrl = CtrlDown();
   bool ro   = (e.style & ES_READONLY) != 0;
   size_t lo = SelMin(e), hi = SelMax(e);
   switch (vk) {
   case VK_LEFT:
     if (!shift && lo != hi)
-      MoveTo(hwnd, e, lo, false);
+      MoveTo(e, hwnd, lo, false);
     else
-      MoveTo(hwnd, e,
+      MoveTo(e, hwnd,
              ctrl ? WordLeft(e.text, e.caret) : PrevCodePoint(e.text, e.caret),
              shift);
     break;
   case VK_RIGHT:
     if (!shift && lo != hi)
-      MoveTo(hwnd, e, hi, false);
+      MoveTo(e, hwnd, hi, false);
     else
-      MoveTo(hwnd, e,
+      MoveTo(e, hwnd,
              ctrl ? WordRight(e.text, e.caret) : NextCodePoint(e.text, e.caret),
              shift);
     break;
   case VK_HOME:
-    MoveTo(hwnd, e, 0, shift);
+    MoveTo(e, hwnd, 0, shift);
     break;
   case VK_END:
-    MoveTo(hwnd, e, e.text.size(), shift);
+    MoveTo(e, hwnd, e.text.size(), shift);
     break;
   case VK_DELETE:
     if (ro)
       break;
     if (shift) { // Shift+Del: cut
-      if (CopySelection(hwnd, e))
-        ReplaceSelection(hwnd, e, "", true);
+      if (CopySelection(e, hwnd))
+        ReplaceSelection(e, hwnd, "", true);
       break;
     }
     if (lo == hi) {
@@ -336,32 +476,32 @@ void KeyDown(HWND hwnd, Edit &e, WPARAM vk) {
       e.anchor = lo;
       e.caret  = NextCodePoint(e.text, lo);
     }
-    ReplaceSelection(hwnd, e, "", true);
+    ReplaceSelection(e, hwnd, "", true);
     break;
   case VK_INSERT:
     if (shift && !ro)
-      Paste(hwnd, e);
+      Paste(e, hwnd);
     else if (ctrl)
-      CopySelection(hwnd, e);
+      CopySelection(e, hwnd);
     break;
   case 'C':
     if (ctrl)
-      CopySelection(hwnd, e);
+      CopySelection(e, hwnd);
     break;
   case 'X':
-    if (ctrl && !ro && CopySelection(hwnd, e))
-      ReplaceSelection(hwnd, e, "", true);
+    if (ctrl && !ro && CopySelection(e, hwnd))
+      ReplaceSelection(e, hwnd, "", true);
     break;
   case 'V':
     if (ctrl && !ro)
-      Paste(hwnd, e);
+      Paste(e, hwnd);
     break;
   default:
     break;
   }
 }
 
-void Char(HWND hwnd, Edit &e, WPARAM ch) {
+void Char(Edit &e, HWND hwnd, WPARAM ch) {
   if (e.style & ES_READONLY)
     return;
   if (ch == VK_BACK) {
@@ -372,19 +512,19 @@ void Char(HWND hwnd, Edit &e, WPARAM ch) {
       e.anchor = PrevCodePoint(e.text, lo);
       e.caret  = lo;
     }
-    ReplaceSelection(hwnd, e, "", true);
+    ReplaceSelection(e, hwnd, "", true);
     return;
   }
   // Control characters (Ctrl+letters, Tab, Enter, Esc) are not text;
   // the clipboard keys are taken at WM_KEYDOWN.
   if (ch < 0x20 || ch == 0x7F)
     return;
-  ReplaceSelection(hwnd, e, EncodeCodePoint(ch), true);
+  ReplaceSelection(e, hwnd, win16::utf8::Encode(ch), true);
 }
 
 // ------------------------------------------------------------- painting
 
-void Paint(HWND hwnd, Edit &e) {
+void Paint(Edit &e, HWND hwnd) {
   PAINTSTRUCT ps;
   HDC hdc = BeginPaint(hwnd, &ps);
   if (!hdc)
@@ -399,7 +539,7 @@ void Paint(HWND hwnd, Edit &e) {
     SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
   SetBkMode(hdc, TRANSPARENT);
 
-  Layout l = Measure(hwnd, e);
+  Layout l = Measure(e, hwnd);
   TEXTMETRIC tm{};
   GetTextMetrics(hdc, &tm);
   int y  = 1;
@@ -429,280 +569,164 @@ void Paint(HWND hwnd, Edit &e) {
   ShowCaret(hwnd);
 }
 
-void SetFocusState(HWND hwnd, Edit &e) {
+void SetFocusState(Edit &e, HWND hwnd) {
   e.focus = true;
   CreateCaret(hwnd, 0, 1, e.lineHeight);
-  PlaceCaret(hwnd, e);
+  PlaceCaret(e, hwnd);
   ShowCaret(hwnd);
   InvalidateRect(hwnd, nullptr, FALSE);
   NotifyParent(hwnd, EN_SETFOCUS);
 }
 
-void KillFocusState(HWND hwnd, Edit &e) {
+void KillFocusState(Edit &e, HWND hwnd) {
   e.focus = false;
-  if (e.tracking) {
-    e.tracking = false;
-    if (GetCapture() == hwnd)
-      ReleaseCapture();
-  }
+  EndTracking(hwnd, e.tracking);
   DestroyCaret();
   InvalidateRect(hwnd, nullptr, FALSE);
   NotifyParent(hwnd, EN_KILLFOCUS);
 }
 
-size_t OffsetAtClientX(HWND hwnd, const Edit &e, int x) {
-  Layout l = Measure(hwnd, e);
+size_t OffsetAtClientX(const Edit &e, HWND hwnd, int x) {
+  Layout l = Measure(e, hwnd);
   return OffsetAt(l, x - kMargin + e.xOffset);
 }
 
-LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// ------------------------------------------------------------- messages
 
-LRESULT HandleEdit(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    auto e   = std::make_unique<Edit>();
-    auto *cs = (const CREATESTRUCT *)lParam;
-    if (cs) {
-      e->style = (DWORD)cs->style;
-      if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
-        e->text = cs->lpszName;
-      size_t eol = e->text.find_first_of("\r\n");
-      if (eol != std::string::npos)
-        e->text.resize(eol);
-    }
-    g_edits.Put(hwnd, std::move(e));
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-  }
-  Edit *pe = GetEdit(hwnd);
-  if (!pe)
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-  Edit &e = *pe;
-
-  switch (msg) {
-  case WM_CREATE:
-    e.lineHeight = LineHeight(hwnd, e.font);
-    return 0;
-
-  case WM_NCDESTROY:
-    if (e.focus)
-      DestroyCaret();
-    g_edits.Remove(hwnd);
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-
-  case WM_PAINT:
-    Paint(hwnd, e);
-    return 0;
-
-  case WM_ERASEBKGND:
-    return 1; // WM_PAINT fills the whole box
-
-  case WM_SETFONT:
-    e.font       = (HFONT)wParam;
-    e.lineHeight = LineHeight(hwnd, e.font);
-    if (e.focus) {
-      CreateCaret(hwnd, 0, 1, e.lineHeight);
-      ShowCaret(hwnd);
-    }
-    ScrollToCaret(hwnd, e);
-    PlaceCaret(hwnd, e);
-    if (LOWORD(lParam))
-      InvalidateRect(hwnd, nullptr, TRUE);
-    return 0;
-
-  case WM_GETFONT:
-    return e.font;
-
-  case WM_SETTEXT:
-    SetText(hwnd, e, (const char *)lParam);
-    // Windows 3.1 tells the parent of a WM_SETTEXT change as well.
-    NotifyParent(hwnd, EN_UPDATE);
-    NotifyParent(hwnd, EN_CHANGE);
-    return TRUE;
-
-  case WM_GETTEXT: {
-    if (wParam == 0 || !lParam)
-      return 0;
-    char *out = (char *)lParam;
-    size_t n  = std::min<size_t>(e.text.size(), (size_t)wParam - 1);
-    n         = CodePointStart(e.text, n);
-    std::copy(e.text.begin(), e.text.begin() + n, out);
-    out[n] = '\0';
-    return (LRESULT)n;
-  }
-
-  case WM_GETTEXTLENGTH:
-    return (LRESULT)e.text.size();
-
-  case WM_GETDLGCODE:
-    return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-
-  case EM_GETSEL:
-    return MAKELRESULT(std::min<size_t>(SelMin(e), 0xFFFF),
-                       std::min<size_t>(SelMax(e), 0xFFFF));
-
-  case EM_SETSEL: {
-    // lParam: MAKELONG(start, end); an end of -1 is the end of the text,
-    // and a start of -1 takes the selection away.
-    int start = (int16_t)LOWORD(lParam), end = (int16_t)HIWORD(lParam);
-    size_t len = e.text.size();
-    if (start == -1) {
-      e.anchor = e.caret = e.caret;
-    } else {
-      size_t s = std::min<size_t>((WORD)start, len);
-      size_t t = end == -1 ? len : std::min<size_t>((WORD)end, len);
-      e.anchor = CodePointStart(e.text, s);
-      e.caret  = CodePointStart(e.text, t);
-    }
-    Moved(hwnd, e);
-    return TRUE;
-  }
-
-  case EM_REPLACESEL:
-    ReplaceSelection(hwnd, e, lParam ? (const char *)lParam : "", true);
-    return 0;
-
-  case EM_LIMITTEXT:
-    e.limit = wParam ? (size_t)wParam : 0xFFFF;
-    return 0;
-
-  case EM_GETMODIFY:
-    return e.modified;
-
-  case EM_SETMODIFY:
-    e.modified = wParam != 0;
-    return 0;
-
-  case EM_CANUNDO:
-    return FALSE;
-
-  case EM_GETRECT: {
-    if (!lParam)
-      return 0;
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    InflateRect(&rc, -kMargin, 0);
-    *(RECT *)lParam = rc;
-    return 0;
-  }
-
-  case WM_CUT:
-    if (!(e.style & ES_READONLY) && CopySelection(hwnd, e))
-      ReplaceSelection(hwnd, e, "", true);
-    return 0;
-
-  case WM_COPY:
-    CopySelection(hwnd, e);
-    return 0;
-
-  case WM_PASTE:
-    Paste(hwnd, e);
-    return 0;
-
-  case WM_CLEAR:
-    if (!(e.style & ES_READONLY) && SelMin(e) != SelMax(e))
-      ReplaceSelection(hwnd, e, "", true);
-    return 0;
-
-  case WM_KEYDOWN:
-    KeyDown(hwnd, e, wParam);
-    return 0;
-
-  case WM_CHAR:
-    Char(hwnd, e, wParam);
-    return 0;
-
-  case WM_SETFOCUS:
-    SetFocusState(hwnd, e);
-    return 0;
-
-  case WM_KILLFOCUS:
-    KillFocusState(hwnd, e);
-    return 0;
-
-  case WM_ENABLE:
-    InvalidateRect(hwnd, nullptr, TRUE);
-    return 0;
-
-  case WM_SETCURSOR:
-    if (LOWORD(lParam) == HTCLIENT) {
-      SetCursor(LoadCursor(0, IDC_IBEAM));
-      return TRUE;
-    }
-    break;
-
-  case WM_LBUTTONDOWN: {
-    if (!e.focus)
-      SetFocus(hwnd);
-    if (!e.focus)
-      return 0; // the parent kept the focus elsewhere
-    POINT pt   = PointFromLParam(lParam);
-    size_t pos = OffsetAtClientX(hwnd, e, pt.x);
-    MoveTo(hwnd, e, pos, (wParam & MK_SHIFT) != 0);
-    e.tracking = true;
-    SetCapture(hwnd);
-    return 0;
-  }
-
-  case WM_MOUSEMOVE: {
-    if (!e.tracking)
-      return 0;
-    POINT pt   = PointFromLParam(lParam);
-    size_t pos = OffsetAtClientX(hwnd, e, pt.x);
-    if (pos != e.caret)
-      MoveTo(hwnd, e, pos, true);
-    return 0;
-  }
-
-  case WM_LBUTTONUP:
-    if (e.tracking) {
-      e.tracking = false;
-      if (GetCapture() == hwnd)
-        ReleaseCapture();
-    }
-    return 0;
-
-  case WM_LBUTTONDBLCLK: {
-    // Selects the word under the mouse.
-    POINT pt   = PointFromLParam(lParam);
-    size_t pos = OffsetAtClientX(hwnd, e, pt.x);
-    size_t lo = pos, hi = pos;
-    while (lo > 0 && IsWordChar(e.text[lo - 1]))
-      --lo;
-    while (hi < e.text.size() && IsWordChar(e.text[hi]))
-      ++hi;
-    e.anchor = lo;
-    e.caret  = hi;
-    Moved(hwnd, e);
-    return 0;
-  }
-
-  case WM_SIZE:
-    ScrollToCaret(hwnd, e);
-    PlaceCaret(hwnd, e);
-    InvalidateRect(hwnd, nullptr, TRUE);
-    return 0;
-
-  default:
-    break;
-  }
-  return DefWindowProc(hwnd, msg, wParam, lParam);
+void DestroyEdit(Edit &e, HWND hwnd) {
+  (void)hwnd;
+  if (e.focus)
+    DestroyCaret();
 }
 
-LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  try {
-    return HandleEdit(hwnd, msg, wParam, lParam);
-  } catch (const std::bad_alloc &) {
-    Edit *e = GetEdit(hwnd);
-    if (e)
-      NotifyParent(hwnd, EN_ERRSPACE);
-    return msg == WM_NCCREATE ? FALSE : 0;
+LRESULT HandleCreate(Edit &e, HWND hwnd) {
+  e.lineHeight = LineHeight(hwnd, e.font);
+  return 0;
+}
+
+LRESULT HandleSetFont(Edit &e, HWND hwnd, HFONT font, bool redraw) {
+  e.font       = font;
+  e.lineHeight = LineHeight(hwnd, e.font);
+  if (e.focus) {
+    CreateCaret(hwnd, 0, 1, e.lineHeight);
+    ShowCaret(hwnd);
   }
+  ScrollToCaret(e, hwnd);
+  PlaceCaret(e, hwnd);
+  if (redraw)
+    InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT HandleSetText(Edit &e, HWND hwnd, const char *text) {
+  SetText(e, hwnd, text);
+  // Windows 3.1 tells the parent of a WM_SETTEXT change as well.
+  NotifyParent(hwnd, EN_UPDATE);
+  NotifyParent(hwnd, EN_CHANGE);
+  return TRUE;
+}
+
+// Cut at a code point that fits, never inside one.
+LRESULT HandleGetText(Edit &e, size_t size, char *out) {
+  if (size == 0 || !out)
+    return 0;
+  size_t n = std::min<size_t>(e.text.size(), size - 1);
+  n        = CodePointStart(e.text, n);
+  std::copy(e.text.begin(), e.text.begin() + n, out);
+  out[n] = '\0';
+  return (LRESULT)n;
+}
+
+// An end of -1 is the end of the text, and a start of -1 takes the
+// selection away.
+LRESULT HandleSetSel(Edit &e, HWND hwnd, int start, int end) {
+  size_t len = e.text.size();
+  if (start == -1) {
+    e.anchor = e.caret = e.caret;
+  } else {
+    size_t s = std::min<size_t>((WORD)start, len);
+    size_t t = end == -1 ? len : std::min<size_t>((WORD)end, len);
+    e.anchor = CodePointStart(e.text, s);
+    e.caret  = CodePointStart(e.text, t);
+  }
+  Moved(e, hwnd);
+  return TRUE;
+}
+
+LRESULT HandleGetRect(HWND hwnd, RECT *out) {
+  if (!out)
+    return 0;
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  InflateRect(&rc, -kMargin, 0);
+  *out = rc;
+  return 0;
+}
+
+LRESULT HandleCut(Edit &e, HWND hwnd) {
+  if (!(e.style & ES_READONLY) && CopySelection(e, hwnd))
+    ReplaceSelection(e, hwnd, "", true);
+  return 0;
+}
+
+LRESULT HandleClear(Edit &e, HWND hwnd) {
+  if (!(e.style & ES_READONLY) && SelMin(e) != SelMax(e))
+    ReplaceSelection(e, hwnd, "", true);
+  return 0;
+}
+
+LRESULT HandleLButtonDown(Edit &e, HWND hwnd, WPARAM keys, POINT pt) {
+  if (!e.focus)
+    SetFocus(hwnd);
+  if (!e.focus)
+    return 0; // the parent kept the focus elsewhere
+  size_t pos = OffsetAtClientX(e, hwnd, pt.x);
+  MoveTo(e, hwnd, pos, (keys & MK_SHIFT) != 0);
+  e.tracking = true;
+  SetCapture(hwnd);
+  return 0;
+}
+
+LRESULT HandleMouseMove(Edit &e, HWND hwnd, POINT pt) {
+  if (!e.tracking)
+    return 0;
+  size_t pos = OffsetAtClientX(e, hwnd, pt.x);
+  if (pos != e.caret)
+    MoveTo(e, hwnd, pos, true);
+  return 0;
+}
+
+LRESULT HandleLButtonUp(Edit &e, HWND hwnd) {
+  EndTracking(hwnd, e.tracking);
+  return 0;
+}
+
+// Selects the word under the mouse.
+LRESULT HandleLButtonDblClk(Edit &e, HWND hwnd, POINT pt) {
+  size_t pos = OffsetAtClientX(e, hwnd, pt.x);
+  size_t lo = pos, hi = pos;
+  while (lo > 0 && IsWordChar(e.text[lo - 1]))
+    --lo;
+  while (hi < e.text.size() && IsWordChar(e.text[hi]))
+    ++hi;
+  e.anchor = lo;
+  e.caret  = hi;
+  Moved(e, hwnd);
+  return 0;
+}
+
+LRESULT HandleSize(Edit &e, HWND hwnd) {
+  ScrollToCaret(e, hwnd);
+  PlaceCaret(e, hwnd);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
 }
 
 struct EditClass {
   EditClass() {
-    RegisterSystemClass("EDIT", EditProc, CS_DBLCLKS | CS_GLOBALCLASS, 0,
-                        IDC_IBEAM);
+    RegisterSystemClass("EDIT", ControlProc<Edit, g_editClass>,
+                        CS_DBLCLKS | CS_GLOBALCLASS, 0, IDC_IBEAM);
   }
-} g_editClass;
+} g_editClassRegistration;
 
 } // namespace

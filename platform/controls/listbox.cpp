@@ -14,7 +14,6 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,7 @@ struct Item {
   DWORD data = 0;
 };
 
+// The state of one list box.
 struct ListBox {
   std::vector<Item> items;
   int sel         = -1; // selected item
@@ -42,23 +42,190 @@ struct ListBox {
   bool comboMoved = false; // the mouse entered the drop-down list
 };
 
-StateTable<ListBox> g_lists;
-
-ListBox *GetList(HWND hwnd) {
-  return g_lists.Find(hwnd);
-}
-
 int Count(const ListBox &lb) {
   return (int)lb.items.size();
 }
 
+// The item at a message's index, or null past either end.
+Item *ItemOf(ListBox &lb, WPARAM index) {
+  int i = (int16_t)index;
+  return i >= 0 && i < Count(lb) ? &lb.items[(size_t)i] : nullptr;
+}
+
+// Notifications need LBS_NOTIFY; a drop-down list reports to its combo.
+void Notify(const ListBox &lb, HWND hwnd, WORD code) {
+  if (lb.combo) {
+    SendMessage(lb.combo, WM_COMMAND, (WPARAM)GetDlgCtrlID(hwnd),
+                MAKELPARAM(hwnd, code));
+    return;
+  }
+  if (lb.style & LBS_NOTIFY)
+    NotifyParent(hwnd, code);
+}
+
+// ------------------------------------------------------------ the class
+
+// A new window's state, from its CREATESTRUCT.
+std::unique_ptr<ListBox> CreateList(HWND hwnd, const CREATESTRUCT *cs) {
+  (void)hwnd;
+  auto lb = std::make_unique<ListBox>();
+  if (cs)
+    lb->style = (DWORD)cs->style;
+  return lb;
+}
+
+void ListOutOfMemory(ListBox &lb, HWND hwnd) {
+  Notify(lb, hwnd, (WORD)LBN_ERRSPACE);
+}
+
+LRESULT HandleList(ListBox &lb, HWND hwnd, UINT msg, WPARAM wParam,
+                   LPARAM lParam);
+
+ControlClass<ListBox> g_listClass = {CreateList,      HandleList,  nullptr,
+                                     ListOutOfMemory, LB_ERRSPACE, {}};
+
+// ------------------------------------------------------ the procedure
+
+void Paint(ListBox &lb, HWND hwnd);
+void Redraw(const ListBox &lb, HWND hwnd);
+LRESULT HandleCreate(ListBox &lb, HWND hwnd);
+LRESULT HandleSize(ListBox &lb, HWND hwnd);
+LRESULT HandleSetFont(ListBox &lb, HWND hwnd, HFONT font, bool redraw);
+LRESULT HandleSetRedraw(ListBox &lb, HWND hwnd, bool redraw);
+LRESULT HandleSetFocus(ListBox &lb, HWND hwnd);
+LRESULT HandleKillFocus(ListBox &lb, HWND hwnd);
+LRESULT HandleComboListActivated(ListBox &lb);
+void KeyDown(ListBox &lb, HWND hwnd, WPARAM vk);
+void CharKey(ListBox &lb, HWND hwnd, WPARAM ch);
+void Scroll(ListBox &lb, HWND hwnd, WPARAM code, int pos);
+LRESULT HandleMouseWheel(ListBox &lb, HWND hwnd, int delta);
+LRESULT ListMouse(ListBox &lb, HWND hwnd, UINT msg, POINT pt);
+LRESULT ComboMouse(ListBox &lb, HWND hwnd, UINT msg, POINT pt);
+LRESULT HandleCancelMode(ListBox &lb, HWND hwnd);
+LRESULT Add(ListBox &lb, HWND hwnd, const char *text);
+LRESULT Insert(ListBox &lb, HWND hwnd, int index, const char *text);
+LRESULT DeleteString(ListBox &lb, HWND hwnd, WPARAM index);
+LRESULT ResetContent(ListBox &lb, HWND hwnd);
+LRESULT SetCurSel(ListBox &lb, HWND hwnd, WPARAM index);
+LRESULT GetText(ListBox &lb, WPARAM index, char *out);
+LRESULT SetItemData(ListBox &lb, HWND hwnd, WPARAM index, DWORD data);
+int FindPrefix(const ListBox &lb, int start, const std::string &prefix);
+LRESULT SelectString(ListBox &lb, HWND hwnd, WPARAM start, const char *text);
+LRESULT GetItemRect(ListBox &lb, HWND hwnd, WPARAM index, RECT *out);
+LRESULT SetTopIndex(ListBox &lb, HWND hwnd, WPARAM index);
+
+LRESULT HandleList(ListBox &lb, HWND hwnd, UINT msg, WPARAM wParam,
+                   LPARAM lParam) {
+  switch (msg) {
+  case WM_CREATE:
+    return HandleCreate(lb, hwnd);
+  case WM_PAINT:
+    Paint(lb, hwnd);
+    return 0;
+  case WM_ERASEBKGND:
+    return 1;
+  case WM_SIZE:
+    return HandleSize(lb, hwnd);
+  case WM_SETFONT:
+    return HandleSetFont(lb, hwnd, (HFONT)wParam, LOWORD(lParam) != 0);
+  case WM_GETFONT:
+    return lb.font;
+  case WM_SETREDRAW:
+    return HandleSetRedraw(lb, hwnd, wParam != 0);
+  case WM_GETDLGCODE:
+    return DLGC_WANTARROWS | DLGC_WANTCHARS;
+  case WM_KILLFOCUS:
+    return HandleKillFocus(lb, hwnd);
+  case WM_ENABLE:
+    Redraw(lb, hwnd);
+    return 0;
+  case WM_MOUSEACTIVATE:
+    if (lb.combo)
+      return MA_NOACTIVATE;
+    break;
+  case WM_ACTIVATE:
+    // A display may hand the keyboard to the drop-down list's own window
+    // when it appears; the list never keeps the activation, its combo
+    // box's window does.
+    if (lb.combo && LOWORD(wParam) != WA_INACTIVE)
+      return HandleComboListActivated(lb);
+    break;
+  case WM_SETFOCUS:
+    return HandleSetFocus(lb, hwnd);
+  case WM_KEYDOWN:
+    KeyDown(lb, hwnd, wParam);
+    return 0;
+  case WM_CHAR:
+    CharKey(lb, hwnd, wParam);
+    return 0;
+  case WM_VSCROLL:
+    Scroll(lb, hwnd, wParam, (int16_t)LOWORD(lParam));
+    return 0;
+  case WM_MOUSEWHEEL:
+    return HandleMouseWheel(lb, hwnd, (int16_t)wParam);
+  case WM_LBUTTONDOWN:
+  case WM_LBUTTONDBLCLK:
+  case WM_MOUSEMOVE:
+  case WM_LBUTTONUP:
+    if (lb.combo)
+      return ComboMouse(lb, hwnd, msg, PointFromLParam(lParam));
+    return ListMouse(lb, hwnd, msg, PointFromLParam(lParam));
+  case WM_CANCELMODE:
+    return HandleCancelMode(lb, hwnd);
+  case LBM_SETCOMBO:
+    lb.combo      = (HWND)lParam;
+    lb.comboMoved = wParam != 0;
+    return 0;
+  case LB_ADDSTRING:
+    return Add(lb, hwnd, (const char *)lParam);
+  case LB_INSERTSTRING:
+    return Insert(lb, hwnd, (int16_t)wParam, (const char *)lParam);
+  case LB_DELETESTRING:
+    return DeleteString(lb, hwnd, wParam);
+  case LB_RESETCONTENT:
+    return ResetContent(lb, hwnd);
+  case LB_GETCOUNT:
+    return Count(lb);
+  case LB_GETCURSEL:
+    return lb.sel;
+  case LB_SETCURSEL:
+    return SetCurSel(lb, hwnd, wParam);
+  case LB_GETSEL:
+    return ItemOf(lb, wParam) ? (LRESULT)((int16_t)wParam == lb.sel) : LB_ERR;
+  case LB_GETTEXT:
+    return GetText(lb, wParam, (char *)lParam);
+  case LB_GETTEXTLEN:
+    return ItemOf(lb, wParam) ? (LRESULT)ItemOf(lb, wParam)->text.size()
+                              : LB_ERR;
+  case LB_GETITEMDATA:
+    return ItemOf(lb, wParam) ? (LRESULT)ItemOf(lb, wParam)->data : LB_ERR;
+  case LB_SETITEMDATA:
+    return SetItemData(lb, hwnd, wParam, (DWORD)lParam);
+  case LB_FINDSTRING:
+    return FindPrefix(lb, (int16_t)wParam, lParam ? (const char *)lParam : "");
+  case LB_SELECTSTRING:
+    return SelectString(lb, hwnd, wParam, (const char *)lParam);
+  case LB_GETTOPINDEX:
+    return lb.top;
+  case LB_GETITEMRECT:
+    return GetItemRect(lb, hwnd, wParam, (RECT *)lParam);
+  case LB_SETTOPINDEX:
+    return SetTopIndex(lb, hwnd, wParam);
+  default:
+    break;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// ------------------------------------------------------------- helpers
+
 // A line of the font; a folder glyph needs at least 14 pixels.
-int ItemHeight(HWND hwnd, const ListBox &lb) {
+int ItemHeight(const ListBox &lb, HWND hwnd) {
   int h = LineHeight(hwnd, lb.font);
   return (lb.style & LBS_FOLDERTREE) ? std::max(h, 14) : h;
 }
 
-int VisibleRows(HWND hwnd, const ListBox &lb) {
+int VisibleRows(const ListBox &lb, HWND hwnd) {
   RECT rc;
   GetClientRect(hwnd, &rc);
   int rows = (rc.bottom - rc.top) / std::max(1, lb.itemHeight);
@@ -69,7 +236,7 @@ int VisibleRows(HWND hwnd, const ListBox &lb) {
 // itself so that its last visible row is whole, unless the style says
 // LBS_NOINTEGRALHEIGHT or it is not even one row high. A combo box sizes
 // its own drop-down list.
-void FitIntegralHeight(HWND hwnd, const ListBox &lb) {
+void FitIntegralHeight(const ListBox &lb, HWND hwnd) {
   if ((lb.style & LBS_NOINTEGRALHEIGHT) || lb.combo)
     return;
   RECT rc;
@@ -84,24 +251,13 @@ void FitIntegralHeight(HWND hwnd, const ListBox &lb) {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// Notifications need LBS_NOTIFY; a drop-down list reports to its combo.
-void Notify(HWND hwnd, const ListBox &lb, WORD code) {
-  if (lb.combo) {
-    SendMessage(lb.combo, WM_COMMAND, (WPARAM)GetDlgCtrlID(hwnd),
-                MAKELPARAM(hwnd, code));
-    return;
-  }
-  if (lb.style & LBS_NOTIFY)
-    NotifyParent(hwnd, code);
-}
-
-void Redraw(HWND hwnd, const ListBox &lb) {
+void Redraw(const ListBox &lb, HWND hwnd) {
   if (!lb.noRedraw)
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-void UpdateScrollBar(HWND hwnd, ListBox &lb) {
-  int rows   = VisibleRows(hwnd, lb);
+void UpdateScrollBar(ListBox &lb, HWND hwnd) {
+  int rows   = VisibleRows(lb, hwnd);
   int maxTop = std::max(0, Count(lb) - rows);
   if (lb.top > maxTop)
     lb.top = maxTop;
@@ -123,27 +279,27 @@ void UpdateScrollBar(HWND hwnd, ListBox &lb) {
   }
 }
 
-void SetTop(HWND hwnd, ListBox &lb, int top) {
-  int maxTop = std::max(0, Count(lb) - VisibleRows(hwnd, lb));
+void SetTop(ListBox &lb, HWND hwnd, int top) {
+  int maxTop = std::max(0, Count(lb) - VisibleRows(lb, hwnd));
   top        = std::max(0, std::min(top, maxTop));
   if (top == lb.top)
     return;
   lb.top = top;
-  UpdateScrollBar(hwnd, lb);
-  Redraw(hwnd, lb);
+  UpdateScrollBar(lb, hwnd);
+  Redraw(lb, hwnd);
 }
 
-void EnsureVisible(HWND hwnd, ListBox &lb, int index) {
+void EnsureVisible(ListBox &lb, HWND hwnd, int index) {
   if (index < 0)
     return;
-  int rows = VisibleRows(hwnd, lb);
+  int rows = VisibleRows(lb, hwnd);
   if (index < lb.top)
-    SetTop(hwnd, lb, index);
+    SetTop(lb, hwnd, index);
   else if (index >= lb.top + rows)
-    SetTop(hwnd, lb, index - rows + 1);
+    SetTop(lb, hwnd, index - rows + 1);
 }
 
-void Select(HWND hwnd, ListBox &lb, int index) {
+void Select(ListBox &lb, HWND hwnd, int index) {
   if (index >= Count(lb))
     index = Count(lb) - 1;
   if (index < -1)
@@ -151,22 +307,22 @@ void Select(HWND hwnd, ListBox &lb, int index) {
   lb.sel = index;
   if (index >= 0)
     lb.caretItem = index;
-  EnsureVisible(hwnd, lb, index);
-  Redraw(hwnd, lb);
+  EnsureVisible(lb, hwnd, index);
+  Redraw(lb, hwnd);
 }
 
 // A user's choice: selects and tells the parent when the selection moved.
-void UserSelect(HWND hwnd, ListBox &lb, int index) {
+void UserSelect(ListBox &lb, HWND hwnd, int index) {
   if (Count(lb) == 0)
     return;
   index   = std::max(0, std::min(index, Count(lb) - 1));
   int old = lb.sel;
-  Select(hwnd, lb, index);
+  Select(lb, hwnd, index);
   if (old != lb.sel)
-    Notify(hwnd, lb, LBN_SELCHANGE);
+    Notify(lb, hwnd, LBN_SELCHANGE);
 }
 
-int ItemAt(HWND hwnd, const ListBox &lb, int y) {
+int ItemAt(const ListBox &lb, HWND hwnd, int y) {
   (void)hwnd;
   if (y < 0)
     return -1;
@@ -210,7 +366,7 @@ int FindPrefix(const ListBox &lb, int start, const std::string &prefix) {
   return LB_ERR;
 }
 
-LRESULT Insert(HWND hwnd, ListBox &lb, int index, const char *text) {
+LRESULT Insert(ListBox &lb, HWND hwnd, int index, const char *text) {
   Item item;
   // Without LBS_HASSTRINGS an owner-drawn list keeps the value: we only
   // know lists of strings.
@@ -222,12 +378,12 @@ LRESULT Insert(HWND hwnd, ListBox &lb, int index, const char *text) {
     lb.sel++;
   if (lb.caretItem >= index && Count(lb) > 1)
     lb.caretItem++;
-  UpdateScrollBar(hwnd, lb);
-  Redraw(hwnd, lb);
+  UpdateScrollBar(lb, hwnd);
+  Redraw(lb, hwnd);
   return index;
 }
 
-LRESULT Add(HWND hwnd, ListBox &lb, const char *text) {
+LRESULT Add(ListBox &lb, HWND hwnd, const char *text) {
   int index = Count(lb);
   if (lb.style & LBS_SORT) {
     std::string t = text ? text : "";
@@ -237,7 +393,7 @@ LRESULT Add(HWND hwnd, ListBox &lb, const char *text) {
                                });
     index         = (int)(it - lb.items.begin());
   }
-  return Insert(hwnd, lb, index, text);
+  return Insert(lb, hwnd, index, text);
 }
 
 // ------------------------------------------------------------- painting
@@ -272,7 +428,7 @@ void DrawFolder(HDC hdc, int x, int y, bool open, bool selected) {
     DeleteObject(fill);
 }
 
-void Paint(HWND hwnd, ListBox &lb) {
+void Paint(ListBox &lb, HWND hwnd) {
   PAINTSTRUCT ps;
   HDC hdc = BeginPaint(hwnd, &ps);
   if (!hdc)
@@ -286,7 +442,7 @@ void Paint(HWND hwnd, ListBox &lb) {
       IsWindowEnabled(hwnd) ? GetTextColor(hdc) : GetSysColor(COLOR_GRAYTEXT);
   SetBkMode(hdc, TRANSPARENT);
   bool tree  = (lb.style & LBS_FOLDERTREE) != 0;
-  int rows   = VisibleRows(hwnd, lb) + 1;
+  int rows   = VisibleRows(lb, hwnd) + 1;
   HBRUSH hil = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
   for (int r = 0; r < rows; ++r) {
     int i = lb.top + r;
@@ -337,12 +493,12 @@ void Paint(HWND hwnd, ListBox &lb) {
 
 // --------------------------------------------------------------- input
 
-void KeyDown(HWND hwnd, ListBox &lb, WPARAM vk) {
+void KeyDown(ListBox &lb, HWND hwnd, WPARAM vk) {
   int n = Count(lb);
   if (n == 0)
     return;
   int cur  = lb.sel >= 0 ? lb.sel : lb.caretItem;
-  int rows = VisibleRows(hwnd, lb);
+  int rows = VisibleRows(lb, hwnd);
   int to   = cur;
   switch (vk) {
   case VK_UP:
@@ -366,42 +522,42 @@ void KeyDown(HWND hwnd, ListBox &lb, WPARAM vk) {
   default:
     return;
   }
-  UserSelect(hwnd, lb, to);
+  UserSelect(lb, hwnd, to);
 }
 
-void CharKey(HWND hwnd, ListBox &lb, WPARAM ch) {
+void CharKey(ListBox &lb, HWND hwnd, WPARAM ch) {
   if (ch <= 0x20 || ch >= 0x80)
     return;
   std::string prefix(1, (char)ch);
   int i = FindPrefix(lb, lb.sel >= 0 ? lb.sel : -1, prefix);
   if (i != LB_ERR)
-    UserSelect(hwnd, lb, i);
+    UserSelect(lb, hwnd, i);
 }
 
-void Scroll(HWND hwnd, ListBox &lb, WPARAM code, int pos) {
-  int rows = VisibleRows(hwnd, lb);
+void Scroll(ListBox &lb, HWND hwnd, WPARAM code, int pos) {
+  int rows = VisibleRows(lb, hwnd);
   switch (code) {
   case SB_LINEUP:
-    SetTop(hwnd, lb, lb.top - 1);
+    SetTop(lb, hwnd, lb.top - 1);
     break;
   case SB_LINEDOWN:
-    SetTop(hwnd, lb, lb.top + 1);
+    SetTop(lb, hwnd, lb.top + 1);
     break;
   case SB_PAGEUP:
-    SetTop(hwnd, lb, lb.top - std::max(1, rows - 1));
+    SetTop(lb, hwnd, lb.top - std::max(1, rows - 1));
     break;
   case SB_PAGEDOWN:
-    SetTop(hwnd, lb, lb.top + std::max(1, rows - 1));
+    SetTop(lb, hwnd, lb.top + std::max(1, rows - 1));
     break;
   case SB_TOP:
-    SetTop(hwnd, lb, 0);
+    SetTop(lb, hwnd, 0);
     break;
   case SB_BOTTOM:
-    SetTop(hwnd, lb, Count(lb));
+    SetTop(lb, hwnd, Count(lb));
     break;
   case SB_THUMBTRACK:
   case SB_THUMBPOSITION:
-    SetTop(hwnd, lb, pos);
+    SetTop(lb, hwnd, pos);
     break;
   default:
     break;
@@ -415,20 +571,20 @@ bool InClient(HWND hwnd, POINT pt) {
 }
 
 // The drop-down list follows the mouse: the item under it is selected.
-void SelectUnder(HWND hwnd, ListBox &lb, POINT pt) {
-  int i = ItemAt(hwnd, lb, pt.y);
+void SelectUnder(ListBox &lb, HWND hwnd, POINT pt) {
+  int i = ItemAt(lb, hwnd, pt.y);
   if (i >= 0 && i != lb.sel)
-    UserSelect(hwnd, lb, i);
+    UserSelect(lb, hwnd, i);
 }
 
 // The drop-down list holds the capture while it is open: a press outside
 // it closes it, a release inside (after the mouse came in) chooses.
-LRESULT ComboMouse(HWND hwnd, ListBox &lb, UINT msg, POINT pt) {
+LRESULT ComboMouse(ListBox &lb, HWND hwnd, UINT msg, POINT pt) {
   switch (msg) {
   case WM_MOUSEMOVE:
     if (InClient(hwnd, pt)) {
       lb.comboMoved = true;
-      SelectUnder(hwnd, lb, pt);
+      SelectUnder(lb, hwnd, pt);
     }
     return 0;
   case WM_LBUTTONDOWN:
@@ -438,11 +594,11 @@ LRESULT ComboMouse(HWND hwnd, ListBox &lb, UINT msg, POINT pt) {
       return 0;
     }
     lb.comboMoved = true;
-    SelectUnder(hwnd, lb, pt);
+    SelectUnder(lb, hwnd, pt);
     return 0;
   case WM_LBUTTONUP:
     if (InClient(hwnd, pt) && lb.comboMoved) {
-      SelectUnder(hwnd, lb, pt);
+      SelectUnder(lb, hwnd, pt);
       SendMessage(lb.combo, CBM_LISTENDED, 1, 0);
     }
     return 0;
@@ -451,328 +607,221 @@ LRESULT ComboMouse(HWND hwnd, ListBox &lb, UINT msg, POINT pt) {
   }
 }
 
-LRESULT HandleList(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    auto lb  = std::make_unique<ListBox>();
-    auto *cs = (const CREATESTRUCT *)lParam;
-    if (cs)
-      lb->style = (DWORD)cs->style;
-    g_lists.Put(hwnd, std::move(lb));
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-  }
-  ListBox *plb = GetList(hwnd);
-  if (!plb)
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-  ListBox &lb = *plb;
+// ------------------------------------------------------------- messages
 
-  switch (msg) {
-  case WM_CREATE:
-    lb.itemHeight = ItemHeight(hwnd, lb);
-    FitIntegralHeight(hwnd, lb);
-    UpdateScrollBar(hwnd, lb);
-    return 0;
-
-  case WM_NCDESTROY:
-    g_lists.Remove(hwnd);
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-
-  case WM_PAINT:
-    Paint(hwnd, lb);
-    return 0;
-
-  case WM_ERASEBKGND:
-    return 1;
-
-  case WM_SIZE:
-    FitIntegralHeight(hwnd, lb);
-    UpdateScrollBar(hwnd, lb);
-    EnsureVisible(hwnd, lb, lb.sel);
-    return 0;
-
-  case WM_SETFONT:
-    lb.font       = (HFONT)wParam;
-    lb.itemHeight = ItemHeight(hwnd, lb);
-    FitIntegralHeight(hwnd, lb);
-    UpdateScrollBar(hwnd, lb);
-    if (LOWORD(lParam))
-      Redraw(hwnd, lb);
-    return 0;
-
-  case WM_GETFONT:
-    return lb.font;
-
-  case WM_SETREDRAW:
-    lb.noRedraw = wParam == 0;
-    if (wParam) {
-      UpdateScrollBar(hwnd, lb);
-      InvalidateRect(hwnd, nullptr, TRUE);
-    }
-    return 0;
-
-  case WM_GETDLGCODE:
-    return DLGC_WANTARROWS | DLGC_WANTCHARS;
-
-  case WM_KILLFOCUS:
-    lb.focus = false;
-    if (lb.tracking && GetCapture() == hwnd)
-      ReleaseCapture();
-    lb.tracking = false;
-    Redraw(hwnd, lb);
-    Notify(hwnd, lb, LBN_KILLFOCUS);
-    return 0;
-
-  case WM_ENABLE:
-    Redraw(hwnd, lb);
-    return 0;
-
-  case WM_MOUSEACTIVATE:
-    if (lb.combo)
-      return MA_NOACTIVATE;
-    break;
-
-  case WM_ACTIVATE:
-    // A display may hand the keyboard to the drop-down list's own window
-    // when it appears; the list never keeps the activation, its combo
-    // box's window does.
-    if (lb.combo && LOWORD(wParam) != WA_INACTIVE) {
-      SendMessage(lb.combo, CBM_LISTACTIVATED, 0, 0);
-      return 0;
-    }
-    break;
-
-  case WM_SETFOCUS:
-    if (lb.combo) {
-      SendMessage(lb.combo, CBM_LISTACTIVATED, 0, 0);
-      return 0;
-    }
-    lb.focus = true;
-    Redraw(hwnd, lb);
-    Notify(hwnd, lb, LBN_SETFOCUS);
-    return 0;
-
-  case WM_KEYDOWN:
-    KeyDown(hwnd, lb, wParam);
-    return 0;
-
-  case WM_CHAR:
-    CharKey(hwnd, lb, wParam);
-    return 0;
-
-  case WM_VSCROLL:
-    Scroll(hwnd, lb, wParam, (int16_t)LOWORD(lParam));
-    return 0;
-
-  case WM_MOUSEWHEEL: {
-    int delta = (int16_t)wParam;
-    int lines = -delta * 3 / WHEEL_DELTA;
-    if (lines == 0)
-      lines = delta > 0 ? -1 : 1;
-    SetTop(hwnd, lb, lb.top + lines);
-    return 0;
-  }
-
-  case WM_LBUTTONDOWN:
-  case WM_LBUTTONDBLCLK:
-  case WM_MOUSEMOVE:
-  case WM_LBUTTONUP: {
-    POINT pt = PointFromLParam(lParam);
-    if (lb.combo)
-      return ComboMouse(hwnd, lb, msg, pt);
-    if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) {
-      if (!lb.focus)
-        SetFocus(hwnd);
-      int i = ItemAt(hwnd, lb, pt.y);
-      if (i >= 0)
-        UserSelect(hwnd, lb, i);
-      if (msg == WM_LBUTTONDBLCLK) {
-        if (i >= 0)
-          Notify(hwnd, lb, LBN_DBLCLK);
-      } else {
-        lb.tracking = true;
-        SetCapture(hwnd);
-      }
-      return 0;
-    }
-    if (msg == WM_MOUSEMOVE) {
-      if (!lb.tracking)
-        return 0;
-      RECT rc;
-      GetClientRect(hwnd, &rc);
-      // Dragging past an edge scrolls and selects the next item.
-      int i;
-      if (pt.y < 0)
-        i = std::max(0, lb.top - 1);
-      else if (pt.y >= rc.bottom)
-        i = std::min(Count(lb) - 1, lb.top + VisibleRows(hwnd, lb));
-      else
-        i = ItemAt(hwnd, lb, pt.y);
-      if (i >= 0)
-        UserSelect(hwnd, lb, i);
-      return 0;
-    }
-    if (lb.tracking) {
-      lb.tracking = false;
-      if (GetCapture() == hwnd)
-        ReleaseCapture();
-    }
-    return 0;
-  }
-
-  case WM_CANCELMODE:
-    if (lb.combo)
-      SendMessage(lb.combo, CBM_LISTENDED, 0, 0);
-    else if (lb.tracking && GetCapture() == hwnd)
-      ReleaseCapture();
-    lb.tracking = false;
-    return 0;
-
-  case LBM_SETCOMBO:
-    lb.combo      = (HWND)lParam;
-    lb.comboMoved = wParam != 0;
-    return 0;
-
-  case LB_ADDSTRING:
-    return Add(hwnd, lb, (const char *)lParam);
-
-  case LB_INSERTSTRING:
-    return Insert(hwnd, lb, (int16_t)wParam, (const char *)lParam);
-
-  case LB_DELETESTRING: {
-    int i = (int16_t)wParam;
-    if (i < 0 || i >= Count(lb))
-      return LB_ERR;
-    lb.items.erase(lb.items.begin() + i);
-    if (lb.sel == i)
-      lb.sel = -1;
-    else if (lb.sel > i)
-      lb.sel--;
-    if (lb.caretItem >= Count(lb))
-      lb.caretItem = std::max(0, Count(lb) - 1);
-    else if (lb.caretItem > i)
-      lb.caretItem--;
-    UpdateScrollBar(hwnd, lb);
-    Redraw(hwnd, lb);
-    return Count(lb);
-  }
-
-  case LB_RESETCONTENT:
-    lb.items.clear();
-    lb.sel       = -1;
-    lb.caretItem = 0;
-    lb.top       = 0;
-    UpdateScrollBar(hwnd, lb);
-    Redraw(hwnd, lb);
-    return 0;
-
-  case LB_GETCOUNT:
-    return Count(lb);
-
-  case LB_GETCURSEL:
-    return lb.sel;
-
-  case LB_SETCURSEL: {
-    int i = (int16_t)wParam;
-    if (i < -1 || i >= Count(lb)) {
-      Select(hwnd, lb, -1);
-      return LB_ERR;
-    }
-    Select(hwnd, lb, i);
-    return i < 0 ? LB_ERR : i;
-  }
-
-  case LB_GETSEL: {
-    int i = (int16_t)wParam;
-    if (i < 0 || i >= Count(lb))
-      return LB_ERR;
-    return i == lb.sel;
-  }
-
-  case LB_GETTEXT: {
-    int i = (int16_t)wParam;
-    if (i < 0 || i >= Count(lb) || !lParam)
-      return LB_ERR;
-    const std::string &t = lb.items[i].text;
-    memcpy((char *)lParam, t.c_str(), t.size() + 1);
-    return (LRESULT)t.size();
-  }
-
-  case LB_GETTEXTLEN: {
-    int i = (int16_t)wParam;
-    if (i < 0 || i >= Count(lb))
-      return LB_ERR;
-    return (LRESULT)lb.items[i].text.size();
-  }
-
-  case LB_GETITEMDATA: {
-    int i = (int16_t)wParam;
-    if (i < 0 || i >= Count(lb))
-      return LB_ERR;
-    return (LRESULT)lb.items[i].data;
-  }
-
-  case LB_SETITEMDATA: {
-    int i = (int16_t)wParam;
-    if (i < 0 || i >= Count(lb))
-      return LB_ERR;
-    lb.items[i].data = (DWORD)lParam;
-    Redraw(hwnd, lb);
-    return 0;
-  }
-
-  case LB_FINDSTRING:
-    return FindPrefix(lb, (int16_t)wParam, lParam ? (const char *)lParam : "");
-
-  case LB_SELECTSTRING: {
-    int i = FindPrefix(lb, (int16_t)wParam, lParam ? (const char *)lParam : "");
-    if (i == LB_ERR)
-      return LB_ERR;
-    Select(hwnd, lb, i);
-    return i;
-  }
-
-  case LB_GETTOPINDEX:
-    return lb.top;
-
-  case LB_GETITEMRECT: {
-    int i = (int16_t)wParam;
-    if (i < 0 || i >= std::max(1, Count(lb)) || !lParam)
-      return LB_ERR;
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    int y = (i - lb.top) * lb.itemHeight;
-    SetRect((RECT *)lParam, rc.left, y, rc.right, y + lb.itemHeight);
-    return 0;
-  }
-
-  case LB_SETTOPINDEX: {
-    int i = (int16_t)wParam;
-    if (i < 0 || i >= std::max(1, Count(lb)))
-      return LB_ERR;
-    SetTop(hwnd, lb, i);
-    return 0;
-  }
-
-  default:
-    break;
-  }
-  return DefWindowProc(hwnd, msg, wParam, lParam);
+LRESULT HandleCreate(ListBox &lb, HWND hwnd) {
+  lb.itemHeight = ItemHeight(lb, hwnd);
+  FitIntegralHeight(lb, hwnd);
+  UpdateScrollBar(lb, hwnd);
+  return 0;
 }
 
-LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  try {
-    return HandleList(hwnd, msg, wParam, lParam);
-  } catch (const std::bad_alloc &) {
-    ListBox *lb = GetList(hwnd);
-    if (lb)
-      Notify(hwnd, *lb, (WORD)LBN_ERRSPACE);
-    return msg == WM_NCCREATE ? FALSE : LB_ERRSPACE;
+LRESULT HandleSize(ListBox &lb, HWND hwnd) {
+  FitIntegralHeight(lb, hwnd);
+  UpdateScrollBar(lb, hwnd);
+  EnsureVisible(lb, hwnd, lb.sel);
+  return 0;
+}
+
+LRESULT HandleSetFont(ListBox &lb, HWND hwnd, HFONT font, bool redraw) {
+  lb.font       = font;
+  lb.itemHeight = ItemHeight(lb, hwnd);
+  FitIntegralHeight(lb, hwnd);
+  UpdateScrollBar(lb, hwnd);
+  if (redraw)
+    Redraw(lb, hwnd);
+  return 0;
+}
+
+LRESULT HandleSetRedraw(ListBox &lb, HWND hwnd, bool redraw) {
+  lb.noRedraw = !redraw;
+  if (redraw) {
+    UpdateScrollBar(lb, hwnd);
+    InvalidateRect(hwnd, nullptr, TRUE);
   }
+  return 0;
+}
+
+LRESULT HandleSetFocus(ListBox &lb, HWND hwnd) {
+  if (lb.combo)
+    return HandleComboListActivated(lb);
+  lb.focus = true;
+  Redraw(lb, hwnd);
+  Notify(lb, hwnd, LBN_SETFOCUS);
+  return 0;
+}
+
+LRESULT HandleKillFocus(ListBox &lb, HWND hwnd) {
+  lb.focus = false;
+  EndTracking(hwnd, lb.tracking);
+  Redraw(lb, hwnd);
+  Notify(lb, hwnd, LBN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT HandleComboListActivated(ListBox &lb) {
+  SendMessage(lb.combo, CBM_LISTACTIVATED, 0, 0);
+  return 0;
+}
+
+LRESULT HandleMouseWheel(ListBox &lb, HWND hwnd, int delta) {
+  int lines = -delta * 3 / WHEEL_DELTA;
+  if (lines == 0)
+    lines = delta > 0 ? -1 : 1;
+  SetTop(lb, hwnd, lb.top + lines);
+  return 0;
+}
+
+LRESULT HandleLButtonDown(ListBox &lb, HWND hwnd, bool doubleClick, POINT pt) {
+  if (!lb.focus)
+    SetFocus(hwnd);
+  int i = ItemAt(lb, hwnd, pt.y);
+  if (i >= 0)
+    UserSelect(lb, hwnd, i);
+  if (doubleClick) {
+    if (i >= 0)
+      Notify(lb, hwnd, LBN_DBLCLK);
+  } else {
+    lb.tracking = true;
+    SetCapture(hwnd);
+  }
+  return 0;
+}
+
+LRESULT HandleMouseMove(ListBox &lb, HWND hwnd, POINT pt) {
+  if (!lb.tracking)
+    return 0;
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  // Dragging past an edge scrolls and selects the next item.
+  int i;
+  if (pt.y < 0)
+    i = std::max(0, lb.top - 1);
+  else if (pt.y >= rc.bottom)
+    i = std::min(Count(lb) - 1, lb.top + VisibleRows(lb, hwnd));
+  else
+    i = ItemAt(lb, hwnd, pt.y);
+  if (i >= 0)
+    UserSelect(lb, hwnd, i);
+  return 0;
+}
+
+LRESULT HandleLButtonUp(ListBox &lb, HWND hwnd) {
+  EndTracking(hwnd, lb.tracking);
+  return 0;
+}
+
+// The mouse in a list box of its own (not a drop-down list).
+LRESULT ListMouse(ListBox &lb, HWND hwnd, UINT msg, POINT pt) {
+  switch (msg) {
+  case WM_LBUTTONDOWN:
+  case WM_LBUTTONDBLCLK:
+    return HandleLButtonDown(lb, hwnd, msg == WM_LBUTTONDBLCLK, pt);
+  case WM_MOUSEMOVE:
+    return HandleMouseMove(lb, hwnd, pt);
+  default:
+    return HandleLButtonUp(lb, hwnd);
+  }
+}
+
+LRESULT HandleCancelMode(ListBox &lb, HWND hwnd) {
+  if (lb.combo)
+    SendMessage(lb.combo, CBM_LISTENDED, 0, 0);
+  else
+    EndTracking(hwnd, lb.tracking);
+  lb.tracking = false;
+  return 0;
+}
+
+LRESULT DeleteString(ListBox &lb, HWND hwnd, WPARAM index) {
+  if (!ItemOf(lb, index))
+    return LB_ERR;
+  int i = (int16_t)index;
+  lb.items.erase(lb.items.begin() + i);
+  if (lb.sel == i)
+    lb.sel = -1;
+  else if (lb.sel > i)
+    lb.sel--;
+  if (lb.caretItem >= Count(lb))
+    lb.caretItem = std::max(0, Count(lb) - 1);
+  else if (lb.caretItem > i)
+    lb.caretItem--;
+  UpdateScrollBar(lb, hwnd);
+  Redraw(lb, hwnd);
+  return Count(lb);
+}
+
+LRESULT ResetContent(ListBox &lb, HWND hwnd) {
+  lb.items.clear();
+  lb.sel       = -1;
+  lb.caretItem = 0;
+  lb.top       = 0;
+  UpdateScrollBar(lb, hwnd);
+  Redraw(lb, hwnd);
+  return 0;
+}
+
+LRESULT SetCurSel(ListBox &lb, HWND hwnd, WPARAM index) {
+  int i = (int16_t)index;
+  if (i < -1 || i >= Count(lb)) {
+    Select(lb, hwnd, -1);
+    return LB_ERR;
+  }
+  Select(lb, hwnd, i);
+  return i < 0 ? LB_ERR : i;
+}
+
+LRESULT GetText(ListBox &lb, WPARAM index, char *out) {
+  const Item *item = ItemOf(lb, index);
+  if (!item || !out)
+    return LB_ERR;
+  memcpy(out, item->text.c_str(), item->text.size() + 1);
+  return (LRESULT)item->text.size();
+}
+
+LRESULT SetItemData(ListBox &lb, HWND hwnd, WPARAM index, DWORD data) {
+  Item *item = ItemOf(lb, index);
+  if (!item)
+    return LB_ERR;
+  item->data = data;
+  Redraw(lb, hwnd);
+  return 0;
+}
+
+LRESULT SelectString(ListBox &lb, HWND hwnd, WPARAM start, const char *text) {
+  int i = FindPrefix(lb, (int16_t)start, text ? text : "");
+  if (i == LB_ERR)
+    return LB_ERR;
+  Select(lb, hwnd, i);
+  return i;
+}
+
+// An empty list still has the rectangle of its first row.
+LRESULT GetItemRect(ListBox &lb, HWND hwnd, WPARAM index, RECT *out) {
+  int i = (int16_t)index;
+  if (i < 0 || i >= std::max(1, Count(lb)) || !out)
+    return LB_ERR;
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  int y = (i - lb.top) * lb.itemHeight;
+  SetRect(out, rc.left, y, rc.right, y + lb.itemHeight);
+  return 0;
+}
+
+LRESULT SetTopIndex(ListBox &lb, HWND hwnd, WPARAM index) {
+  int i = (int16_t)index;
+  if (i < 0 || i >= std::max(1, Count(lb)))
+    return LB_ERR;
+  SetTop(lb, hwnd, i);
+  return 0;
 }
 
 struct ListClasses {
   ListClasses() {
-    RegisterSystemClass("LISTBOX", ListProc, CS_DBLCLKS | CS_GLOBALCLASS);
-    RegisterSystemClass(WIN16_COMBOLBOX_CLASS, ListProc,
+    RegisterSystemClass("LISTBOX", ControlProc<ListBox, g_listClass>,
+                        CS_DBLCLKS | CS_GLOBALCLASS);
+    RegisterSystemClass(WIN16_COMBOLBOX_CLASS,
+                        ControlProc<ListBox, g_listClass>,
                         CS_DBLCLKS | CS_GLOBALCLASS | CS_SAVEBITS);
   }
 } g_listClasses;

@@ -1,6 +1,8 @@
 // display.cpp - the list of display backends and what they share.
 #include "display.h"
+#include "utf8.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace win16::display {
@@ -71,30 +73,12 @@ uint32_t CharForKey(int vk, bool shift, bool ctrl, bool alt) {
 }
 
 bool NextUtf8Char(const unsigned char **p, uint32_t *cp) {
-  const unsigned char *q = *p;
-  int extra;
-  if (*q < 0x80)
-    *cp = *q, extra = 0;
-  else if ((*q & 0xE0) == 0xC0)
-    *cp = *q & 0x1F, extra = 1;
-  else if ((*q & 0xF0) == 0xE0)
-    *cp = *q & 0x0F, extra = 2;
-  else if ((*q & 0xF8) == 0xF0)
-    *cp = *q & 0x07, extra = 3;
-  else {
-    *p = q + 1;
-    return false;
-  }
-  ++q;
-  for (int i = 0; i < extra; ++i, ++q) {
-    if ((*q & 0xC0) != 0x80) {
-      *p = q;
-      return false;
-    }
-    *cp = (*cp << 6) | (*q & 0x3F);
-  }
-  *p = q;
-  return true;
+  // The string ends in a NUL, which no sequence reads past.
+  utf8::Sequence s = utf8::Read(*p, SIZE_MAX);
+  *p += s.read;
+  if (s.Complete())
+    *cp = s.value;
+  return s.Complete();
 }
 
 } // namespace win16::display

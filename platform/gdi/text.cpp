@@ -3,6 +3,7 @@
 // font mapper (fontmap.cpp). Text is UTF-8; a byte that does not start
 // a valid sequence stands for the Latin-1 character of its value.
 #include "fontmap.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,34 +21,13 @@ std::u32string DecodeUtf8(const char *s, int n) {
   const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
   int i                  = 0;
   while (i < n) {
-    unsigned c  = p[i];
-    int len     = c < 0x80         ? 1
-                  : (c >> 5) == 6  ? 2
-                  : (c >> 4) == 14 ? 3
-                  : (c >> 3) == 30 ? 4
-                                   : 0;
-    uint32_t cp = c;
-    bool ok     = len > 0 && i + len <= n;
-    if (ok && len > 1) {
-      cp = c & (0xFF >> (len + 1));
-      for (int k = 1; k < len; ++k) {
-        if ((p[i + k] & 0xC0) != 0x80) {
-          ok = false;
-          break;
-        }
-        cp = (cp << 6) | (p[i + k] & 0x3F);
-      }
-      static const uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-      if (ok &&
-          (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
-        ok = false;
-    }
-    if (!ok) {
-      out += static_cast<char32_t>(c);
+    utf8::Sequence q = utf8::Read(p + i, (size_t)(n - i));
+    if (!q.WellFormed()) {
+      out += static_cast<char32_t>(p[i]);
       ++i;
     } else {
-      out += static_cast<char32_t>(cp);
-      i += len;
+      out += static_cast<char32_t>(q.value);
+      i += q.length;
     }
   }
   return out;

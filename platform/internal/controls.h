@@ -1,6 +1,7 @@
 // controls.h - private to the EDIT, LISTBOX and COMBOBOX controls and the
-// file dialogs: notification helpers, UTF-8 stepping and the private
-// styles and messages the controls use among themselves.
+// file dialogs: notification helpers, the per-window state and its
+// window procedure, and the private styles and messages the controls use
+// among themselves.
 #pragma once
 
 #include "dialog.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace win16::controls {
@@ -47,38 +49,66 @@ HFONT ControlFont(HFONT font);
 void FillControlBackground(HWND hwnd, HWND parent, HDC hdc, const RECT &rc,
                            WORD ctlType);
 
-// The state of each window of one control class, by handle: made at
-// WM_NCCREATE, dropped at WM_NCDESTROY.
-template <class State> class StateTable {
-public:
-  State *Find(HWND hwnd) const {
-    auto it = states_.find(hwnd);
-    return it == states_.end() ? nullptr : it->second.get();
-  }
-  void Put(HWND hwnd, std::unique_ptr<State> state) {
-    states_[hwnd] = std::move(state);
-  }
-  void Remove(HWND hwnd) { states_.erase(hwnd); }
-
-private:
-  std::map<HWND, std::unique_ptr<State>> states_;
+// A control class whose windows each keep a State: how ControlProc makes
+// it, hands it the messages, drops it and runs out of memory.
+template <class State> struct ControlClass {
+  // The state of a new window, from its CREATESTRUCT (null from a caller
+  // that gave none).
+  std::unique_ptr<State> (*create)(HWND hwnd, const CREATESTRUCT *cs);
+  // Every message after WM_NCCREATE and before WM_NCDESTROY.
+  using Handler = LRESULT (*)(State &state, HWND hwnd, UINT msg, WPARAM wParam,
+                              LPARAM lParam);
+  Handler handle;
+  // At WM_NCDESTROY, before the state goes; may be null.
+  void (*destroy)(State &state, HWND hwnd);
+  // Memory ran out in a window that has its state: tells the parent.
+  void (*outOfMemory)(State &state, HWND hwnd);
+  // The answer then (WM_NCCREATE answers FALSE: the window is not made).
+  LRESULT errSpace;
+  // The state of each window, by handle.
+  std::map<HWND, std::unique_ptr<State>> states;
 };
+
+// The window procedure of every class that keeps per-window state: the
+// state is made at WM_NCCREATE and dropped at WM_NCDESTROY in this one
+// place; a message without state (before WM_NCCREATE, or after a failed
+// one) goes to DefWindowProc.
+template <class State, ControlClass<State> &cls>
+LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  try {
+    if (msg == WM_NCCREATE) {
+      cls.states[hwnd] = cls.create(hwnd, (const CREATESTRUCT *)lParam);
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+    auto it = cls.states.find(hwnd);
+    if (it == cls.states.end() || !it->second)
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+    if (msg == WM_NCDESTROY) {
+      if (cls.destroy)
+        cls.destroy(*it->second, hwnd);
+      cls.states.erase(it);
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+    return cls.handle(*it->second, hwnd, msg, wParam, lParam);
+  } catch (const std::bad_alloc &) {
+    auto it = cls.states.find(hwnd);
+    if (it != cls.states.end() && it->second)
+      cls.outOfMemory(*it->second, hwnd);
+    return msg == WM_NCCREATE ? FALSE : cls.errSpace;
+  }
+}
 
 // Height of one text line of a font, in pixels.
 int LineHeight(HWND hwnd, HFONT font);
-
-// UTF-8 stepping: the start of the code point after / before byte pos.
-size_t NextCodePoint(const std::string &s, size_t pos);
-size_t PrevCodePoint(const std::string &s, size_t pos);
-// Rounds pos down to the start of a code point.
-size_t CodePointStart(const std::string &s, size_t pos);
-// The UTF-8 form of a code point (an invalid one becomes U+FFFD).
-std::string EncodeCodePoint(uint32_t cp);
 
 // The client point of a mouse message.
 inline POINT PointFromLParam(LPARAM lParam) {
   return POINT{(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
 }
+
+// Ends a mouse drag inside the control: the capture goes if it is still
+// the control's.
+void EndTracking(HWND hwnd, bool &tracking);
 
 bool ShiftDown();
 bool CtrlDown();

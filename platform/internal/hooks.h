@@ -9,8 +9,9 @@
 
 namespace win16::hooks {
 
-// KERNEL's MessageBox shows the window system's box when it is linked in.
-// Null: the console form (standard error, IDOK).
+// The windowed MessageBox (msgbox/msgbox.cpp): MessageBox itself is in
+// win16_base, which vestrola-convert links without a window system.
+// Null: the console form (msgbox/console.cpp: standard error, IDOK).
 extern int (*messageBox)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // DeleteObject (GDI objects) of an object still selected into DCs, which

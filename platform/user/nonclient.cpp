@@ -1,7 +1,7 @@
 // nonclient.cpp - the frame and caption of a window in the Windows 3.1
-// look, their hit testing, and the mouse tracking loops for caption
-// dragging and caption buttons. The scroll bars are in
-// controls/scrollbar.cpp.
+// look, their hit testing, the one modal capture loop of the frame (it
+// serves the caption buttons, the move loop and the scroll bars), and the
+// caption's own tracking. The scroll bars are in scrollbar.cpp.
 //
 // Layout (window pixels): a 1 px black outline; a dialog frame adds 3 px
 // of the caption colour and a black inner line (5 px a side); a caption
@@ -102,44 +102,65 @@ CaptionParts Caption(const Window *w) {
   return p;
 }
 
-// Waits until the left button goes up; true when it went up inside r
-// (window pixels of w).
-bool TrackButton(HWND hwnd, const IRect &r) {
+} // namespace
+
+CaptureEnd RunCaptureLoop(HWND hwnd, const CaptureHandlers &on) {
   SetCapture(hwnd);
-  bool inside = true;
+  CaptureEnd end = CaptureEnd::Ended;
   MSG m;
   for (;;) {
     if (!PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-      if (!(GetKeyState(VK_LBUTTON) & 0x8000) && S().input.empty())
+      if (on.untilButtonUp && !(GetKeyState(VK_LBUTTON) & 0x8000) &&
+          S().input.empty())
         break;
       WaitMessage();
-      if (!W(hwnd))
-        return false;
+      if (!W(hwnd)) {
+        end = CaptureEnd::WindowGone;
+        break;
+      }
       continue;
     }
     if (m.message == WM_QUIT) {
       PostQuitMessage(int(m.wParam));
       break;
     }
-    if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) {
-      Window *w = W(hwnd);
-      if (!w)
-        return false;
-      IRect wr = WindowOnScreen(w);
-      inside   = r.Offset(wr.left, wr.top).Contains(m.pt.x, m.pt.y);
-      if (m.message == WM_LBUTTONUP)
+    bool mouse = m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST;
+    // A press tracker that takes only the mouse lets other messages be
+    // dispatched even when its window has gone meanwhile.
+    if ((mouse || on.other) && !W(hwnd)) {
+      end = CaptureEnd::WindowGone;
+      break;
+    }
+    if (mouse) {
+      if (on.mouse(m))
         break;
       continue;
     }
+    CaptureNext next = on.other ? on.other(m) : CaptureNext::Dispatch;
+    if (next == CaptureNext::End)
+      break;
+    if (next == CaptureNext::Taken)
+      continue;
     TranslateMessage(&m);
     DispatchMessage(&m);
   }
   if (GetCapture() == hwnd)
     ReleaseCapture();
-  return inside && W(hwnd);
+  return end;
 }
 
-} // namespace
+bool TrackPress(HWND hwnd, const IRect &r) {
+  bool inside = true;
+  CaptureHandlers on;
+  on.mouse = [&](const MSG &m) {
+    IRect wr = WindowOnScreen(W(hwnd));
+    inside   = r.Offset(wr.left, wr.top).Contains(m.pt.x, m.pt.y);
+    return m.message == WM_LBUTTONUP;
+  };
+  if (RunCaptureLoop(hwnd, on) == CaptureEnd::WindowGone)
+    return false;
+  return inside && W(hwnd);
+}
 
 int HitTest(Window *w, int sx, int sy) {
   IRect wr = WindowOnScreen(w);
@@ -286,7 +307,7 @@ void TrackCaptionButton(HWND hwnd, int hit) {
     ReleaseWindowDC(hdc);
     PresentAll();
   }
-  bool inside = TrackButton(hwnd, b);
+  bool inside = TrackPress(hwnd, b);
   if (!W(hwnd))
     return;
   RedrawFrame(hwnd);
@@ -305,48 +326,33 @@ void MoveLoop(HWND hwnd, int sx, int sy, bool keyboard) {
   if (!w || w->iconic || w->zoomed)
     return;
   IRect start = w->rect;
-  SetCapture(hwnd);
-  // The system menu's Move shows the four-way arrow until it ends; a
-  // drag by the caption keeps the pointer as it is.
-  HCURSOR hcurSave = keyboard ? SetCursor(LoadCursor(0, IDC_SIZE)) : 0;
-  MSG m;
   int curX = start.left, curY = start.top;
   bool moved = false;
-  for (;;) {
-    if (!PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-      if (!keyboard && !(GetKeyState(VK_LBUTTON) & 0x8000) && S().input.empty())
-        break;
-      WaitMessage();
-      if (!W(hwnd))
-        goto done;
-      continue;
-    }
-    if (m.message == WM_QUIT) {
-      PostQuitMessage(int(m.wParam));
-      break;
-    }
-    if (!W(hwnd))
-      goto done;
+  auto place = [&] {
+    SetWindowPos(hwnd, 0, curX, curY, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  CaptureHandlers on;
+  on.untilButtonUp = !keyboard;
+  on.mouse         = [&](const MSG &m) {
     if (m.message == WM_MOUSEMOVE) {
       if (keyboard && !moved) {
         // The first mouse move after SC_MOVE picks the window up.
         sx    = m.pt.x;
         sy    = m.pt.y;
         moved = true;
-        continue;
+        return false;
       }
       curX = start.left + (m.pt.x - sx);
       curY = start.top + (m.pt.y - sy);
-      SetWindowPos(hwnd, 0, curX, curY, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      continue;
+      place();
+      return false;
     }
-    if (m.message == WM_LBUTTONUP || m.message == WM_LBUTTONDOWN)
-      break;
-    if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST)
-      continue;
+    return m.message == WM_LBUTTONUP || m.message == WM_LBUTTONDOWN;
+  };
+  on.other = [&](const MSG &m) {
     if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
-      int step = 8;
+      const int step = 8;
       switch (m.wParam) {
       case VK_LEFT:
         curX -= step;
@@ -361,31 +367,29 @@ void MoveLoop(HWND hwnd, int sx, int sy, bool keyboard) {
         curY += step;
         break;
       case VK_RETURN:
-        goto done;
+        return CaptureNext::End;
       case VK_ESCAPE:
         curX = start.left;
         curY = start.top;
-        SetWindowPos(hwnd, 0, curX, curY, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        goto done;
+        place();
+        return CaptureNext::End;
       default:
-        continue;
+        return CaptureNext::Taken;
       }
-      SetWindowPos(hwnd, 0, curX, curY, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      continue;
+      place();
+      return CaptureNext::Taken;
     }
     if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP ||
         m.message == WM_CHAR || m.message == WM_SYSCHAR)
-      continue;
-    TranslateMessage(&m);
-    DispatchMessage(&m);
-  }
-done:
+      return CaptureNext::Taken;
+    return CaptureNext::Dispatch;
+  };
+  // The system menu's Move shows the four-way arrow until it ends; a
+  // drag by the caption keeps the pointer as it is.
+  HCURSOR hcurSave = keyboard ? SetCursor(LoadCursor(0, IDC_SIZE)) : 0;
+  RunCaptureLoop(hwnd, on);
   if (keyboard)
     SetCursor(hcurSave);
-  if (GetCapture() == hwnd)
-    ReleaseCapture();
 }
 
 } // namespace win16::user

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -210,13 +211,30 @@ void RaisedFace(HDC hdc, const IRect &r, bool pressed); // light-grey button
 // 2 left, 3 right.
 void Arrow(HDC hdc, const IRect &r, int dir, int rows, bool gray);
 
-// --- controls/scrollbar.cpp
+// The frame's one modal capture loop, for a press on the frame held
+// down: the window has the capture, mouse messages go to `mouse` (true
+// ends the loop) instead of to windows, and the rest is dispatched unless
+// `other` takes it. It ends when a handler says so, when the button is up
+// and no input waits (unless !untilButtonUp: a move by the keyboard), at
+// WM_QUIT (posted again) or when the window is destroyed.
+enum class CaptureEnd { Ended, WindowGone };
+enum class CaptureNext { Dispatch, Taken, End };
+struct CaptureHandlers {
+  bool untilButtonUp = true;
+  std::function<bool(const MSG &)> mouse;
+  std::function<CaptureNext(const MSG &)> other; // null: dispatch all
+};
+CaptureEnd RunCaptureLoop(HWND hwnd, const CaptureHandlers &on);
+// A press on r (window pixels): true when the button comes up over r.
+bool TrackPress(HWND hwnd, const IRect &r);
+void TrackCaptionButton(HWND hwnd, int hit);
+void MoveLoop(HWND hwnd, int sx, int sy, bool keyboard);
+
+// --- scrollbar.cpp
 constexpr int kScrollBarWidth = 17;
 IRect ScrollBarRect(const Window *w, int bar); // window pixels
 void DrawScrollBar(HDC hdc, Window *w, int bar);
 void TrackScrollBar(HWND hwnd, int bar, int sx, int sy);
-void TrackCaptionButton(HWND hwnd, int hit);
-void MoveLoop(HWND hwnd, int sx, int sy, bool keyboard);
 
 // --- focus.cpp
 void UpdateKeyState(int vk, bool down);

@@ -232,6 +232,65 @@ TEST_F(Input, MinimizeButtonMinimizes) {
   EXPECT_EQ(sc->wParam, SC_MINIMIZE);
 }
 
+// A caption button acts only when the button comes up over the one that
+// was pressed; moving off and back on still counts.
+TEST_F(Input, CaptionButtonsActOnAReleaseOverThem) {
+  // Window at (100, 100), 200 wide: the maximize button covers screen x
+  // 281..298, the minimize button 262..279, the caption's row y 101..118.
+  const int minX = 270, maxX = 290, titleX = 200, y = 109;
+  struct Case {
+    const char *what;
+    int pressX;
+    std::vector<int> movesX;
+    int releaseX;
+    WPARAM command; // 0: none
+  } cases[] = {
+      {"minimize, released on it", minX, {}, minX, SC_MINIMIZE},
+      {"minimize, released on the title", minX, {titleX}, titleX, 0},
+      {"minimize, off and back on", minX, {titleX, minX}, minX, SC_MINIMIZE},
+      {"maximize, released on it", maxX, {}, maxX, SC_MAXIMIZE},
+      {"maximize, released on minimize", maxX, {minX}, minX, 0},
+  };
+  for (const Case &c : cases) {
+    HWND h = Top(100, 100, 200, 120,
+                 WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
+                     WS_MAXIMIZEBOX | WS_VISIBLE);
+    TestPumpMessages();
+    Log().clear();
+    TestMouseDown(0, c.pressX, y);
+    for (int x : c.movesX)
+      TestMouseMove(x, y);
+    TestMouseUp(0, c.releaseX, y);
+    TestPumpMessages();
+    const Logged *sc = Find(h, WM_SYSCOMMAND);
+    if (c.command) {
+      ASSERT_NE(sc, nullptr) << c.what;
+      EXPECT_EQ(sc->wParam, c.command) << c.what;
+    } else {
+      EXPECT_EQ(sc, nullptr) << c.what;
+      EXPECT_FALSE(IsIconic(h) || IsZoomed(h)) << c.what;
+    }
+    EXPECT_EQ(GetCapture(), 0) << c.what;
+    DestroyWindow(h);
+  }
+}
+
+TEST_F(Input, EscapeEndsAKeyboardMoveWhereItBegan) {
+  HWND h = Top(100, 100, 200, 120);
+  TestPumpMessages();
+  PostMessage(h, WM_SYSCOMMAND, SC_MOVE, 0);
+  TestKeyPress(VK_RIGHT);
+  TestKeyPress(VK_DOWN);
+  TestKeyPress(VK_ESCAPE);
+  TestPumpMessages();
+  RECT r;
+  GetWindowRect(h, &r);
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(r.top, 100);
+  EXPECT_TRUE(Received(h, WM_MOVE)); // it did move on the way
+  EXPECT_EQ(GetCapture(), 0);
+}
+
 TEST_F(Input, DraggingTheCaptionMovesTheWindow) {
   HWND h = Top(100, 100, 200, 120);
   TestPumpMessages();
@@ -343,6 +402,59 @@ TEST_F(Input, ScrollBarClicksAndThumbDrag) {
   // The bar is drawn: black frame, grey arrows.
   EXPECT_EQ(TestGetScreenPixel(1 + 81, 100), 0x000000u);
   EXPECT_EQ(TestGetScreenPixel(barX, 1 + 2), 0xC0C0C0u);
+}
+
+// Tracking ends when the window goes: no SB_ENDSCROLL to a dead window.
+LRESULT CloseOnLineDown(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_VSCROLL && wParam == SB_LINEDOWN)
+    PostMessage(hwnd, WM_CLOSE, 0, 0);
+  return LogScroll(hwnd, msg, wParam, lParam);
+}
+
+// A WM_QUIT that comes while the bar is held ends the tracking and stays
+// for the program's own loop.
+LRESULT QuitOnLineDown(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_VSCROLL && wParam == SB_LINEDOWN)
+    PostQuitMessage(7);
+  return LogScroll(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(Input, ScrollBarTrackingEndsWithItsWindowOrAQuit) {
+  struct {
+    const char *what;
+    WNDPROCPTR proc;
+    bool windowLives;
+    std::vector<std::pair<UINT, WPARAM>> scrolls;
+  } cases[] = {
+      {"window closed", CloseOnLineDown, false, {{SB_LINEDOWN, 0}}},
+      {"quit", QuitOnLineDown, true, {{SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}}},
+  };
+  for (const auto &c : cases) {
+    g_scrolls.clear();
+    Override() = c.proc;
+    HWND h     = CreateWindow("TestWnd", "",
+                              WS_POPUP | WS_VISIBLE | WS_BORDER | WS_VSCROLL, 0, 0,
+                              100, 200, 0, 0, 1, 0);
+    SetScrollRange(h, SB_VERT, 0, 100, TRUE);
+    TestPumpMessages();
+    // The press and the release are both queued: what the tracking does
+    // between them decides what the window hears.
+    TestClick(1 + 81 + 8, 1 + 190);
+    TestPumpMessages();
+    EXPECT_EQ(g_scrolls, c.scrolls) << c.what;
+    EXPECT_EQ(IsWindow(h) != 0, c.windowLives) << c.what;
+    EXPECT_EQ(GetCapture(), 0) << c.what;
+    MSG m;
+    bool quit = PeekMessage(&m, 0, 0, 0, PM_REMOVE) && m.message == WM_QUIT;
+    EXPECT_EQ(quit, c.proc == QuitOnLineDown) << c.what;
+    if (quit) {
+      EXPECT_EQ(m.wParam, 7u) << c.what;
+    }
+    TestPumpMessages();
+    Override() = nullptr;
+    if (IsWindow(h))
+      DestroyWindow(h);
+  }
 }
 
 int g_procTicks = 0;

@@ -2,6 +2,7 @@
 // stripped, lines split, each line made tokens, and UTF-8 split into
 // characters for pixel rows.
 #include "rc.h"
+#include "utf8.h"
 
 #include <cctype>
 #include <cstdio>
@@ -227,17 +228,9 @@ std::vector<std::string> Utf8Chars(const std::string &s) {
   std::vector<std::string> chars;
   size_t i = 0;
   while (i < s.size()) {
-    unsigned char c = (unsigned char)s[i];
-    size_t len      = c < 0x80           ? 1
-                      : (c >> 5) == 0x6  ? 2
-                      : (c >> 4) == 0xE  ? 3
-                      : (c >> 3) == 0x1E ? 4
-                                         : 1;
-    if (i + len > s.size())
-      len = 1;
-    for (size_t k = 1; k < len; ++k)
-      if (((unsigned char)s[i + k] >> 6) != 0x2)
-        len = 1;
+    win16::utf8::Sequence q =
+        win16::utf8::Read((const unsigned char *)s.data() + i, s.size() - i);
+    size_t len = q.Complete() ? (size_t)q.length : 1;
     chars.push_back(s.substr(i, len));
     i += len;
   }

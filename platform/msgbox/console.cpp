@@ -1,7 +1,8 @@
-// msgbox.cpp - MessageBox: the windowed box when the window system is
-// linked in, otherwise one line on standard error.
+// console.cpp - MessageBox's entry point, in win16_base: the windowed box
+// (msgbox.cpp) when the window system is linked in, otherwise one line on
+// standard error.
+#include "../kernel/kstate.h"
 #include "hooks.h"
-#include "kstate.h"
 
 #include <cstdio>
 

@@ -1,10 +1,15 @@
 // scrollbar.cpp - the scroll bars of a window (WS_VSCROLL, WS_HSCROLL):
-// their parts, painting, the mouse tracking loop with its auto-repeat, and
-// the SetScrollPos family. The frame around them is in user/nonclient.cpp.
+// their parts, painting, the mouse tracking with its auto-repeat, and the
+// SetScrollPos family.
+//
+// They live in USER, not beside the controls: they are part of a window's
+// frame (drawn, hit-tested and tracked with it, in nonclient.cpp's
+// capture loop) and their state is in the window's own record, as in
+// Windows, where USER keeps them with the non-client area.
 //
 // Not implemented: the SCROLLBAR control class, keyboard scrolling.
-#include "../user/wnd.h"
 #include "user.h"
+#include "wnd.h"
 
 #include <algorithm>
 
@@ -123,63 +128,45 @@ void TrackScrollBar(HWND hwnd, int bar, int sx, int sy) {
     Send(hwnd, msg, WPARAM(code), 0);
     SetTimer(hwnd, kRepeat, 400, nullptr);
   }
-  SetCapture(hwnd);
-  MSG m;
   int lastX = x, lastY = y;
-  for (;;) {
-    if (!PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-      if (!(GetKeyState(VK_LBUTTON) & 0x8000) && S().input.empty())
-        break;
-      WaitMessage();
-      if (!(w = W(hwnd)))
-        return;
-      continue;
-    }
-    if (m.message == WM_QUIT) {
-      PostQuitMessage(int(m.wParam));
-      break;
-    }
-    if (!(w = W(hwnd)))
-      return;
-    if (m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == kRepeat) {
-      SetTimer(hwnd, kRepeat, 50, nullptr);
-      BarParts now = Parts(w, bar);
-      IRect part   = code == SB_LINEUP     ? now.lineUp
-                     : code == SB_LINEDOWN ? now.lineDown
-                     : code == SB_PAGEUP   ? now.pageUp
-                                           : now.pageDown;
-      if (part.Contains(lastX, lastY))
-        Send(hwnd, msg, WPARAM(code), 0);
-      continue;
-    }
-    if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) {
-      wr    = WindowOnScreen(w);
-      lastX = m.pt.x - wr.left;
-      lastY = m.pt.y - wr.top;
-      if (thumb && m.message == WM_MOUSEMOVE) {
-        BarParts now  = Parts(w, bar);
-        ScrollBar &sb = Bar(w, bar);
-        int along     = (vert ? lastY : lastX) - grab - now.trackStart;
-        int range     = sb.max - sb.min;
-        int np =
-            now.trackLen > 0
-                ? sb.min + int((long long)std::clamp(along, 0, now.trackLen) *
-                               range / now.trackLen)
-                : sb.min;
-        if (np != pos) {
-          pos = np;
-          Send(hwnd, msg, SB_THUMBTRACK, MAKELPARAM(pos, 0));
-        }
+  CaptureHandlers on;
+  on.other = [&](const MSG &m) {
+    if (m.message != WM_TIMER || m.hwnd != hwnd || m.wParam != kRepeat)
+      return CaptureNext::Dispatch;
+    SetTimer(hwnd, kRepeat, 50, nullptr);
+    BarParts now = Parts(W(hwnd), bar);
+    IRect part   = code == SB_LINEUP     ? now.lineUp
+                   : code == SB_LINEDOWN ? now.lineDown
+                   : code == SB_PAGEUP   ? now.pageUp
+                                         : now.pageDown;
+    if (part.Contains(lastX, lastY))
+      Send(hwnd, msg, WPARAM(code), 0);
+    return CaptureNext::Taken;
+  };
+  on.mouse = [&](const MSG &m) {
+    Window *now = W(hwnd);
+    IRect wr    = WindowOnScreen(now);
+    lastX       = m.pt.x - wr.left;
+    lastY       = m.pt.y - wr.top;
+    if (thumb && m.message == WM_MOUSEMOVE) {
+      BarParts parts = Parts(now, bar);
+      ScrollBar &sb  = Bar(now, bar);
+      int along      = (vert ? lastY : lastX) - grab - parts.trackStart;
+      int range      = sb.max - sb.min;
+      int np =
+          parts.trackLen > 0
+              ? sb.min + int((long long)std::clamp(along, 0, parts.trackLen) *
+                             range / parts.trackLen)
+              : sb.min;
+      if (np != pos) {
+        pos = np;
+        Send(hwnd, msg, SB_THUMBTRACK, MAKELPARAM(pos, 0));
       }
-      if (m.message == WM_LBUTTONUP)
-        break;
-      continue;
     }
-    TranslateMessage(&m);
-    DispatchMessage(&m);
-  }
-  if (GetCapture() == hwnd)
-    ReleaseCapture();
+    return m.message == WM_LBUTTONUP;
+  };
+  if (RunCaptureLoop(hwnd, on) == CaptureEnd::WindowGone)
+    return;
   if (!W(hwnd))
     return;
   KillTimer(hwnd, kRepeat);
