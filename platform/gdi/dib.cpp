@@ -125,6 +125,97 @@ void CopyRun(uint32_t *__restrict out, const uint8_t *__restrict src,
 typedef void (*RunCopier)(uint32_t *, const uint8_t *, const int64_t *, int,
                           const uint32_t *);
 
+// The source row of each destination row of a stretch.
+struct SourceRows {
+  const uint8_t *bits;
+  const DibInfo &d;
+  int64_t top, dh, sy0, sh, firstRow, rowCount;
+  bool flipY;
+
+  // The source row of destination row y, or null where there is none.
+  const uint8_t *At(int y) const {
+    int64_t t = y - top;
+    if (flipY)
+      t = dh - 1 - t;
+    // Destination rows run top-down; source rows count from the bottom.
+    int64_t row = sy0 + sh - 1 - t * sh / dh;
+    if (row < 0 || row >= d.height)
+      return nullptr;
+    if (row < firstRow || row >= firstRow + rowCount)
+      return nullptr;
+    int64_t memRow = d.topDown ? d.height - 1 - row : row - firstRow;
+    return bits + memRow * d.stride;
+  }
+};
+
+// SRCCOPY: the visible part of the stretch copied run by run.
+void CopyVisibleRuns(DrawContext &ctx, const Region &vis, const IRect &box,
+                     const std::vector<int64_t> &colMap, const SourceRows &rows,
+                     const DibInfo &d, bool mapDirect, bool flipX) {
+  // The map is monotonic, so the columns inside the picture are one
+  // run of it: the clip edge is found once, not tested per pixel.
+  int n    = box.right - box.left;
+  int from = 0, to = n;
+  while (from < n && colMap[size_t(from)] < 0)
+    ++from;
+  while (to > from && colMap[size_t(to - 1)] < 0)
+    --to;
+  RunCopier copy, copyWide;
+  switch (d.bits) {
+  case 24:
+    copy     = mapDirect ? CopyRun<24, true> : CopyRun<24, false>;
+    copyWide = mapDirect ? CopyRun<24, true, true> : CopyRun<24, false, true>;
+    break;
+  case 8:
+    copy = copyWide = CopyRun<8, false>;
+    break;
+  case 4:
+    copy = copyWide = CopyRun<4, false>;
+    break;
+  default:
+    copy = copyWide = CopyRun<1, false>;
+    break;
+  }
+  // At 24 bits the columns up to lastWide are read a word at a time;
+  // the last one or two of a row without padding are not, as their
+  // word would run past the row (and past the buffer on its last row).
+  int64_t lastWide = d.bits == 24 ? (d.stride - 4) / 3 : INT64_MAX;
+  for (const IRect &c : vis.Rects()) {
+    int x0 = std::max(c.left, box.left + from);
+    int x1 = std::min(c.right, box.left + to);
+    if (x0 >= x1)
+      continue;
+    // The wide columns are one run at the low or the high end of the
+    // source row: at the left of the destination, or the right when
+    // mirrored.
+    struct Segment {
+      int x0, x1;
+      RunCopier copy;
+    } seg[2];
+    int split = x0;
+    if (!flipX) {
+      while (split < x1 && colMap[size_t(split - box.left)] <= lastWide)
+        ++split;
+      seg[0] = {x0, split, copyWide};
+      seg[1] = {split, x1, copy};
+    } else {
+      while (split < x1 && colMap[size_t(split - box.left)] > lastWide)
+        ++split;
+      seg[0] = {x0, split, copy};
+      seg[1] = {split, x1, copyWide};
+    }
+    for (int y = c.top; y < c.bottom; ++y) {
+      const uint8_t *src = rows.At(y);
+      if (!src)
+        continue;
+      for (const Segment &g : seg)
+        if (g.x0 < g.x1)
+          g.copy(&ctx.At(g.x0, y), src, &colMap[size_t(g.x0 - box.left)],
+                 g.x1 - g.x0, d.colors);
+    }
+  }
+}
+
 // Draws the DIB rows firstRow .. firstRow + rowCount - 1 (bottom-up
 // numbering) that the buffer holds. Source y counts from the bottom row.
 bool DrawDib(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws,
@@ -190,90 +281,15 @@ bool DrawDib(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws,
     brush = MakeBrushPainter(ctx, dc->s.brush);
   bool mapDirect = d.bits == 24 && PaletteDeviceActive();
 
-  // The source row of a destination row, or null where there is none.
-  auto sourceRow = [&](int y) -> const uint8_t * {
-    int64_t t = y - top;
-    if (flipY)
-      t = dh - 1 - t;
-    // Destination rows run top-down; source rows count from the bottom.
-    int64_t row = sy0 + sh - 1 - t * sh / dh;
-    if (row < 0 || row >= d.height)
-      return nullptr;
-    if (row < firstRow || row >= firstRow + rowCount)
-      return nullptr;
-    int64_t memRow = d.topDown ? d.height - 1 - row : row - firstRow;
-    return bits + memRow * d.stride;
-  };
-
+  SourceRows rows{bits, d, top, dh, sy0, sh, firstRow, rowCount, flipY};
   if (rop == 0xCC) {
-    // The map is monotonic, so the columns inside the picture are one
-    // run of it: the clip edge is found once, not tested per pixel.
-    int n    = box.right - box.left;
-    int from = 0, to = n;
-    while (from < n && colMap[size_t(from)] < 0)
-      ++from;
-    while (to > from && colMap[size_t(to - 1)] < 0)
-      --to;
-    RunCopier copy, copyWide;
-    switch (d.bits) {
-    case 24:
-      copy     = mapDirect ? CopyRun<24, true> : CopyRun<24, false>;
-      copyWide = mapDirect ? CopyRun<24, true, true> : CopyRun<24, false, true>;
-      break;
-    case 8:
-      copy = copyWide = CopyRun<8, false>;
-      break;
-    case 4:
-      copy = copyWide = CopyRun<4, false>;
-      break;
-    default:
-      copy = copyWide = CopyRun<1, false>;
-      break;
-    }
-    // At 24 bits the columns up to lastWide are read a word at a time;
-    // the last one or two of a row without padding are not, as their
-    // word would run past the row (and past the buffer on its last row).
-    int64_t lastWide = d.bits == 24 ? (d.stride - 4) / 3 : INT64_MAX;
-    for (const IRect &c : vis.Rects()) {
-      int x0 = std::max(c.left, box.left + from);
-      int x1 = std::min(c.right, box.left + to);
-      if (x0 >= x1)
-        continue;
-      // The wide columns are one run at the low or the high end of the
-      // source row: at the left of the destination, or the right when
-      // mirrored.
-      struct Segment {
-        int x0, x1;
-        RunCopier copy;
-      } seg[2];
-      int split = x0;
-      if (!flipX) {
-        while (split < x1 && colMap[size_t(split - box.left)] <= lastWide)
-          ++split;
-        seg[0] = {x0, split, copyWide};
-        seg[1] = {split, x1, copy};
-      } else {
-        while (split < x1 && colMap[size_t(split - box.left)] > lastWide)
-          ++split;
-        seg[0] = {x0, split, copy};
-        seg[1] = {split, x1, copyWide};
-      }
-      for (int y = c.top; y < c.bottom; ++y) {
-        const uint8_t *src = sourceRow(y);
-        if (!src)
-          continue;
-        for (const Segment &g : seg)
-          if (g.x0 < g.x1)
-            g.copy(&ctx.At(g.x0, y), src, &colMap[size_t(g.x0 - box.left)],
-                   g.x1 - g.x0, d.colors);
-      }
-    }
+    CopyVisibleRuns(ctx, vis, box, colMap, rows, d, mapDirect, flipX);
     return true;
   }
 
   for (const IRect &c : vis.Rects()) {
     for (int y = c.top; y < c.bottom; ++y) {
-      const uint8_t *src = sourceRow(y);
+      const uint8_t *src = rows.At(y);
       if (!src)
         continue;
       uint32_t *out = &ctx.At(0, y);
