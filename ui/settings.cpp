@@ -44,7 +44,7 @@ void BuildIniFileName(HINSTANCE hInstance) {
   g_szIniFile[n] = '\0';
 
   for (nName = n; nName > 0; nName--) {
-    if (g_szIniFile[nName - 1] == '/' || g_szIniFile[nName - 1] == '\\')
+    if (g_szIniFile[nName - 1] == '/')
       break;
   }
   for (i = n; i > nName; i--) {

@@ -31,16 +31,20 @@ protected:
   }
 };
 
+// Only '/' separates folders: a colon or a backslash is part of a name.
 TEST(FileNamePartTest, KeepsTheNameAndExtensionAsWritten) {
   const struct {
     const char *path, *name;
   } cases[] = {
-      {"C:\\PICS\\ARCHES.BMP", "ARCHES.BMP"},
       {"/home/u/pics/arches.bmp", "arches.bmp"},
       {"/home/u/my.pics/PICTURE", "PICTURE"},
       {"/tmp/two.dots.bmp", "two.dots.bmp"},
-      {"A:NAME.BMP", "NAME.BMP"},
-      {"mixed/sep\\last.bmp", "last.bmp"},
+      {"a:holiday.bmp", "a:holiday.bmp"},
+      {"/tmp/a:holiday.bmp", "a:holiday.bmp"},
+      {"2024\\report.bmp", "2024\\report.bmp"},
+      {"C:\\PICS\\ARCHES.BMP", "C:\\PICS\\ARCHES.BMP"},
+      {"mixed/sep\\last.bmp", "sep\\last.bmp"},
+      {"/tmp/trailing/", ""},
       {"plain.bmp", "plain.bmp"},
       {"x", "x"},
       {"", ""},
@@ -60,6 +64,19 @@ TEST_F(CommandsTest, LoadingLabelsTheFileWithItsSize) {
     EXPECT_TRUE(ShrinkEnabled());
     EXPECT_EQ(g_bImageLoaded, 1);
   });
+  Run();
+}
+
+// A colon or a backslash in a loaded file's name stays in its label.
+TEST_F(CommandsTest, ColonsAndBackslashesStayInTheLabel) {
+  for (const char *name : {"a:holiday.bmp", "2024\\report.bmp"}) {
+    WriteFileBytes(Path(name), EncodeBmp(SolidBitmap(4, 2, 0x336699)));
+    Load(Path(name));
+    ExpectNoBox();
+    Step([this, name] {
+      EXPECT_EQ(Label(), std::string(name) + " (4 x 2)") << name;
+    });
+  }
   Run();
 }
 
