@@ -3,6 +3,10 @@
 // warning boxes, and the files that the conversion writes.
 #include "ui_fixture.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace uitest;
 
 namespace {
@@ -156,6 +160,47 @@ TEST_F(CommandsTest, ErrorBoxShowsTheReaderCodesText) {
     TestKeyPress(VK_RETURN);
   });
   Run();
+}
+
+// A 54-byte file whose header promises 21844 x 32767 pixels at 24 bits
+// (2 GB) loads after the warning, is shown and labelled, and all of it
+// costs the window a few megabytes: measured in a child process.
+TEST_F(CommandsTest, HugeHeaderWithoutPixelsCostsLittleMemory) {
+  std::string bytes = EncodeBmp(SolidBitmap(1, 1, 0));
+  bytes.resize(54);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; i++)
+      bytes[at + size_t(i)] = char(v >> (8 * i));
+  };
+  put32(18, 21844);
+  put32(22, 32767);
+  bytes[28] = 24;
+  bytes[29] = 0;
+  put32(10, 54);
+  WriteFileBytes(Path("big.bmp"), bytes);
+  Load(Path("big.bmp"));
+  ExpectBox("Warning");
+  Step([&] {
+    EXPECT_EQ(Label(), "big.bmp (21844 x 32767)");
+    EXPECT_EQ(g_bImageLoaded, 1);
+    UpdateWindow(hwndMain); // the preview is drawn from the block
+  });
+  struct rusage self {};
+  ASSERT_EQ(getrusage(RUSAGE_SELF, &self), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    Run();
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  struct rusage child {};
+  ASSERT_EQ(wait4(pid, &status, 0, &child), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_LT(child.ru_maxrss, self.ru_maxrss + 64 * 1024)
+      << "resident KB: " << child.ru_maxrss << " (this process "
+      << self.ru_maxrss << ")";
 }
 
 TEST_F(CommandsTest, PixelDataEndingEarlyLoadsAfterTheWarning) {
