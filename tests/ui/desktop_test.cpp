@@ -156,8 +156,8 @@ protected:
   }
 };
 
-// The name as the label shows it: everything behind the last slash or
-// backslash.
+// The name as the label shows it: everything behind the last slash; a
+// backslash is part of the name.
 class CommandLineFileTest : public DesktopTest,
                             public ::testing::WithParamInterface<
                                 std::pair<const char *, const char *>> {};
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         std::make_pair("ARCHES.BMP", "ARCHES.BMP"),
         std::make_pair("sea side.bmp", "sea side.bmp"),
         std::make_pair("say \"cheese\".bmp", "say \"cheese\".bmp"),
-        std::make_pair("it's a \\\" test", "\" test"),
+        std::make_pair("it's a \\\" test", "it's a \\\" test"),
         std::make_pair("\xC3\xA9t\xC3\xA9.bmp", "\xC3\xA9t\xC3\xA9.bmp")),
     NameCaseName);
 
