@@ -8,6 +8,14 @@
 
 namespace {
 
+// AddressSanitizer keeps a shadow byte for every 8 bytes of a block, and
+// writes it for a new block: 2 GB cost 256 MB of shadow under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kShadowKB = 2147385336L / 8 / 1024;
+#else
+constexpr long kShadowKB = 0;
+#endif
+
 class ReadMemoryTest : public EngineTest {};
 
 // A 21844 x 32767 24-bit header promises a block of 2,147,385,336 bytes.
@@ -64,7 +72,7 @@ TEST_F(ReadMemoryTest, MissingPixelsCostNoMemory) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     // ru_maxrss in KB; the child starts with what this process holds.
-    EXPECT_LT(child.ru_maxrss, self.ru_maxrss + 64 * 1024)
+    EXPECT_LT(child.ru_maxrss, self.ru_maxrss + 64 * 1024 + kShadowKB)
         << "resident KB: " << child.ru_maxrss << " (this process "
         << self.ru_maxrss << ")";
   }
