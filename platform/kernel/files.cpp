@@ -3,17 +3,18 @@
 // An HFILE is the descriptor itself; only descriptors opened here are
 // accepted. Transfers loop over partial counts and EINTR, so a count below
 // the one asked for means end of file (read) or a full disk (write), and
-// 0xFFFF means an error; the two never overlap.
+// 0xFFFF means an error; the two never overlap. A read that waits on a
+// pipe gives up, as an error, once the process is asked to end.
 #include "ending.h"
 #include "kstate.h"
 #include "path.h"
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <csignal>
 #include <new>
 #include <poll.h>
 #include <pthread.h>
