@@ -343,36 +343,79 @@ bool MayFollow(const struct stat &link, const std::string &folder) {
   return link.st_uid == geteuid() || link.st_uid == dst.st_uid;
 }
 
-// The file a path finally names: symlinks are followed link by link to
-// their end, so that the link itself stays. *lpExists is false for a path
-// that names nothing yet; a link that leads nowhere, too far or out of
-// the rule above fails.
+// The file a path finally names, found component by component so that
+// every symlink on the way, a folder's or the file's, is held to the rule
+// above; the last link is followed to its end, so that the link itself
+// stays. *lpExists is false for a path whose last component names
+// nothing yet; a link that leads nowhere, too far or out of the rule
+// fails, as does a name ending in '/'.
 bool ResolveTarget(LPCSTR lpPath, std::string *lpReal, bool *lpExists) {
-  std::string path = lpPath;
-  *lpExists        = false;
-  for (int hops = 0; hops <= 40; hops++) {
-    struct stat lst;
-    if (lstat(path.c_str(), &lst) != 0) {
-      bool missing = errno == ENOENT;
-      *lpReal      = path;
-      return hops == 0 && missing;
+  struct Part {
+    std::string name;
+    bool fromLink; // out of a link's text
+  };
+  std::vector<Part> todo; // the components still to walk, last first
+  auto push = [&todo](const std::string &path, bool fromLink) {
+    size_t end = path.size();
+    while (end > 0) {
+      size_t slash     = path.rfind('/', end - 1);
+      size_t from      = slash == std::string::npos ? 0 : slash + 1;
+      std::string name = path.substr(from, end - from);
+      if (!name.empty() && name != ".")
+        todo.push_back({name, fromLink});
+      if (slash == std::string::npos)
+        break;
+      end = slash;
     }
-    if (!S_ISLNK(lst.st_mode)) {
-      *lpReal   = path;
-      *lpExists = true;
+  };
+  std::string path = lpPath;
+  if (path.back() == '/')
+    return false;
+  // The walked part: "" is the root, "." the current folder.
+  std::string done = path[0] == '/' ? "" : ".";
+  push(path, false);
+  *lpExists = false;
+  int hops  = 0;
+  while (!todo.empty()) {
+    Part part = todo.back();
+    todo.pop_back();
+    size_t slash = done.rfind('/');
+    std::string last =
+        slash == std::string::npos ? done : done.substr(slash + 1);
+    if (part.name == "..") {
+      if (slash != std::string::npos && last != ".." && last != ".")
+        done.erase(slash); // no link in done: going up is lexical
+      else if (!done.empty())
+        done += "/..";
+      continue;
+    }
+    std::string next = done + "/" + part.name;
+    struct stat lst;
+    if (lstat(next.c_str(), &lst) != 0) {
+      if (errno != ENOENT || !todo.empty() || part.fromLink)
+        return false;
+      *lpReal = next;
       return true;
     }
-    std::string folder = win16::kernel::DirName(path);
-    if (!MayFollow(lst, folder))
+    if (S_ISLNK(lst.st_mode)) {
+      char link[PATH_MAX];
+      ssize_t n;
+      if (++hops > 40 || !MayFollow(lst, done.empty() ? "/" : done) ||
+          (n = readlink(next.c_str(), link, sizeof link - 1)) <= 0)
+        return false;
+      link[n] = '\0';
+      if (link[0] == '/')
+        done.clear();
+      push(link, true);
+      continue;
+    }
+    if (!todo.empty() && !S_ISDIR(lst.st_mode))
       return false;
-    char link[PATH_MAX];
-    ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
-    if (n <= 0)
-      return false;
-    link[n] = '\0';
-    path    = link[0] == '/' ? std::string(link) : folder + "/" + link;
+    done = next;
   }
-  return false;
+  *lpReal   = done;
+  *lpExists = true;
+  return true;
 }
 
 // The last component of a path; empty when it names a folder ("x/").

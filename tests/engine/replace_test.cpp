@@ -132,8 +132,9 @@ TEST_F(ReplaceTest, OnlyAReplacementIsFlushed) {
 }
 
 // In a sticky folder that anyone may write, a symlink is followed only
-// when the writer or the folder's owner made it: one planted by another
-// user is refused, and neither it nor the file it names changes.
+// when the writer or the folder's owner made it, whether it stands for
+// the file or for a folder on the way: one planted by another user is
+// refused, and neither it nor the file it names changes.
 TEST_F(ReplaceTest, PlantedSymlinksAreNotFollowed) {
   if (geteuid() != 0)
     GTEST_SKIP() << "needs root to make links of other users";
@@ -155,17 +156,27 @@ TEST_F(ReplaceTest, PlantedSymlinksAreNotFollowed) {
   const struct {
     const char *name, *link, *to;
     uid_t owner;
+    const char *through; // what is written behind the link
     bool followed;
   } cases[] = {
-      {"another user's link", "tmp/a.bmp", "../home/victim.bmp", kOther, false},
-      {"the writer's own link", "tmp/b.bmp", "../home/victim.bmp", 65534, true},
-      {"the folder owner's link", "tmp/c.bmp", "../home/victim.bmp", 0, true},
+      {"another user's link", "tmp/a.bmp", "../home/victim.bmp", kOther, "",
+       false},
+      {"the writer's own link", "tmp/b.bmp", "../home/victim.bmp", 65534, "",
+       true},
+      {"the folder owner's link", "tmp/c.bmp", "../home/victim.bmp", 0, "",
+       true},
       {"another user's link in a plain folder", "plain/d.bmp",
-       "../home/victim.bmp", kOther, true},
+       "../home/victim.bmp", kOther, "", true},
       {"another user's link in a closed folder", "closed/e.bmp",
-       "../home/victim.bmp", kOther, true},
+       "../home/victim.bmp", kOther, "", true},
       {"the writer's link to another user's link", "tmp2/f.bmp", "../tmp/a.bmp",
-       65534, false},
+       65534, "", false},
+      {"another user's link to a folder", "tmp/g", "../home", kOther,
+       "/victim.bmp", false},
+      {"a new file behind another user's folder link", "tmp/h", "../home",
+       kOther, "/new.bmp", false},
+      {"the writer's own link to a folder", "tmp/i", "../home", 65534,
+       "/victim.bmp", true},
   };
   for (const auto &c : cases) {
     std::string link = Path(c.link);
@@ -175,8 +186,8 @@ TEST_F(ReplaceTest, PlantedSymlinksAreNotFollowed) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile("home/victim.bmp", kOld);
-    std::string link = Path(c.link);
-    EXPECT_EQ(unprivileged::InChild(true, [&] { return Write(link); }),
+    std::string link = Path(c.link), target = link + c.through;
+    EXPECT_EQ(unprivileged::InChild(true, [&] { return Write(target); }),
               c.followed ? DIB_OK : DIB_ERR_CREATE);
     if (c.followed)
       EXPECT_TRUE(IsOutput(ReadFile(victim)));
