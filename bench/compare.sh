@@ -4,7 +4,8 @@
 # reads the input whole and writes a file of the output's size), in
 # rounds that run every tool once, and prints medians and ratios per
 # case; then the peak memory of each conversion beside what its blocks
-# need. The order of the tools changes from round to round, so that no
+# need; last, what replacing an existing file costs over writing a new
+# one. The order of the tools changes from round to round, so that no
 # tool always runs right after the same one (a Python start-up leaves
 # the caches cold for whatever follows). Ratios are paired: the median of
 # the ratios taken within each round, which holds when the machine's
@@ -138,4 +139,34 @@ print('%-28s %12s %12s %12s' % ('peak memory (KiB)', 'vestrola', 'blocks',
                                 'floor'))
 for label, peak, blocks, floor_peak in memory:
     print('%-28s %12d %12d %12d' % (label, peak, blocks, floor_peak))
+
+# --- replacing a file vs writing a new one --------------------------------
+# The cases above replace the output of the round before. A replacement
+# is flushed to disk (the new file before the rename, its folder after)
+# and a new file is not: the same conversion timed both ways, the order
+# alternating, shows what the flushes cost on this disk.
+print()
+print('replacing vs writing a new file, vestrola only; medians in ms, the '
+      'cost paired')
+print('%-28s %9s %9s %9s' % ('case', 'new', 'replace', 'cost'))
+for (w, h, bits, W, H) in (cases[0], cases[1], cases[4]):
+    src = os.path.join(work, 'in-%dx%dx%d.bmp' % (w, h, bits))
+    fresh = os.path.join(work, 'fresh.bmp')
+    kept = os.path.join(work, 'kept.bmp')
+    size = '%dx%d' % (W, H)
+    run([tool, src, kept, size])  # the file each replacement replaces
+    t_new, t_rep = [], []
+    for r in range(rounds):
+        for kind in (('new', 'rep') if r % 2 == 0 else ('rep', 'new')):
+            if kind == 'new':
+                if os.path.exists(fresh):
+                    os.unlink(fresh)
+                t_new.append(run([tool, src, fresh, size]))
+            else:
+                t_rep.append(run([tool, src, kept, size]))
+    cost = statistics.median(r - n for r, n in zip(t_rep, t_new)) * 1000
+    print('%-28s %9.2f %9.2f %9.2f' % (
+        '%dx%dx%d -> %dx%d' % (w, h, bits, W, H),
+        statistics.median(t_new) * 1000, statistics.median(t_rep) * 1000,
+        cost))
 PY

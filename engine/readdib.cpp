@@ -52,9 +52,12 @@ BOOL KnownCompression(const BITMAPINFOHEADER *lpbi) {
 }
 
 // A top-down picture's rows were read top row first; turned over in
-// place, the block holds them bottom row first like every other one.
-void TurnRowsOver(LPBYTE lpBits, DWORD dwStride, DWORD dwRows) {
-  for (DWORD lo = 0, hi = dwRows - 1; lo < hi; lo++, hi--) {
+// place, the block holds them bottom row first like every other one. Only
+// the first dwFilled bytes were read: pairs of rows past them are both 0
+// and are not touched.
+void TurnRowsOver(LPBYTE lpBits, DWORD dwStride, DWORD dwRows, DWORD dwFilled) {
+  for (DWORD lo = 0, hi = dwRows - 1; lo < hi && lo * dwStride < dwFilled;
+       lo++, hi--) {
     LPBYTE a = lpBits + lo * dwStride, b = lpBits + hi * dwStride;
     for (DWORD i = 0; i < dwStride; i++) {
       BYTE t = a[i];
@@ -224,10 +227,10 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
   // Held from here on, even a 0 one: a failure still deletes it.
   bPalette = TRUE;
 
-  // Not cleared when every byte is read from the file or zeroed below; an
-  // RLE stream sets only the pixels it names, the others stay 0.
-  hBits = GlobalAlloc(bRLE ? GMEM_MOVEABLE | GMEM_ZEROINIT : GMEM_MOVEABLE,
-                      lpbi->biSizeImage);
+  // Zero-filled by the allocator, whose fresh pages cost nothing until
+  // written: an RLE stream sets only the pixels it names, and a file that
+  // ends early leaves the rest 0 without paying for a block it never held.
+  hBits = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, lpbi->biSizeImage);
   if (!hBits)
     FAIL(DIB_ERR_MEMORY);
   lpBits = (LPBYTE)GlobalLock(hBits);
@@ -263,10 +266,8 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
     UINT got   = _lread(hFile, lpBits + dwPlace, chunk);
     if (got < chunk) {
       MessageBox(hwndOwner, g_szWarningText, g_szWarningCaption, MB_OK);
-      // The picture still loads, but what the file did not hold is made
-      // 0: left as it was, stale memory would be shown and written into
-      // every converted file.
-      memset(lpBits + dwPlace + got, 0, dwLeft - got);
+      // The picture still loads; what the file did not hold stays 0.
+      dwPlace += got;
       break;
     }
     if (got == 0xFFFF)
@@ -278,7 +279,7 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
   // What a short file left 0 is then the bottom rows, as it should be.
   if (bTopDown)
     TurnRowsOver(lpBits, (DWORD)DIBRowStride(lpbi->biWidth, lpbi->biBitCount),
-                 (DWORD)lpbi->biHeight);
+                 (DWORD)lpbi->biHeight, dwPlace);
 
   GlobalUnlock(hBits);
   GlobalUnlock(hInfo);

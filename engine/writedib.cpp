@@ -44,10 +44,11 @@ void ReleaseBlock(HGLOBAL hMem) {
   GlobalFree(hMem);
 }
 
-// A failed output: the new file is closed and removed, the target left.
+// A failed output: the new file is removed and closed, the target left.
+// Removed first, so that nothing is flushed to disk for it.
 void DiscardOutput(HFILE hFile, LPCSTR lpszTempName) {
-  _lclose(hFile);
   _lremove(lpszTempName);
+  _lclose(hFile);
 }
 
 } // namespace

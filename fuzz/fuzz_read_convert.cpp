@@ -152,6 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // refused all others.
     const LONG sizes[][2] = {{7, 5}, {33, 3}, {640, 480}, {1, 1}};
     for (const auto &s : sizes) {
+      // Each a new file: a replacement waits for the disk, which would
+      // only slow the runs, whatever the input.
+      unlink(g_szOutPath);
       code = WriteScaledDIBFile(g_szOutPath, &g_Image, s[0], s[1]);
       if (code != DIB_OK && code != DIB_ERR_MEMORY)
         abort();

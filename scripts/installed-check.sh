@@ -61,7 +61,7 @@ status=0
 echo "installed-check: vestrola-convert ok"
 
 # As an ordinary user, the way the desktop starts it: a copy in /usr/bin
-# cannot keep its settings beside it, and must not try as root.
+# keeps its settings in the user's configuration folder.
 run_as=()
 if [ "$(id -u)" -eq 0 ]; then
   run_as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)

@@ -52,17 +52,16 @@ void ShowResultCode(HWND hwnd, UINT code) {
   MessageBox(hwnd, g_szErrorText[code], g_szErrorText[0], MB_OK);
 }
 
-// Drops a drive letter with its colon and every folder; what is left is
-// the name with its extension, exactly as written.
+// Drops every folder; what is left is the name with its extension,
+// exactly as written. Only '/' separates folders here: a colon or a
+// backslash is part of a Linux name ("a:holiday.bmp").
 LPCSTR GetFileNamePart(LPCSTR lpszPath) {
   LPCSTR lpszName;
   LPCSTR p;
 
   lpszName = lpszPath;
-  if (lpszName[0] != '\0' && lpszName[1] == ':')
-    lpszName += 2;
   for (p = lpszName; *p; p++) {
-    if (*p == '\\' || *p == '/')
+    if (*p == '/')
       lpszName = p + 1;
   }
   return lpszName;

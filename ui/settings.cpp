@@ -5,11 +5,12 @@
  * The file is a profile file with the section "Settings" and the keys
  * "WindowPos" (left,top of the restored window as unsigned 16-bit
  * numbers) and "OutputSize" (the index of the output resolution). It
- * lies beside the program where it can be written there; a copy
- * installed for all users keeps it in the user's configuration folder.
+ * lies beside the program, or in the user's configuration folder for a
+ * copy installed for all users.
  */
 #include "vestrola.h"
 
+#include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -44,7 +45,7 @@ void BuildIniFileName(HINSTANCE hInstance) {
   g_szIniFile[n] = '\0';
 
   for (nName = n; nName > 0; nName--) {
-    if (g_szIniFile[nName - 1] == '/' || g_szIniFile[nName - 1] == '\\')
+    if (g_szIniFile[nName - 1] == '/')
       break;
   }
   for (i = n; i > nName; i--) {
@@ -58,32 +59,33 @@ void BuildIniFileName(HINSTANCE hInstance) {
   PlaceIniFile();
 }
 
-// The settings stay beside the program when they can be written there:
-// the file exists and may be written, or its folder may be written. So
-// copies that always kept them there still do. Otherwise (a copy
-// installed for all users) they live in the user's configuration folder,
-// $XDG_CONFIG_HOME/vestrola/vestrola.INI, or ~/.config/... when that is
-// unset or not an absolute path; with no home either, or a path too long,
-// they stay beside the program.
+// Where the settings live is decided by the kind of copy, never by who
+// may write where (root may write /usr/bin, and dpkg would not know the
+// file): a copy installed under a system prefix (/usr, /usr/local, /opt,
+// /bin, /sbin; the Debian package's is /usr/bin) keeps them in the user's
+// configuration folder, $XDG_CONFIG_HOME/vestrola/vestrola.INI, or
+// ~/.config/... when that is unset or not an absolute path, the home
+// being $HOME or else the user's entry in the password file. Any other
+// copy (its build folder, ~/.local/bin) keeps them beside the program.
+// An installed copy with no home, or a path too long, keeps none.
+static BOOL InSystemPrefix(LPCSTR lpszPath) {
+  static const char *const aszPrefix[] = {"/usr/", "/opt/", "/bin/", "/sbin/"};
+  size_t i;
+
+  for (i = 0; i < sizeof aszPrefix / sizeof aszPrefix[0]; i++) {
+    if (strncmp(lpszPath, aszPrefix[i], strlen(aszPrefix[i])) == 0)
+      return TRUE;
+  }
+  return FALSE;
+}
+
 void PlaceIniFile(void) {
-  char szFolder[INI_BUFFER_SIZE];
   LPCSTR lpszBase;
   LPCSTR lpszSub;
-  int nName;
+  struct passwd *pw;
 
   g_bIniInConfig = FALSE;
-  if (access(g_szIniFile, W_OK) == 0)
-    return;
-  nName = lstrlen(g_szIniFile);
-  while (nName > 0 && g_szIniFile[nName - 1] != '/')
-    nName--;
-  if (nName <= 1) {
-    lstrcpy(szFolder, nName == 1 ? "/" : ".");
-  } else {
-    memcpy(szFolder, g_szIniFile, (size_t)(nName - 1));
-    szFolder[nName - 1] = '\0';
-  }
-  if (access(szFolder, W_OK) == 0)
+  if (!InSystemPrefix(g_szIniFile))
     return;
 
   lpszBase = getenv("XDG_CONFIG_HOME");
@@ -91,11 +93,16 @@ void PlaceIniFile(void) {
   if (!lpszBase || lpszBase[0] != '/') {
     lpszBase = getenv("HOME");
     lpszSub  = "/.config/vestrola/vestrola.INI";
-    if (!lpszBase || lpszBase[0] != '/')
-      return;
+    if (!lpszBase || lpszBase[0] != '/') {
+      pw       = getpwuid(getuid());
+      lpszBase = pw ? pw->pw_dir : NULL;
+    }
   }
-  if (strlen(lpszBase) + strlen(lpszSub) >= sizeof g_szIniFile)
+  if (!lpszBase || lpszBase[0] != '/' ||
+      strlen(lpszBase) + strlen(lpszSub) >= sizeof g_szIniFile) {
+    g_szIniFile[0] = '\0'; // nothing is read, and saving fails
     return;
+  }
   lstrcpy(g_szIniFile, lpszBase);
   lstrcat(g_szIniFile, lpszSub);
   g_bIniInConfig = TRUE;

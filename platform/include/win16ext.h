@@ -25,18 +25,24 @@
 /* Creates a new, empty file in the folder of the file that lpszTarget
  * names (for a symlink, its final target's folder), opened for reading
  * and writing, and puts the new file's name into lpszTempName, a buffer
- * of WIN16_MAX_PATH bytes. The file gets the permission bits of an
- * existing target, or 0666 less the umask. HFILE_ERROR when the target
- * exists but is not a regular file or may not be written, when it is a
- * symlink that leads nowhere, or when the folder takes no new file. */
+ * of WIN16_MAX_PATH bytes. The file gets the owner, group and permission
+ * bits of an existing target, or 0666 less the umask. The folder is held
+ * open until _lreplace or _lremove, which work in it wherever it moves.
+ * HFILE_ERROR when the target exists but is not a regular file or may not
+ * be written, when its owner cannot be kept, when it is a symlink that
+ * leads nowhere or that another user planted in a sticky folder anyone
+ * may write, or when the folder takes no new file. When the file will
+ * replace one, _lclose flushes it to disk. */
 HFILE _lcreattemp(LPCSTR lpszTarget, LPSTR lpszTempName);
-/* Puts the closed file lpszTempName in lpszTarget's place by a rename; a
- * symlink's final target is replaced and the link kept. 0, or HFILE_ERROR
- * with nothing changed. */
+/* Puts the closed file lpszTempName, made by _lcreattemp for the same
+ * lpszTarget, in the target's place by a rename (a symlink's final target
+ * is replaced and the link kept), and flushes the folder when a file was
+ * replaced. 0, or HFILE_ERROR with nothing changed. */
 HFILE _lreplace(LPCSTR lpszTempName, LPCSTR lpszTarget);
 /* Removes a file, so that a temporary file of a failed write is not left
- * behind (3.1 removes through OpenFile, which we do not provide). 0, or
- * HFILE_ERROR. */
+ * behind (3.1 removes through OpenFile, which we do not provide); one made
+ * by _lcreattemp may still be open, and is then not flushed when closed.
+ * 0, or HFILE_ERROR. */
 HFILE _lremove(LPCSTR lpszPathName);
 
 /* GlobalFlags of a handle that names no block (a later Windows' name):

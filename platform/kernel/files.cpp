@@ -3,20 +3,26 @@
 // An HFILE is the descriptor itself; only descriptors opened here are
 // accepted. Transfers loop over partial counts and EINTR, so a count below
 // the one asked for means end of file (read) or a full disk (write), and
-// 0xFFFF means an error; the two never overlap.
+// 0xFFFF means an error; the two never overlap. A read that waits on a
+// pipe gives up, as an error, once the process is asked to end.
+#include "ending.h"
 #include "kstate.h"
 #include "path.h"
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <poll.h>
+#include <pthread.h>
 #include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -53,20 +59,69 @@ HFILE Register(int fd) {
   return fd;
 }
 
-// Reads up to n bytes; the count read, or -1 on an error before any byte.
+// Waits until fd has something to read (or its end), giving up when the
+// process is asked to end. The end signals are held back between the
+// look at the flag and the wait, so one that comes in between still ends
+// the wait instead of being missed.
+bool WaitReadable(int fd) {
+  sigset_t ends, old;
+  sigemptyset(&ends);
+  sigaddset(&ends, SIGTERM);
+  sigaddset(&ends, SIGHUP);
+  sigaddset(&ends, SIGINT);
+  if (pthread_sigmask(SIG_BLOCK, &ends, &old) != 0)
+    return false;
+  bool ready = false;
+  while (!win16::kernel::EndRequested()) {
+    struct pollfd pfd = {fd, POLLIN, 0};
+    int r             = ppoll(&pfd, 1, nullptr, &old);
+    if (r > 0 || (r < 0 && errno != EINTR)) {
+      ready = r > 0;
+      break;
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return ready;
+}
+
+// Reads up to n bytes; the count read, or -1 on an error. A pipe or a
+// device may keep a read waiting for ever, so it is read without
+// blocking, and waited for in WaitReadable; a request to end the process
+// fails the read as an error, even after some bytes, as what they began
+// will not be finished.
 long ReadFull(int fd, uint8_t *p, size_t n) {
+  struct stat st;
+  int flags = -1;
+  if (fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+    flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0)
+      return -1;
+  }
   size_t done = 0;
+  long result = 0;
   while (done < n) {
+    if (win16::kernel::EndRequested()) {
+      result = -1;
+      break;
+    }
     ssize_t r = read(fd, p + done, n - done);
     if (r > 0) {
       done += static_cast<size_t>(r);
     } else if (r == 0) {
       break;
+    } else if (errno == EAGAIN && flags >= 0) {
+      if (!WaitReadable(fd)) {
+        result = -1;
+        break;
+      }
     } else if (errno != EINTR) {
-      return -1;
+      result = -1;
+      break;
     }
   }
-  return static_cast<long>(done);
+  if (flags >= 0)
+    fcntl(fd, F_SETFL, flags);
+  return result < 0 ? -1 : static_cast<long>(done);
 }
 
 // Writes n bytes; the count written when the disk fills, -1 on any other
@@ -241,85 +296,195 @@ LONG _llseek(HFILE hFile, LONG lOffset, int iOrigin) {
   return static_cast<LONG>(r);
 }
 
-HFILE _lclose(HFILE hFile) {
-  win16::kernel::Trace("_lclose");
-  if (!Known(hFile))
-    return HFILE_ERROR;
-  OpenSet().erase(hFile);
-  // After close() the descriptor is gone even on EINTR; do not retry.
-  return close(hFile) == 0 ? 0 : HFILE_ERROR;
-}
-
 namespace {
 
-// The file a path finally names: a symlink is followed to its end, so
-// that the link itself stays. *lpExists is false for a path that names
-// nothing yet; a link that leads nowhere fails.
-bool ResolveTarget(LPCSTR lpPath, std::string *lpReal, struct stat *lpSt,
-                   bool *lpExists) {
-  struct stat lst;
+// A new file made by _lcreattemp, until _lreplace puts it in place or
+// _lremove takes it away. Both work relative to the folder opened when
+// it was made, so a folder renamed or removed meanwhile never strands it.
+struct Pending {
+  std::string path;   // the name the caller was given
+  std::string given;  // the target the caller named
+  std::string leaf;   // its name in the folder
+  std::string target; // the name it replaces in the folder
+  int dirfd     = -1;
+  int fd        = -1;    // open until _lclose
+  bool replaces = false; // an existing file is replaced: it is flushed
+  bool removed  = false; // removed while open: dropped at _lclose
+};
+
+std::vector<Pending> &PendingList() {
+  static std::vector<Pending> list;
+  return list;
+}
+
+Pending *FindPending(const char *path, int fd) {
+  for (Pending &p : PendingList())
+    if (path ? p.path == path && !p.removed : p.fd == fd)
+      return &p;
+  return nullptr;
+}
+
+void DropPending(Pending *p) {
+  close(p->dirfd);
+  std::vector<Pending> &list = PendingList();
+  list.erase(list.begin() + (p - list.data()));
+}
+
+// The kernel's rule for symlinks in a sticky folder that anyone may
+// write (/tmp): a link there is followed only when its owner is the user
+// or the folder's owner, so that a link another user planted cannot lead
+// the write to the user's own files.
+bool MayFollow(const struct stat &link, const std::string &folder) {
+  struct stat dst;
+  if (stat(folder.c_str(), &dst) != 0)
+    return false;
+  if (!(dst.st_mode & S_ISVTX) || !(dst.st_mode & S_IWOTH))
+    return true;
+  return link.st_uid == geteuid() || link.st_uid == dst.st_uid;
+}
+
+// The file a path finally names, found component by component so that
+// every symlink on the way, a folder's or the file's, is held to the rule
+// above; the last link is followed to its end, so that the link itself
+// stays. *lpExists is false for a path whose last component names
+// nothing yet; a link that leads nowhere, too far or out of the rule
+// fails, as does a name ending in '/'.
+bool ResolveTarget(LPCSTR lpPath, std::string *lpReal, bool *lpExists) {
+  struct Part {
+    std::string name;
+    bool fromLink; // out of a link's text
+  };
+  std::vector<Part> todo; // the components still to walk, last first
+  auto push = [&todo](const std::string &path, bool fromLink) {
+    size_t end = path.size();
+    while (end > 0) {
+      size_t slash     = path.rfind('/', end - 1);
+      size_t from      = slash == std::string::npos ? 0 : slash + 1;
+      std::string name = path.substr(from, end - from);
+      if (!name.empty() && name != ".")
+        todo.push_back({name, fromLink});
+      if (slash == std::string::npos)
+        break;
+      end = slash;
+    }
+  };
+  std::string path = lpPath;
+  if (path.back() == '/')
+    return false;
+  // The walked part: "" is the root, "." the current folder.
+  std::string done = path[0] == '/' ? "" : ".";
+  push(path, false);
   *lpExists = false;
-  *lpReal   = lpPath;
-  if (lstat(lpPath, &lst) != 0)
-    return errno == ENOENT;
-  if (S_ISLNK(lst.st_mode)) {
-    char *real = realpath(lpPath, nullptr);
-    if (!real)
+  int hops  = 0;
+  while (!todo.empty()) {
+    Part part = todo.back();
+    todo.pop_back();
+    size_t slash = done.rfind('/');
+    std::string last =
+        slash == std::string::npos ? done : done.substr(slash + 1);
+    if (part.name == "..") {
+      if (slash != std::string::npos && last != ".." && last != ".")
+        done.erase(slash); // no link in done: going up is lexical
+      else if (!done.empty())
+        done += "/..";
+      continue;
+    }
+    std::string next = done + "/" + part.name;
+    struct stat lst;
+    if (lstat(next.c_str(), &lst) != 0) {
+      if (errno != ENOENT || !todo.empty() || part.fromLink)
+        return false;
+      *lpReal = next;
+      return true;
+    }
+    if (S_ISLNK(lst.st_mode)) {
+      char link[PATH_MAX];
+      ssize_t n;
+      if (++hops > 40 || !MayFollow(lst, done.empty() ? "/" : done) ||
+          (n = readlink(next.c_str(), link, sizeof link - 1)) <= 0)
+        return false;
+      link[n] = '\0';
+      if (link[0] == '/')
+        done.clear();
+      push(link, true);
+      continue;
+    }
+    if (!todo.empty() && !S_ISDIR(lst.st_mode))
       return false;
-    *lpReal = real;
-    free(real);
-    if (stat(lpReal->c_str(), lpSt) != 0)
-      return false;
-  } else {
-    *lpSt = lst;
+    done = next;
   }
+  *lpReal   = done;
   *lpExists = true;
   return true;
 }
 
-} // namespace
+// The last component of a path; empty when it names a folder ("x/").
+std::string LeafName(const std::string &path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
-HFILE _lcreattemp(LPCSTR lpszTarget, LPSTR lpszTempName) {
-  win16::kernel::Trace("_lcreattemp");
-  if (!PathOk(lpszTarget) || !lpszTempName)
-    return HFILE_ERROR;
-  std::string real;
-  struct stat st;
-  bool exists;
-  if (!ResolveTarget(lpszTarget, &real, &st, &exists))
-    return HFILE_ERROR;
-  // Only a regular file is replaced; a file the caller could not write
-  // is not replaced behind its back either.
-  if (exists && (!S_ISREG(st.st_mode) || access(real.c_str(), W_OK) != 0))
-    return HFILE_ERROR;
-
-  std::string dir = win16::kernel::DirName(real);
+// Makes the new file in the open folder dirfd, as the replacement of the
+// target named leaf there when one exists (*lpst its status): the same
+// owner, group and permission bits, or no new file at all.
+HFILE CreateTemp(LPCSTR lpszTarget, int dirfd, const std::string &dir,
+                 const std::string &leaf, const struct stat *lpst,
+                 LPSTR lpszTempName) {
   static unsigned s_serial;
   for (int attempt = 0; attempt < 100; attempt++) {
     char name[64];
-    snprintf(name, sizeof name, "/.~%ld-%u.tmp", (long)getpid(), s_serial++);
-    std::string temp = dir + name;
+    snprintf(name, sizeof name, ".~%ld-%u.tmp", (long)getpid(), s_serial++);
+    std::string temp = dir + "/" + name;
     if (temp.size() >= WIN16_MAX_PATH)
       return HFILE_ERROR;
     int fd;
     do {
-      fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      fd = openat(dirfd, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
       if (errno == EEXIST)
         continue;
       return HFILE_ERROR;
     }
-    // A replaced file keeps its permission bits; a new one has 0666 less
-    // the umask from open().
-    if (exists && fchmod(fd, st.st_mode & 07777) != 0) {
-      close(fd);
-      unlink(temp.c_str());
-      return HFILE_ERROR;
+    // A replaced file keeps its owner, group and permission bits (set in
+    // that order: a change of owner clears set-ID bits); a new one has
+    // 0666 less the umask from open(). One whose owner cannot be given
+    // back is not replaced.
+    struct stat tst;
+    bool ok = true;
+    if (lpst) {
+      ok = fstat(fd, &tst) == 0 &&
+           ((tst.st_uid == lpst->st_uid && tst.st_gid == lpst->st_gid) ||
+            fchown(fd, lpst->st_uid, lpst->st_gid) == 0) &&
+           fchmod(fd, lpst->st_mode & 07777) == 0;
     }
-    HFILE h = Register(fd);
+    HFILE h = HFILE_ERROR;
+    if (ok) {
+      try {
+        Pending p;
+        p.path     = temp;
+        p.given    = lpszTarget;
+        p.leaf     = name;
+        p.target   = leaf;
+        p.dirfd    = dirfd;
+        p.fd       = fd;
+        p.replaces = lpst != nullptr;
+        PendingList().push_back(std::move(p));
+      } catch (const std::bad_alloc &) {
+        ok = false;
+      }
+    }
+    if (ok) {
+      h = Register(fd);
+      if (h == HFILE_ERROR) { // Register closed it
+        PendingList().pop_back();
+        fd = -1;
+      }
+    }
     if (h == HFILE_ERROR) {
-      unlink(temp.c_str());
+      if (fd >= 0)
+        close(fd);
+      unlinkat(dirfd, name, 0);
       return HFILE_ERROR;
     }
     memcpy(lpszTempName, temp.c_str(), temp.size() + 1);
@@ -328,21 +493,100 @@ HFILE _lcreattemp(LPCSTR lpszTarget, LPSTR lpszTempName) {
   return HFILE_ERROR;
 }
 
+} // namespace
+
+HFILE _lclose(HFILE hFile) {
+  win16::kernel::Trace("_lclose");
+  if (!Known(hFile))
+    return HFILE_ERROR;
+  OpenSet().erase(hFile);
+  // A file that will replace an existing one reaches the disk before the
+  // rename, or a power loss could leave neither the old nor the new one.
+  // One removed already is not worth the wait.
+  bool ok = true;
+  if (Pending *p = FindPending(nullptr, hFile)) {
+    p->fd = -1;
+    if (p->removed) {
+      DropPending(p);
+    } else if (p->replaces) {
+      win16::kernel::Trace("fsync");
+      ok = fsync(hFile) == 0;
+    }
+  }
+  // After close() the descriptor is gone even on EINTR; do not retry.
+  return close(hFile) == 0 && ok ? 0 : HFILE_ERROR;
+}
+
+HFILE _lcreattemp(LPCSTR lpszTarget, LPSTR lpszTempName) {
+  win16::kernel::Trace("_lcreattemp");
+  if (!PathOk(lpszTarget) || !lpszTempName)
+    return HFILE_ERROR;
+  std::string real;
+  bool exists;
+  if (!ResolveTarget(lpszTarget, &real, &exists))
+    return HFILE_ERROR;
+  std::string leaf = LeafName(real);
+  if (leaf.empty() || leaf == "." || leaf == "..")
+    return HFILE_ERROR;
+  std::string dir = win16::kernel::DirName(real);
+  int dirfd;
+  do {
+    dirfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (dirfd < 0 && errno == EINTR);
+  if (dirfd < 0)
+    return HFILE_ERROR;
+  // Looked at again in the folder now held: only a regular file is
+  // replaced, and one the caller could not write is not replaced behind
+  // its back either.
+  struct stat st;
+  bool ok = true;
+  if (fstatat(dirfd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    ok = S_ISREG(st.st_mode) && faccessat(dirfd, leaf.c_str(), W_OK, 0) == 0;
+  else if (errno == ENOENT)
+    exists = false;
+  else
+    ok = false;
+  HFILE h = ok ? CreateTemp(lpszTarget, dirfd, dir, leaf,
+                            exists ? &st : nullptr, lpszTempName)
+               : HFILE_ERROR;
+  if (h == HFILE_ERROR)
+    close(dirfd);
+  return h;
+}
+
 HFILE _lreplace(LPCSTR lpszTempName, LPCSTR lpszTarget) {
   win16::kernel::Trace("_lreplace");
   if (!PathOk(lpszTempName) || !PathOk(lpszTarget))
     return HFILE_ERROR;
-  std::string real;
-  struct stat st;
-  bool exists;
-  if (!ResolveTarget(lpszTarget, &real, &st, &exists))
+  Pending *p = FindPending(lpszTempName, -1);
+  // The target is the one found when the file was made: a link changed
+  // since then is not followed again.
+  if (!p || p->fd >= 0 || p->given != lpszTarget)
     return HFILE_ERROR;
-  return rename(lpszTempName, real.c_str()) == 0 ? 0 : HFILE_ERROR;
+  if (renameat(p->dirfd, p->leaf.c_str(), p->dirfd, p->target.c_str()) != 0)
+    return HFILE_ERROR;
+  // The rename itself is made to last when it took the place of a file.
+  // The new file is complete on disk by now, so a folder that cannot be
+  // flushed does not undo the replacement.
+  if (p->replaces) {
+    win16::kernel::Trace("fsync folder");
+    fsync(p->dirfd);
+  }
+  DropPending(p);
+  return 0;
 }
 
 HFILE _lremove(LPCSTR lpszPathName) {
   win16::kernel::Trace("_lremove");
   if (!PathOk(lpszPathName))
     return HFILE_ERROR;
+  if (Pending *p = FindPending(lpszPathName, -1)) {
+    int r = unlinkat(p->dirfd, p->leaf.c_str(), 0);
+    if (p->fd >= 0)
+      p->removed = true;
+    else
+      DropPending(p);
+    return r == 0 ? 0 : HFILE_ERROR;
+  }
   return unlink(lpszPathName) == 0 ? 0 : HFILE_ERROR;
 }

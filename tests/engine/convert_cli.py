@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """convert_cli.py VESTROLA_CONVERT - the command line of vestrola-convert:
-exit codes, what goes to standard output and standard error, and that
-nothing is written on a refusal. Needs no third-party module."""
+exit codes, what goes to standard output and standard error, that
+nothing is written on a refusal, and the memory that a header promising
+far more pixels than the file holds costs. Needs no third-party module."""
 import os
 import struct
 import subprocess
@@ -142,6 +143,28 @@ def main():
                     head = f.read(26)
                 if struct.unpack('<ii', head[18:26]) != (w, h):
                     failures.append('%s: output is not %dx%d' % (label, w, h))
+
+        # A 54-byte header that promises 21844 x 32767 pixels at 24 bits
+        # (2 GB) converts after the warning in a few megabytes: what the
+        # file does not hold costs no memory.
+        with open(path('huge.bmp'), 'wb') as f:
+            f.write(bmp(21844, 32767, 24, pixels=b''))
+        if os.path.exists(out):
+            os.remove(out)
+        quiet = [(os.POSIX_SPAWN_OPEN, fd, os.devnull, os.O_WRONLY, 0)
+                 for fd in (1, 2)]
+        pid = os.posix_spawn(tool, [tool, path('huge.bmp'), out, '16x8'],
+                             os.environ, file_actions=quiet)
+        _, status, usage_ = os.wait4(pid, 0)
+        if os.waitstatus_to_exitcode(status) != 0:
+            failures.append('huge.bmp: exit status %d' % status)
+        # AddressSanitizer writes a shadow byte for every 8 of a new block.
+        with open(tool, 'rb') as f:
+            shadow = 2147385336 // 8 // 1024 if b'__asan_init' in f.read() else 0
+        if usage_.ru_maxrss >= 64 * 1024 + shadow:
+            failures.append('huge.bmp: %d KB resident' % usage_.ru_maxrss)
+        if not os.path.exists(out):
+            failures.append('huge.bmp: output missing')
 
     for f in failures:
         print('FAIL', f)

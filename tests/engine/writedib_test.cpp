@@ -352,7 +352,7 @@ struct WriteFault {
 TEST_F(WriteDIBTest, EveryFailureReleasesWhatItHoldsAndChangesNoFile) {
   const Lines both    = {"GlobalUnlock", "GlobalFree", "GlobalUnlock",
                          "GlobalFree"};
-  const Lines discard = {"_lclose", "_lremove"};
+  const Lines discard = {"_lremove", "_lclose"};
   auto with           = [](Lines head, const Lines &rest) {
     head.insert(head.end(), rest.begin(), rest.end());
     return head;

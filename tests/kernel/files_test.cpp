@@ -1,5 +1,7 @@
 // files_test.cpp - file handles: counts, end of file, full disk, pipes that
-// deliver in pieces, folders, and injected faults.
+// deliver in pieces, folders, injected faults, a replacement whose folder
+// moves, and a read stopped by a request to end.
+#include "ending.h"
 #include "win16.h"
 #include "win16test.h"
 
@@ -9,9 +11,11 @@
 #include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -265,3 +269,94 @@ TEST_F(FilesTest, TraceLinesOfTheFileCalls) {
 }
 
 } // namespace
+
+// The replacement works in the folder it was made in: a folder renamed
+// while the file is written still gets it, or loses it when it is
+// discarded; no temporary file stays behind either way.
+TEST_F(FilesTest, RenamedFolderNeverKeepsTheTemporaryFile) {
+  const struct {
+    const char *name;
+    bool replace;
+  } cases[] = {{"replaced", true}, {"discarded", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string before = Path("before"), after = Path("after");
+    ASSERT_EQ(mkdir(before.c_str(), 0700), 0);
+    std::string target = before + "/out.bmp";
+    char temp[WIN16_MAX_PATH];
+    HFILE f = _lcreattemp(target.c_str(), temp);
+    ASSERT_NE(f, HFILE_ERROR);
+    ASSERT_EQ(rename(before.c_str(), after.c_str()), 0);
+    EXPECT_EQ(_lwrite(f, "new", 3), 3u);
+    EXPECT_EQ(_lclose(f), 0);
+    if (c.replace)
+      EXPECT_EQ(_lreplace(temp, target.c_str()), 0);
+    else
+      EXPECT_EQ(_lremove(temp), 0);
+    std::string cmd = "ls -A '" + after + "'";
+    FILE *ls        = popen(cmd.c_str(), "r");
+    ASSERT_NE(ls, nullptr);
+    char names[256] = "";
+    size_t n        = fread(names, 1, sizeof names - 1, ls);
+    pclose(ls);
+    EXPECT_EQ(std::string(names, n), c.replace ? "out.bmp\n" : "");
+    std::string rm = "rm -rf '" + after + "'";
+    ASSERT_EQ(system(rm.c_str()), 0);
+  }
+}
+
+// A read of a named pipe that no one writes to waits, but a request to
+// end the process stops it, as an error, whether it comes before the
+// read, while it waits, or after a part has come.
+TEST_F(FilesTest, EndRequestStopsAWaitingRead) {
+  const struct {
+    const char *name;
+    bool endFirst;    // the request comes before the read
+    const char *sent; // what the writer sends before the request
+  } cases[] = {
+      {"before the read", true, ""},
+      {"while it waits", false, ""},
+      {"after a part", false, "abc"},
+  };
+  std::string fifo = Path("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC); // never closes
+    ASSERT_GE(writer, 0);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      struct sigaction sa {};
+      sa.sa_handler = [](int) { win16::kernel::RequestEnd(); };
+      sigaction(SIGTERM, &sa, nullptr); // no SA_RESTART, as USER's
+      alarm(10);                        // a read that never stops fails
+      HFILE f = _lopen(fifo.c_str(), OF_READ);
+      if (f == HFILE_ERROR)
+        _exit(2);
+      if (c.endFirst)
+        raise(SIGTERM);
+      char b = 1;
+      if (write(ready[1], &b, 1) != 1)
+        _exit(3);
+      char buf[16];
+      UINT got = _lread(f, buf, sizeof buf);
+      _lclose(f);
+      _exit(got == 0xFFFF ? 0 : 1);
+    }
+    close(ready[1]);
+    char b;
+    ASSERT_EQ(read(ready[0], &b, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(write(writer, c.sent, strlen(c.sent)), ssize_t(strlen(c.sent)));
+    usleep(200 * 1000); // the child is waiting in the read by now
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the read did not fail";
+    close(writer);
+  }
+}

@@ -3,9 +3,21 @@
 // warning boxes, and the files that the conversion writes.
 #include "ui_fixture.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace uitest;
 
 namespace {
+
+// AddressSanitizer keeps a shadow byte for every 8 bytes of a block, and
+// writes it for a new block: 2 GB cost 256 MB of shadow under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kShadowKB = 2147385336L / 8 / 1024;
+#else
+constexpr long kShadowKB = 0;
+#endif
 
 class CommandsTest : public VestrolaTest {
 protected:
@@ -31,16 +43,20 @@ protected:
   }
 };
 
+// Only '/' separates folders: a colon or a backslash is part of a name.
 TEST(FileNamePartTest, KeepsTheNameAndExtensionAsWritten) {
   const struct {
     const char *path, *name;
   } cases[] = {
-      {"C:\\PICS\\ARCHES.BMP", "ARCHES.BMP"},
       {"/home/u/pics/arches.bmp", "arches.bmp"},
       {"/home/u/my.pics/PICTURE", "PICTURE"},
       {"/tmp/two.dots.bmp", "two.dots.bmp"},
-      {"A:NAME.BMP", "NAME.BMP"},
-      {"mixed/sep\\last.bmp", "last.bmp"},
+      {"a:holiday.bmp", "a:holiday.bmp"},
+      {"/tmp/a:holiday.bmp", "a:holiday.bmp"},
+      {"2024\\report.bmp", "2024\\report.bmp"},
+      {"C:\\PICS\\ARCHES.BMP", "C:\\PICS\\ARCHES.BMP"},
+      {"mixed/sep\\last.bmp", "sep\\last.bmp"},
+      {"/tmp/trailing/", ""},
       {"plain.bmp", "plain.bmp"},
       {"x", "x"},
       {"", ""},
@@ -60,6 +76,19 @@ TEST_F(CommandsTest, LoadingLabelsTheFileWithItsSize) {
     EXPECT_TRUE(ShrinkEnabled());
     EXPECT_EQ(g_bImageLoaded, 1);
   });
+  Run();
+}
+
+// A colon or a backslash in a loaded file's name stays in its label.
+TEST_F(CommandsTest, ColonsAndBackslashesStayInTheLabel) {
+  for (const char *name : {"a:holiday.bmp", "2024\\report.bmp"}) {
+    WriteFileBytes(Path(name), EncodeBmp(SolidBitmap(4, 2, 0x336699)));
+    Load(Path(name));
+    ExpectNoBox();
+    Step([this, name] {
+      EXPECT_EQ(Label(), std::string(name) + " (4 x 2)") << name;
+    });
+  }
   Run();
 }
 
@@ -139,6 +168,47 @@ TEST_F(CommandsTest, ErrorBoxShowsTheReaderCodesText) {
     TestKeyPress(VK_RETURN);
   });
   Run();
+}
+
+// A 54-byte file whose header promises 21844 x 32767 pixels at 24 bits
+// (2 GB) loads after the warning, is shown and labelled, and all of it
+// costs the window a few megabytes: measured in a child process.
+TEST_F(CommandsTest, HugeHeaderWithoutPixelsCostsLittleMemory) {
+  std::string bytes = EncodeBmp(SolidBitmap(1, 1, 0));
+  bytes.resize(54);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; i++)
+      bytes[at + size_t(i)] = char(v >> (8 * i));
+  };
+  put32(18, 21844);
+  put32(22, 32767);
+  bytes[28] = 24;
+  bytes[29] = 0;
+  put32(10, 54);
+  WriteFileBytes(Path("big.bmp"), bytes);
+  Load(Path("big.bmp"));
+  ExpectBox("Warning");
+  Step([&] {
+    EXPECT_EQ(Label(), "big.bmp (21844 x 32767)");
+    EXPECT_EQ(g_bImageLoaded, 1);
+    UpdateWindow(hwndMain); // the preview is drawn from the block
+  });
+  struct rusage self {};
+  ASSERT_EQ(getrusage(RUSAGE_SELF, &self), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    Run();
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  struct rusage child {};
+  ASSERT_EQ(wait4(pid, &status, 0, &child), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_LT(child.ru_maxrss, self.ru_maxrss + 64 * 1024 + kShadowKB)
+      << "resident KB: " << child.ru_maxrss << " (this process "
+      << self.ru_maxrss << ")";
 }
 
 TEST_F(CommandsTest, PixelDataEndingEarlyLoadsAfterTheWarning) {

@@ -6,7 +6,12 @@
 #include "shell.h"
 #include "ui_fixture.h"
 
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace uitest;
 
@@ -151,8 +156,8 @@ protected:
   }
 };
 
-// The name as the label shows it: everything behind the last slash or
-// backslash.
+// The name as the label shows it: everything behind the last slash; a
+// backslash is part of the name.
 class CommandLineFileTest : public DesktopTest,
                             public ::testing::WithParamInterface<
                                 std::pair<const char *, const char *>> {};
@@ -183,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         std::make_pair("ARCHES.BMP", "ARCHES.BMP"),
         std::make_pair("sea side.bmp", "sea side.bmp"),
         std::make_pair("say \"cheese\".bmp", "say \"cheese\".bmp"),
-        std::make_pair("it's a \\\" test", "\" test"),
+        std::make_pair("it's a \\\" test", "it's a \\\" test"),
         std::make_pair("\xC3\xA9t\xC3\xA9.bmp", "\xC3\xA9t\xC3\xA9.bmp")),
     NameCaseName);
 
@@ -236,6 +241,33 @@ TEST_P(NoFileTest, LoadsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, NoFileTest,
                          ::testing::Values("", "   ", "\"\""));
+
+// A named pipe on the command line that nobody writes to keeps the load
+// waiting, but SIGTERM still ends the session as usual: the read stops,
+// the load fails, the settings are saved and the program exits with 0.
+TEST_F(DesktopTest, EndSignalStopsTheLoadOfAWaitingPipe) {
+  std::string fifo = Path("pipe.bmp");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC); // never writes
+  ASSERT_GE(writer, 0);
+  cmdLine   = CommandLineOf({fifo});
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(writer);
+    alarm(20); // a load that never stops fails the test
+    Run();
+    _exit(7); // the steps close the window only once the load is done
+  }
+  usleep(500 * 1000); // the child waits in the read by now
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  close(writer);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(ReadSettings().find("WindowPos="), std::string::npos);
+}
 
 TEST_F(DesktopTest, ADroppedFileLoadsAndReplacesThePicture) {
   WriteFileBytes(Path("first.bmp"), EncodeBmp(SolidBitmap(8, 6, 0x00FF00)));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ostream>
+#include <pwd.h>
 #include <sys/stat.h>
 
 using namespace uitest;
@@ -112,74 +113,90 @@ TEST_F(StartupTest, SettingsFileLivesBesideTheProgram) {
   Run();
 }
 
-// Where the settings go, for a program at <case>/bin/vestrola: beside
-// it when they can be written there, else in the configuration folder.
-// Each case is decided by a child running as an ordinary user.
-TEST_F(StartupTest, SettingsBesideTheProgramOrInTheConfigFolder) {
-  enum Where { Beside, Config, HomeConfig };
+// Where the settings go is decided by where the program is, not by who
+// may write there: a copy under a system prefix keeps them in the
+// configuration folder, even for root, who may write /usr/bin; any other
+// keeps them beside it, even in a folder it may not write. Each case is
+// decided in a child, as root and as an ordinary user when the tests run
+// as root.
+TEST_F(StartupTest, SettingsPlaceFollowsTheKindOfInstall) {
+  enum Where { Beside, Config, HomeConfig, PasswdConfig };
+  std::string ro = tempDir + "/ro";
+  ASSERT_EQ(mkdir(ro.c_str(), 0555), 0);
   const struct {
     const char *name;
-    mode_t folderMode;
-    int fileMode;    // -1: no settings file yet
-    const char *xdg; // nullptr: unset; "@": <case>/cfg
+    std::string program;
+    const char *xdg;  // nullptr: unset; "@": <temp>/cfg
+    const char *home; // nullptr: unset; "@": <temp>/home
     Where want;
   } cases[] = {
-      {"writable folder, no file", 0755, -1, "@", Beside},
-      {"writable folder, read-only file", 0755, 0444, "@", Beside},
-      {"read-only folder, writable file", 0555, 0644, "@", Beside},
-      {"read-only folder, no file", 0555, -1, "@", Config},
-      {"read-only folder and file", 0555, 0444, "@", Config},
-      {"XDG_CONFIG_HOME unset", 0555, -1, nullptr, HomeConfig},
-      {"XDG_CONFIG_HOME empty", 0555, -1, "", HomeConfig},
-      {"XDG_CONFIG_HOME relative", 0555, -1, "cfg", HomeConfig},
+      {"build folder", tempDir + "/build/ui/vestrola", "@", "@", Beside},
+      {"read-only own folder", ro + "/vestrola", "@", "@", Beside},
+      {"user's bin", tempDir + "/home/.local/bin/vestrola", "@", "@", Beside},
+      {"/usr/bin", "/usr/bin/vestrola", "@", "@", Config},
+      {"/usr/local/bin", "/usr/local/bin/vestrola", "@", "@", Config},
+      {"/opt", "/opt/vestrola/bin/vestrola", "@", "@", Config},
+      {"/bin", "/bin/vestrola", "@", "@", Config},
+      {"not a prefix", "/usrx/bin/vestrola", "@", "@", Beside},
+      {"XDG_CONFIG_HOME unset", "/usr/bin/vestrola", nullptr, "@", HomeConfig},
+      {"XDG_CONFIG_HOME empty", "/usr/bin/vestrola", "", "@", HomeConfig},
+      {"XDG_CONFIG_HOME relative", "/usr/bin/vestrola", "cfg", "@", HomeConfig},
+      {"no HOME either", "/usr/bin/vestrola", nullptr, nullptr, PasswdConfig},
+      {"HOME relative", "/usr/bin/vestrola", nullptr, "home", PasswdConfig},
   };
-  ASSERT_EQ(chmod(tempDir.c_str(), 0755), 0); // the child must get in
-  int n = 0;
   for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string top = tempDir + "/" + std::to_string(n++);
-    std::string bin = top + "/bin";
-    ASSERT_EQ(mkdir(top.c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
-    std::string beside = bin + "/vestrola.INI";
-    if (c.fileMode >= 0) {
-      WriteFileBytes(beside, "[Settings]\n");
-      ASSERT_TRUE(unprivileged::GiveToWriter(beside));
-      ASSERT_EQ(chmod(beside.c_str(), mode_t(c.fileMode)), 0);
+    for (bool drop : {false, true}) {
+      if (drop && geteuid() != 0)
+        continue; // the one run as ourselves covers it
+      SCOPED_TRACE(std::string(c.name) + (drop ? ", ordinary user" : ""));
+      int fds[2];
+      ASSERT_EQ(pipe(fds), 0);
+      int rc = unprivileged::InChild(drop, [&] {
+        if (!c.home)
+          unsetenv("HOME");
+        else
+          setenv("HOME",
+                 strcmp(c.home, "@") == 0 ? (tempDir + "/home").c_str()
+                                          : c.home,
+                 1);
+        if (!c.xdg)
+          unsetenv("XDG_CONFIG_HOME");
+        else
+          setenv("XDG_CONFIG_HOME",
+                 strcmp(c.xdg, "@") == 0 ? (tempDir + "/cfg").c_str() : c.xdg,
+                 1);
+        lstrcpy(g_szIniFile, (c.program + ".INI").c_str());
+        PlaceIniFile();
+        // The password file's home of whoever this child is.
+        struct passwd *pw = getpwuid(getuid());
+        std::string line =
+            std::string(g_szIniFile) + "\n" + (pw ? pw->pw_dir : "");
+        ssize_t len = ssize_t(line.size());
+        return write(fds[1], line.data(), size_t(len)) == len ? 0 : 1;
+      });
+      close(fds[1]);
+      char got[1024] = "";
+      ssize_t len    = read(fds[0], got, sizeof got - 1);
+      close(fds[0]);
+      ASSERT_EQ(rc, 0);
+      std::string text(got, size_t(std::max<ssize_t>(len, 0)));
+      std::string file   = text.substr(0, text.find('\n'));
+      std::string pwHome = text.substr(text.find('\n') + 1);
+      std::string want   = c.want == Beside ? c.program + ".INI"
+                           : c.want == Config
+                               ? tempDir + "/cfg/vestrola/vestrola.INI"
+                           : c.want == HomeConfig
+                               ? tempDir + "/home/.config/vestrola/vestrola.INI"
+                               : pwHome + "/.config/vestrola/vestrola.INI";
+      EXPECT_EQ(file, want);
     }
-    ASSERT_TRUE(unprivileged::GiveToWriter(bin));
-    ASSERT_EQ(chmod(bin.c_str(), c.folderMode), 0);
-    std::string want = c.want == Beside   ? beside
-                       : c.want == Config ? top + "/cfg/vestrola/vestrola.INI"
-                                          : top + "/home/.config/vestrola/"
-                                                  "vestrola.INI";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    int rc = unprivileged::InChild(true, [&] {
-      setenv("HOME", (top + "/home").c_str(), 1);
-      if (!c.xdg)
-        unsetenv("XDG_CONFIG_HOME");
-      else
-        setenv("XDG_CONFIG_HOME",
-               strcmp(c.xdg, "@") == 0 ? (top + "/cfg").c_str() : c.xdg, 1);
-      lstrcpy(g_szIniFile, beside.c_str());
-      PlaceIniFile();
-      ssize_t len = ssize_t(strlen(g_szIniFile));
-      return write(fds[1], g_szIniFile, size_t(len)) == len ? 0 : 1;
-    });
-    close(fds[1]);
-    char got[512] = "";
-    ssize_t len   = read(fds[0], got, sizeof got - 1);
-    close(fds[0]);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(std::string(got, size_t(std::max<ssize_t>(len, 0))), want);
-    chmod(bin.c_str(), 0755);
   }
+  chmod(ro.c_str(), 0755);
 }
 
-// An installed copy: its folder cannot take the settings (here it does
-// not even exist), so they are read from and written to the user's
-// configuration folder, which the first save makes.
+// An installed copy (in a folder of /opt that does not exist) reads its
+// settings from and writes them to the user's configuration folder,
+// which the first save makes.
 class InstalledCopyTest : public VestrolaTest {
 protected:
   void SetUp() override {
@@ -189,7 +206,8 @@ protected:
     oldXdg_         = old ? old : "";
     config_         = tempDir + "/cfg";
     setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
-    TestSetModuleFileName((tempDir + "/installed/bin/vestrola").c_str());
+    installed_ = "/opt/vestrola-test-" + std::to_string(getpid());
+    TestSetModuleFileName((installed_ + "/bin/vestrola").c_str());
     iniPath = config_ + "/vestrola/vestrola.INI";
   }
   void TearDown() override {
@@ -200,7 +218,7 @@ protected:
       unsetenv("XDG_CONFIG_HOME");
     VestrolaTest::TearDown();
   }
-  std::string config_, oldXdg_;
+  std::string config_, oldXdg_, installed_;
   bool hadXdg_ = false;
 };
 
@@ -220,7 +238,7 @@ TEST_F(InstalledCopyTest, FirstSaveMakesTheConfigFolder) {
     ASSERT_EQ(stat(folder.c_str(), &st), 0) << folder;
     EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
   }
-  EXPECT_FALSE(FileExists(tempDir + "/installed"));
+  EXPECT_FALSE(FileExists(installed_));
 }
 
 TEST_F(InstalledCopyTest, SettingsAreReadFromTheConfigFolder) {
