@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # compare.sh VESTROLA_CONVERT [ROUNDS] - times vestrola-convert against
 # GraphicsMagick, ImageMagick, Pillow and the floor (a program that only
-# reads the input whole and writes a file of the output's size), in
+# reads the input whole and writes a file of the output's size, replacing
+# an existing one as safely as vestrola-convert: flushed, then renamed), in
 # rounds that run every tool once, and prints medians and ratios per
 # case; then the peak memory of each conversion beside what its blocks
 # need; last, what replacing an existing file costs over writing a new

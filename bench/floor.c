@@ -1,7 +1,10 @@
 /* floor.c - floor IN OUT BYTES: reads IN whole into memory and writes
  * BYTES bytes to OUT, in one program start-up. What any converter must at
- * least spend on a conversion that reads IN and writes a file that big. */
+ * least spend on a conversion that reads IN and writes a file that big
+ * and, when OUT exists, replaces it so that a power loss cannot lose it:
+ * a new file flushed, renamed over OUT, and the folder flushed. */
 #include <fcntl.h>
+#include <libgen.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -10,9 +13,9 @@
 
 int main(int argc, char **argv) {
   struct stat st;
-  char *in, *out;
+  char *in, *out, tmp[4096], dir[4096];
   size_t size, n, done;
-  int fd;
+  int fd, replace;
   if (argc != 4) {
     fprintf(stderr, "usage: floor IN OUT BYTES\n");
     return 64;
@@ -36,7 +39,9 @@ int main(int argc, char **argv) {
     return 1;
   /* Touch the output as a converter would fill it. */
   memset(out, in[st.st_size / 2], size);
-  fd = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  replace = access(argv[2], F_OK) == 0;
+  snprintf(tmp, sizeof tmp, "%s.floor-tmp", argv[2]);
+  fd = open(replace ? tmp : argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0)
     return 1;
   for (done = 0; done < size; done += n) {
@@ -44,6 +49,15 @@ int main(int argc, char **argv) {
     if (w <= 0)
       return 1;
     n = (size_t)w;
+  }
+  if (replace) {
+    if (fsync(fd) != 0 || rename(tmp, argv[2]) != 0)
+      return 1;
+    snprintf(dir, sizeof dir, "%s", argv[2]);
+    close(fd);
+    fd = open(dirname(dir), O_RDONLY | O_DIRECTORY);
+    if (fd < 0 || fsync(fd) != 0)
+      return 1;
   }
   close(fd);
   free(in);
