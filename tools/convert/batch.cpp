@@ -338,7 +338,7 @@ std::string ProgressLine(size_t done, size_t total, size_t failed,
   } else if (rate <= 0) {
     snprintf(left, sizeof left, "-:--");
   } else {
-    double s = ceil((total - done) / rate);
+    double s = round((total - done) / rate);
     if (s > 359999)
       s = 359999;
     long t = (long)s;
