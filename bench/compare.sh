@@ -8,7 +8,10 @@
 # tool always runs right after the same one (a Python start-up leaves
 # the caches cold for whatever follows). Ratios are paired: the median of
 # the ratios taken within each round, which holds when the machine's
-# speed drifts between rounds.
+# speed drifts between rounds. Then, in a section of its own, the batch
+# case: folders of files through vestrola-convert's batch form beside one
+# process per file, gm mogrify and a batch floor (bench/batch_compare.py;
+# BATCH_ROUNDS rounds, 5 by default; BATCH=0 leaves it out).
 set -euo pipefail
 if [ $# -lt 1 ]; then
   echo "usage: $0 VESTROLA_CONVERT [ROUNDS]" >&2
@@ -139,3 +142,15 @@ print('%-28s %12s %12s %12s' % ('peak memory (KiB)', 'vestrola', 'blocks',
 for label, peak, blocks, floor_peak in memory:
     print('%-28s %12d %12d %12d' % (label, peak, blocks, floor_peak))
 PY
+
+# ---------------------------------------------------------------- batch
+# A folder of files at a time: vestrola-convert -j N, xargs -P N with one
+# process per file, gm mogrify and the batch floor.
+batch_case() {
+  cc -O2 -o "$work/batchfloor" "$here/batchfloor.c"
+  /usr/bin/python3 "$here/batch_compare.py" "$convert_tool" "$work" \
+    "$work/batchfloor" "${BATCH_ROUNDS:-5}"
+}
+if [ "${BATCH:-1}" != 0 ]; then
+  batch_case
+fi
