@@ -93,8 +93,10 @@ def progress(tool, tmp):
     done = [d for d, _, _ in lines]
     check(done == sorted(done) and done[:1] == [0] and done[-1] <= total,
           'progress: counts %s' % done)
-    check(lines[-1][2] == 1 if lines[-1][0] > 7 else True,
-          'progress: last line %s' % (lines[-1],))
+    failed = [f for _, _, f in lines]
+    check(failed == sorted(failed) and set(failed) <= {0, 1} and
+          (failed[-1] == 1 or done[-1] < total),
+          'progress: failure counts %s' % failed)
     check(messages == [failure, summary], 'progress: messages %r' % messages)
     check(term.endswith('\r\x1b[K' + summary + '\n'),
           'progress: the line is not erased before the summary: %r' %

@@ -459,7 +459,7 @@ int RunBatch(const BatchJob &job) {
     if (n < 0 && errno != EINTR)
       break;
     unsigned char sig;
-    if (read(signals[0], &sig, 1) == 1) {
+    if ((fds[1].revents & POLLIN) && read(signals[0], &sig, 1) == 1) {
       interrupted = sig;
       break;
     }
