@@ -6,7 +6,8 @@ xargs -P N (the one-file form), gm mogrify, and the batch floor (N
 workers that only read each input whole and write an output-sized file
 beside its target, then rename it). N is the processors available, at
 most 8. Rounds run every tool once, in a new order each round; ratios are
-paired (the median of the per-round ratios). Called by compare.sh."""
+paired (the median of the per-round ratios). Every run starts after a
+sync. Called by compare.sh."""
 import itertools
 import os
 import shutil
@@ -16,7 +17,7 @@ import subprocess
 import sys
 import time
 
-tool, work, batchfloor = sys.argv[1:4]
+tool, work, batchfloor = (os.path.abspath(a) for a in sys.argv[1:4])
 rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 5
 jobs = min(8, len(os.sched_getaffinity(0)))
 
@@ -64,6 +65,9 @@ def commands(names, out, W, H, bits):
 
 def run(cmd, stdin, src, out, count):
     os.mkdir(out)
+    # The last run's writes go out first, so that none is charged for
+    # another's write-back.
+    os.sync()
     t = time.perf_counter()
     r = subprocess.run(cmd, input=stdin, cwd=src, stdout=subprocess.DEVNULL,
                        stderr=subprocess.PIPE)
