@@ -3,11 +3,13 @@
 // The engine and the KERNEL stand-in keep one picture and one set of
 // handles per process, so the work is shared by worker processes rather
 // than threads: each takes the next file from a counter in shared memory
-// and converts it exactly as the one-file form does. A worker says
-// nothing itself; what the engine prints for a file (the warning for a
-// short one) is caught in a memory file and sent with the file's result
-// code over one pipe, and the parent alone writes messages, so that they
-// never cut into the progress line.
+// and converts it exactly as the one-file form does, and puts the result
+// code there. A worker says nothing itself; what the engine prints for a
+// file (the warning for a short one) is caught in a memory file and sent
+// with the file's result code over one pipe, and the parent alone writes
+// messages, so that they never cut into the progress line. Only files
+// with something to say are sent: a parent woken for every file would
+// take the processor from the workers once per file.
 //
 // Ctrl+C reaches the workers too (one process group), and they end at
 // once. An unfinished output is then a temporary file beside its target,
@@ -54,6 +56,16 @@ struct Record {
   uint32_t textLength;
 };
 const size_t kMaxText = PIPE_BUF - sizeof(Record);
+
+// In memory shared with the workers: the next file to take, the count of
+// files done, each worker's current file (-1 between files) and each
+// file's result code (-1 until it is in).
+struct Shared {
+  std::atomic<int64_t> *next;
+  std::atomic<int64_t> *done;
+  std::atomic<int64_t> *current;
+  std::atomic<int64_t> *codes;
+};
 
 int g_signalPipe = -1;
 
@@ -136,8 +148,7 @@ std::string TemporaryFolder(const std::string &outputDir,
 
 [[noreturn]] void RunWorker(const BatchJob &job,
                             const std::vector<std::string> &outputs,
-                            std::atomic<int64_t> *shared, int slot,
-                            int resultFd) {
+                            const Shared &shared, int slot, int resultFd) {
   // What the engine prints goes into a memory file, read after each file.
   int capture = memfd_create("vestrola-convert-messages", MFD_CLOEXEC);
   if (capture >= 0 && dup2(capture, STDERR_FILENO) < 0) {
@@ -147,10 +158,10 @@ std::string TemporaryFolder(const std::string &outputDir,
   const int64_t total = (int64_t)job.inputs.size();
   char buffer[PIPE_BUF];
   for (;;) {
-    int64_t i = shared[0].fetch_add(1);
+    int64_t i = shared.next->fetch_add(1);
     if (i >= total)
       break;
-    shared[1 + slot].store(i);
+    shared.current[slot].store(i);
     bool bOutputFailed;
     WORD code = ConvertFile(job.inputs[i].c_str(), outputs[i].c_str(),
                             job.width, job.height, &bOutputFailed);
@@ -167,10 +178,14 @@ std::string TemporaryFolder(const std::string &outputDir,
         }
       }
     }
-    memcpy(buffer, &r, sizeof r);
-    if (!WriteAll(resultFd, buffer, sizeof r + r.textLength))
-      _exit(1);
-    shared[1 + slot].store(-1);
+    shared.codes[i].store(code);
+    if (code != DIB_OK || r.textLength > 0 || job.verbosity == kVerbose) {
+      memcpy(buffer, &r, sizeof r);
+      if (!WriteAll(resultFd, buffer, sizeof r + r.textLength))
+        _exit(1);
+    }
+    shared.done->fetch_add(1);
+    shared.current[slot].store(-1);
   }
   _exit(0);
 }
@@ -178,19 +193,17 @@ std::string TemporaryFolder(const std::string &outputDir,
 // The parent's side: results as they come, messages, progress.
 class Reporter {
 public:
-  Reporter(const BatchJob &job, const std::vector<std::string> &outputs)
-      : job_(job), outputs_(outputs), codes_(job.inputs.size(), -1),
-        start_(Now()) {
+  Reporter(const BatchJob &job, const std::vector<std::string> &outputs,
+           const Shared &shared)
+      : job_(job), outputs_(outputs), shared_(shared), start_(Now()) {
     progress_ = isatty(STDERR_FILENO) && job.inputs.size() > 1 &&
                 job.verbosity != kQuiet;
   }
 
   bool Progress() const { return progress_; }
-  size_t Done() const { return done_; }
-  int Code(size_t i) const { return codes_[i]; }
-
+  // A file the worker sent: its messages.
   void Result(size_t i, int code, const char *text, size_t length) {
-    if (i >= codes_.size() || codes_[i] != -1)
+    if (i >= job_.inputs.size())
       return;
     if (job_.verbosity != kQuiet) {
       // The engine's own lines (the warning for a short file), named.
@@ -213,18 +226,16 @@ public:
     } else if (job_.verbosity == kVerbose) {
       Say(stdout, job_.inputs[i] + " -> " + outputs_[i]);
     }
-    codes_[i] = code;
-    done_++;
   }
 
   // A file no worker could report: its worker ended by a signal.
   void Lost(size_t i, const std::string &why) {
-    if (codes_[i] != -1)
+    if (shared_.codes[i].load() != -1)
       return;
     Say(stderr, std::string(kProgram) + ": " + job_.inputs[i] + ": " + why);
-    codes_[i] = kExitWorkerLost;
+    shared_.codes[i].store(kExitWorkerLost);
     failed_++;
-    done_++;
+    lost_++;
   }
 
   // Redraws the progress line at most ten times a second, or now.
@@ -234,10 +245,11 @@ public:
     double now = Now();
     if (!force && now - drawn_ < 0.1)
       return;
-    drawn_ = now;
-    std::string line =
-        "\r" + ProgressLine(done_, codes_.size(), failed_, now - start_) +
-        "\033[K";
+    drawn_           = now;
+    std::string line = "\r" +
+                       ProgressLine((size_t)shared_.done->load() + lost_,
+                                    job_.inputs.size(), failed_, now - start_) +
+                       "\033[K";
     WriteAll(STDERR_FILENO, line.data(), line.size());
     shown_ = true;
   }
@@ -251,15 +263,17 @@ public:
   // The exit status and the summary line.
   int Finish() {
     Clear();
-    int status = 0;
-    for (int code : codes_)
-      if (code != DIB_OK) {
-        status = code;
-        break;
-      }
-    if (failed_ > 0)
-      fprintf(stderr, "%s: %zu of %zu file%s failed\n", kProgram, failed_,
-              codes_.size(), codes_.size() == 1 ? "" : "s");
+    const size_t total = job_.inputs.size();
+    int status         = 0;
+    size_t failed      = 0;
+    for (size_t i = 0; i < total; i++) {
+      int64_t code = shared_.codes[i].load();
+      if (code != DIB_OK && failed++ == 0)
+        status = (int)code;
+    }
+    if (failed > 0)
+      fprintf(stderr, "%s: %zu of %zu file%s failed\n", kProgram, failed, total,
+              total == 1 ? "" : "s");
     return status;
   }
 
@@ -273,9 +287,9 @@ private:
 
   const BatchJob &job_;
   const std::vector<std::string> &outputs_;
-  std::vector<int> codes_; // -1 until the file's result is in
-  size_t done_   = 0;
-  size_t failed_ = 0;
+  const Shared &shared_;
+  size_t failed_ = 0; // as reported so far, for the progress line
+  size_t lost_   = 0;
   double start_;
   double drawn_  = 0;
   bool progress_ = false;
@@ -384,12 +398,20 @@ int RunBatch(const BatchJob &job) {
   if (total == 0)
     return 0;
 
+  // Each output's name looked up once before the workers start: the
+  // kernel then remembers a name that is free, and the workers' own
+  // look-ups of it no longer wait for the folder's lock, which every file
+  // created or renamed there takes.
+  for (const std::string &output : outputs) {
+    struct stat st;
+    lstat(output.c_str(), &st);
+  }
+
   int workers = job.jobs < 1 ? 1 : job.jobs;
   if ((size_t)workers > total)
     workers = (int)total;
 
-  // The counter of the next file, then each worker's current file.
-  size_t sharedSize = sizeof(std::atomic<int64_t>) * (1 + workers);
+  size_t sharedSize = sizeof(std::atomic<int64_t>) * (2 + workers + total);
   void *map         = mmap(nullptr, sharedSize, PROT_READ | PROT_WRITE,
                            MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   int results[2], signals[2];
@@ -399,9 +421,10 @@ int RunBatch(const BatchJob &job) {
             strerror(errno));
     return DIB_ERR_MEMORY;
   }
-  std::atomic<int64_t> *shared = static_cast<std::atomic<int64_t> *>(map);
-  for (int i = 0; i <= workers; i++)
-    new (&shared[i]) std::atomic<int64_t>(i == 0 ? 0 : -1);
+  std::atomic<int64_t> *slots = static_cast<std::atomic<int64_t> *>(map);
+  for (size_t i = 0; i < 2 + workers + total; i++)
+    new (&slots[i]) std::atomic<int64_t>(i < 2 ? 0 : -1);
+  const Shared shared = {&slots[0], &slots[1], &slots[2], &slots[2 + workers]};
 
   // Blocked until the handlers are in place; the workers get the mask and
   // the dispositions the program started with.
@@ -448,7 +471,7 @@ int RunBatch(const BatchJob &job) {
   }
   sigprocmask(SIG_SETMASK, &old, nullptr);
 
-  Reporter reporter(job, outputs);
+  Reporter reporter(job, outputs, shared);
   reporter.Draw(true);
   std::vector<char> pending;
   char buffer[65536];
@@ -494,7 +517,7 @@ int RunBatch(const BatchJob &job) {
     int status;
     while (waitpid(pids[w], &status, 0) < 0 && errno == EINTR)
       ;
-    int64_t current = shared[1 + w].load();
+    int64_t current = shared.current[w].load();
     bool ended      = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
     if (interrupted || ended) {
       RemoveTemporaryFiles(job.outputDir, pids[w]);
@@ -530,7 +553,7 @@ int RunBatch(const BatchJob &job) {
 
   // Files no worker took: every worker ended early.
   for (size_t i = 0; i < total; i++)
-    if (reporter.Code(i) == -1)
+    if (shared.codes[i].load() == -1)
       reporter.Lost(i, "not converted: the workers ended early");
   for (int k = 0; k < 3; k++)
     sigaction(kSignals[k], &previous[k], nullptr);
