@@ -476,12 +476,12 @@ int RunBatch(const BatchJob &job) {
   std::vector<char> pending;
   char buffer[65536];
   int interrupted = 0;
+  unsigned char sig;
   for (;;) {
     struct pollfd fds[2] = {{results[0], POLLIN, 0}, {signals[0], POLLIN, 0}};
     int n                = poll(fds, 2, reporter.Progress() ? 100 : -1);
     if (n < 0 && errno != EINTR)
       break;
-    unsigned char sig;
     if ((fds[1].revents & POLLIN) && read(signals[0], &sig, 1) == 1) {
       interrupted = sig;
       break;
@@ -510,13 +510,22 @@ int RunBatch(const BatchJob &job) {
     reporter.Draw(false);
   }
 
+  // A signal that reached the workers first may be seen only now: their
+  // pipe ended before the parent's own byte came.
+  if (!interrupted && read(signals[0], &sig, 1) == 1)
+    interrupted = sig;
   if (interrupted)
     for (pid_t pid : pids)
       kill(pid, SIGKILL);
-  for (size_t w = 0; w < pids.size(); w++) {
-    int status;
-    while (waitpid(pids[w], &status, 0) < 0 && errno == EINTR)
+  std::vector<int> statuses(pids.size());
+  for (size_t w = 0; w < pids.size(); w++)
+    while (waitpid(pids[w], &statuses[w], 0) < 0 && errno == EINTR)
       ;
+  if (!interrupted && read(signals[0], &sig, 1) == 1)
+    interrupted = sig;
+
+  for (size_t w = 0; w < pids.size(); w++) {
+    int status      = statuses[w];
     int64_t current = shared.current[w].load();
     bool ended      = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
     if (interrupted || ended) {
