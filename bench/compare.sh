@@ -10,7 +10,10 @@
 # tool always runs right after the same one (a Python start-up leaves
 # the caches cold for whatever follows). Ratios are paired: the median of
 # the ratios taken within each round, which holds when the machine's
-# speed drifts between rounds.
+# speed drifts between rounds. Then, in a section of its own, the batch
+# case: folders of files through vestrola-convert's batch form beside one
+# process per file, gm mogrify and a batch floor (bench/batch_compare.py;
+# BATCH_ROUNDS rounds, 5 by default; BATCH=0 leaves it out).
 set -euo pipefail
 if [ $# -lt 1 ]; then
   echo "usage: $0 VESTROLA_CONVERT [ROUNDS]" >&2
@@ -171,3 +174,15 @@ for (w, h, bits, W, H) in (cases[0], cases[1], cases[4]):
         statistics.median(t_new) * 1000, statistics.median(t_rep) * 1000,
         cost))
 PY
+
+# ---------------------------------------------------------------- batch
+# A folder of files at a time: vestrola-convert -j N, xargs -P N with one
+# process per file, gm mogrify and the batch floor.
+batch_case() {
+  cc -O2 -o "$work/batchfloor" "$here/batchfloor.c"
+  /usr/bin/python3 "$here/batch_compare.py" "$convert_tool" "$work" \
+    "$work/batchfloor" "${BATCH_ROUNDS:-5}"
+}
+if [ "${BATCH:-1}" != 0 ]; then
+  batch_case
+fi

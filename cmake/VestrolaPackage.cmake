@@ -1,13 +1,15 @@
-# The Debian package: both programs in /usr/bin, the desktop entry and the
-# hicolor icons, built with `cpack -G DEB` (scripts/package.sh). The
-# dependencies are declared by hand, as the Debian 12 package names of
+# The Debian package: both programs in /usr/bin, their manual pages, the
+# desktop entry, the hicolor icons and the AppStream metadata, the
+# copyright file and the changelog (packaging/), built with
+# `cpack -G DEB` (scripts/package.sh). The dependencies are declared by hand, as the Debian 12 package names of
 # what the programs load at run time: SDL2, FreeType and fontconfig, and
 # the fonts the window system draws its text with.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vestrola)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Vestrola")
-set(CPACK_PACKAGE_CONTACT "Vestrola maintainers <vestrola@localhost>")
+set(CPACK_PACKAGE_CONTACT "${VESTROLA_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VESTROLA_HOMEPAGE}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "makes a screen-sized copy of a BMP file")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

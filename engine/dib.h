@@ -91,12 +91,13 @@ WORD ScaleDIBBits(LPBYTE lpDest, WORD wDestWidth, WORD wDestHeight,
  * unpacked to one byte per pixel. */
 void MapDIBColumns(DWORD *lpColumnMap, WORD wDestWidth, WORD wSrcWidth,
                    WORD wBitCount, WORD wWholeAcross, DWORD dwFractionAcross);
-/* A block of 16 destination pixels at 1 or 4 bits, gathered from the
+/* A block of 16 destination pixels at 1, 4 or 8 bits, gathered from the
  * packed source row in one step where the processor has the vector
  * instructions for it: the 16-byte window of the source row the block
  * reads, and for each pixel its byte in the window and its bit (a mask)
- * or nibble (0xFF for the high one). A block the window cannot hold, or
- * the row's last one when it is not full, is gathered pixel by pixel. */
+ * or nibble (0xFF for the high one; nothing at 8 bits). A block the window
+ * cannot hold, or the row's last one when it is not full, is gathered pixel by
+ * pixel. */
 typedef struct tagDIBBLOCK {
   WORD wSrcByte; /* the window's first byte in the source row */
   WORD wVector;  /* 1: gathered in one step; 0: pixel by pixel */
@@ -106,12 +107,12 @@ typedef struct tagDIBBLOCK {
 /* Blocks needed for a row of wDestWidth pixels. */
 #define DIB_BLOCK_COUNT(wDestWidth) (((DWORD)(wDestWidth) + 15) / 16)
 /* Fills the blocks of a row from its column map; FALSE (and nothing
- * filled) at 8 and 24 bits or where the processor lacks the vector
+ * filled) at 24 bits or where the processor lacks the vector
  * instructions: the row is then gathered without blocks. */
 BOOL MapDIBBlocks(DIBBLOCK *lpBlocks, const DWORD *lpColumnMap, WORD wDestWidth,
                   WORD wSrcWidth, WORD wBitCount);
-/* Fills one zero-filled destination row through the column map. At 1
- * and 4 bits it gathers through lpBlocks when they are given; else the
+/* Fills one zero-filled destination row through the column map. At 1,
+ * 4 and 8 bits it gathers through lpBlocks when they are given; else the
  * source row is first unpacked into lpPixels, room for wSrcWidth bytes
  * rounded up to a multiple of 8. */
 void ScaleDIBRow(LPBYTE lpDestRow, WORD wDestWidth, const BYTE *lpSrcRow,

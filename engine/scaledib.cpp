@@ -7,9 +7,9 @@
 // decides when a pixel or row is emitted once more than the whole factor
 // says. Every row maps its columns alike, so the walk across is made once
 // per conversion, into a column map, and ScaleDIBRow gathers each row
-// through it with a loop made for its bit count; at 1 and 4 bits, where
-// the processor has byte shuffles, 16 pixels at a time straight from the
-// packed row. The mapping stays exactly the plain one.
+// through it with a loop made for its bit count; at 1, 4 and 8 bits,
+// where the processor has byte shuffles, 16 pixels at a time straight
+// from the packed row. The mapping stays exactly the plain one.
 #include "dib.h"
 
 #include <math.h>
@@ -144,7 +144,9 @@ void GatherBlockPixels(LPBYTE __restrict lpDestRow,
                        unsigned nEnd) {
   for (unsigned x = nFirst; x < nEnd; x++) {
     DWORD dwPixel = lpColumnMap[x];
-    if (kBits == 1) {
+    if (kBits == 8) {
+      lpDestRow[x] = lpSrcRow[dwPixel];
+    } else if (kBits == 1) {
       unsigned bit = (lpSrcRow[dwPixel >> 3] >> (7 - (dwPixel & 7))) & 1;
       lpDestRow[x >> 3] |= (BYTE)(bit << (7 - (x & 7)));
     } else {
@@ -169,7 +171,8 @@ bool BlockGatherAvailable() {
 // byte to its lane. At 1 bit the lanes hold the pixels of each byte in
 // reverse, so that the lanes' top bits, gathered, are the two
 // destination bytes; at 4 bits each lane keeps its nibble, and pairs of
-// lanes are packed into bytes, the first into the high nibble.
+// lanes are packed into bytes, the first into the high nibble; at 8 bits
+// the lanes are the pixels.
 template <WORD kBits>
 __attribute__((target("ssse3"))) void
 GatherBlocks(LPBYTE __restrict lpDestRow, WORD wDestWidth,
@@ -191,7 +194,9 @@ GatherBlocks(LPBYTE __restrict lpDestRow, WORD wDestWidth,
     __m128i index  = _mm_loadu_si128((const __m128i *)lpBlock->index);
     __m128i select = _mm_loadu_si128((const __m128i *)lpBlock->select);
     __m128i bytes  = _mm_shuffle_epi8(window, index);
-    if (kBits == 1) {
+    if (kBits == 8) {
+      _mm_storeu_si128((__m128i *)(lpDestRow + 16 * b), bytes);
+    } else if (kBits == 1) {
       __m128i set = _mm_cmpeq_epi8(_mm_and_si128(bytes, select), select);
       WORD wBits  = (WORD)_mm_movemask_epi8(set);
       memcpy(lpDestRow + 2 * b, &wBits, 2); // lanes 0 to 7 first
@@ -253,12 +258,13 @@ void MapDIBColumns(DWORD *lpColumnMap, WORD wDestWidth, WORD wSrcWidth,
 BOOL MapDIBBlocks(DIBBLOCK *lpBlocks, const DWORD *lpColumnMap, WORD wDestWidth,
                   WORD wSrcWidth, WORD wBitCount) {
 #ifdef HAVE_BLOCK_GATHER
-  if ((wBitCount != 1 && wBitCount != 4) || !BlockGatherAvailable())
+  if ((wBitCount != 1 && wBitCount != 4 && wBitCount != 8) ||
+      !BlockGatherAvailable())
     return FALSE;
   // The window is read whole, so it must lie inside the source row's
   // stride: never past the last row's end.
   DWORD dwSrcStride = (DWORD)DIBRowStride((int16_t)wSrcWidth, wBitCount);
-  unsigned nShift   = wBitCount == 1 ? 3 : 1;
+  unsigned nShift   = wBitCount == 1 ? 3 : wBitCount == 4 ? 1 : 0;
   unsigned nBlocks  = DIB_BLOCK_COUNT(wDestWidth);
   for (unsigned b = 0; b < nBlocks; b++) {
     DIBBLOCK *lpBlock = &lpBlocks[b];
@@ -279,9 +285,10 @@ BOOL MapDIBBlocks(DIBBLOCK *lpBlocks, const DWORD *lpColumnMap, WORD wDestWidth,
       unsigned x    = wBitCount == 1 ? (lane & 8) + 7 - (lane & 7) : lane;
       DWORD dwPixel = lpMap[x];
       lpBlock->index[lane]  = (BYTE)((dwPixel >> nShift) - dwBase);
-      lpBlock->select[lane] = wBitCount == 1  ? (BYTE)(0x80 >> (dwPixel & 7))
-                              : (dwPixel & 1) ? 0x00
-                                              : 0xFF;
+      lpBlock->select[lane] = wBitCount == 1   ? (BYTE)(0x80 >> (dwPixel & 7))
+                              : wBitCount == 8 ? 0x00
+                              : (dwPixel & 1)  ? 0x00
+                                               : 0xFF;
     }
   }
   return TRUE;
@@ -309,6 +316,10 @@ void ScaleDIBRow(LPBYTE lpDestRow, WORD wDestWidth, const BYTE *lpSrcRow,
   }
   if (lpBlocks && wBitCount == 4) {
     GatherBlocks<4>(lpDest, wDestWidth, lpSrc, lpColumnMap, lpBlocks);
+    return;
+  }
+  if (lpBlocks && wBitCount == 8) {
+    GatherBlocks<8>(lpDest, wDestWidth, lpSrc, lpColumnMap, lpBlocks);
     return;
   }
 #else
@@ -354,13 +365,13 @@ WORD ScaleDIBBits(LPBYTE lpDest, WORD wDestWidth, WORD wDestHeight,
 
   // The resampler's one allocation, made and released in this call: the
   // column map (at most 32767 entries of 4 bytes), room for a source row
-  // unpacked to a byte per pixel (at most 32768 bytes) and, at 1 and 4
+  // unpacked to a byte per pixel (at most 32768 bytes) and, at 1, 4 and 8
   // bits, the blocks of 16 pixels (at most 2048 of 36 bytes). Walking the
   // row once per conversion instead of once per row is what makes a
   // conversion cost little more than its file transfers.
   DWORD dwMapSize    = (DWORD)wDestWidth * 4;
   DWORD dwPixelsSize = ((DWORD)wSrcWidth + 7) & ~(DWORD)7;
-  DWORD dwBlocksSize = wBitCount == 1 || wBitCount == 4
+  DWORD dwBlocksSize = wBitCount == 1 || wBitCount == 4 || wBitCount == 8
                            ? DIB_BLOCK_COUNT(wDestWidth) * sizeof(DIBBLOCK)
                            : 0;
   HGLOBAL hColumnMap =

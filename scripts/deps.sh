@@ -6,7 +6,8 @@ set -euo pipefail
 # Without recommended packages: Xvfb's keyboard data (xkb-data,
 # x11-xkb-utils) and fontconfig's configuration come in as dependencies.
 # ImageMagick's import reads the SDL display's window back in its test;
-# the format test lists the tracked sources with git.
+# the format test lists the tracked sources with git. lintian judges the
+# package, appstreamcli its metadata, man and groff the manual pages.
 PACKAGES=(
   cmake make git g++ pkg-config clang clang-format libclang-rt-14-dev
   libsdl2-dev libfreetype-dev libfontconfig1-dev libpng-dev fonts-liberation
@@ -16,6 +17,7 @@ PACKAGES=(
   desktop-file-utils
   libx11-dev x11-utils openbox wmctrl
   graphicsmagick
+  lintian appstream man-db groff-base
 )
 
 missing=()

@@ -4,7 +4,8 @@
 # bookworm`, left untouched) at WORK gets this tree's files, minus build
 # output, installs the packages (scripts/deps.sh) and runs `CI=true bash
 # .ci/run` as root inside it, without network. Then it builds the Debian
-# package there (scripts/package.sh), installs it with apt on a second
+# package there (scripts/package.sh), runs lintian on it
+# (scripts/lint-package.sh), installs it with apt on a second
 # fresh copy, WORK-install, that gets nothing else, and runs both programs
 # from /usr/bin in it (scripts/installed-check.sh), without network. Run
 # by hand as root; not part of CI. FUZZ_SECONDS is passed on; CORES=N
@@ -138,6 +139,12 @@ if [ "$status" -eq 0 ]; then
   inside scripts/package.sh || status=$?
   echo "fresh run: package built (status $status) in $(($(date +%s) - start))s" |
     tee -a "$log"
+fi
+# Judged as Debian would: lintian reports no error and no warning.
+if [ "$status" -eq 0 ]; then
+  inside_of "$work" 'bash scripts/lint-package.sh build/package/vestrola_*.deb' ||
+    status=$?
+  echo "fresh run: lintian on the package (status $status)" | tee -a "$log"
 fi
 if [ "$status" -eq 0 ]; then
   start=$(date +%s)

@@ -2,8 +2,9 @@
 # installed-check.sh [PREFIX] - runs the installed package's programs from
 # PREFIX/bin (PREFIX is /usr unless given),
 # as scripts/fresh-machine.sh does on a fresh Debian machine with only the
-# package (and what it depends on) installed: vestrola-convert on a sample
-# bitmap, and vestrola on the headless screen with that bitmap named on
+# package (and what it depends on) installed: its files in place,
+# vestrola-convert on a sample bitmap in both forms, both programs'
+# --version, and vestrola on the headless screen with that bitmap named on
 # its command line, ended with SIGTERM as a session's end would. Needs
 # nothing the package does not bring. Exits 0 when all is well.
 set -euo pipefail
@@ -16,7 +17,10 @@ fail() {
 
 for f in "$prefix"/bin/vestrola "$prefix"/bin/vestrola-convert \
   "$prefix"/share/applications/vestrola.desktop \
-  "$prefix"/share/icons/hicolor/{32x32,64x64,128x128}/apps/vestrola.png; do
+  "$prefix"/share/icons/hicolor/{32x32,64x64,128x128}/apps/vestrola.png \
+  "$prefix"/share/man/man1/{vestrola,vestrola-convert}.1.gz \
+  "$prefix"/share/metainfo/org.vestrola.vestrola.metainfo.xml \
+  "$prefix"/share/doc/vestrola/{copyright,changelog.gz}; do
   [ -f "$f" ] || fail "$f is not installed"
 done
 
@@ -58,6 +62,24 @@ status=0
 "$prefix"/bin/vestrola-convert "$work/missing.bmp" "$work/x.bmp" 640x480 2>/dev/null ||
   status=$?
 [ "$status" = 1 ] || fail "a missing input gave status $status, not 1"
+# The batch form: both copies in a new folder, byte for byte the first's.
+"$prefix"/bin/vestrola-convert -q -s 640x480 -o "$work/batch" \
+  "$work/sample picture.bmp" ||
+  fail "the batch form failed with status $?"
+cmp -s "$work/out.bmp" "$work/batch/sample picture.bmp" ||
+  fail "the batch's copy differs from the one-file form's"
+# The version the package was built as, where dpkg knows the package.
+version=$("$prefix"/bin/vestrola-convert --version) ||
+  fail "vestrola-convert --version failed"
+packaged=$(dpkg-query -W -f='${Version}' vestrola 2>/dev/null || true)
+if [ -n "$packaged" ]; then
+  [ "$version" = "vestrola-convert $packaged" ] ||
+    fail "vestrola-convert --version says '$version', the package is $packaged"
+fi
+case "$version" in
+"vestrola-convert "[0-9]*) ;;
+*) fail "vestrola-convert --version says '$version'" ;;
+esac
 echo "installed-check: vestrola-convert ok"
 
 # As an ordinary user, the way the desktop starts it: a copy in /usr/bin
@@ -79,4 +101,10 @@ kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
 [ "$status" = 0 ] || fail "vestrola ended with status $status on SIGTERM: $(cat "$work/vestrola.log")"
+version=$(WIN16_DISPLAY=headless timeout 10 "$prefix"/bin/vestrola --version) ||
+  fail "vestrola --version failed"
+case "$version" in
+"vestrola "[0-9]*) ;;
+*) fail "vestrola --version says '$version'" ;;
+esac
 echo "installed-check: vestrola ok"

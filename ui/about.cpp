@@ -54,6 +54,9 @@ BOOL ABOUTDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
       SendDlgItemMessage(hDlg, IDC_ABOUTTITLE, WM_SETFONT, (WPARAM)g_hAboutFont,
                          0);
 
+    // The one version of the build, as --version and the package show it.
+    SetDlgItemText(hDlg, IDC_ABOUTVERSION, "Version " VESTROLA_VERSION);
+
     g_hAboutPen = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
     return TRUE;
 

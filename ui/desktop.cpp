@@ -6,6 +6,9 @@
  */
 #include "vestrola.h"
 
+#include <stdio.h>
+#include <string.h>
+
 // Stores one character of an argument, or notes that it does not fit.
 static void PutArgChar(LPSTR lpszArg, int nSize, int *lpnLen, BOOL *lpbFits,
                        char c) {
@@ -67,13 +70,60 @@ LPCSTR GetCmdLineArg(LPCSTR lpszLine, LPSTR lpszArg, int nSize, BOOL *lpbFits) {
   return p;
 }
 
-// Only the first argument counts; an empty one names no file.
-void OpenCmdLineFile(HWND hwnd, LPCSTR lpCmdLine) {
-  char szPath[PATH_BUFFER_SIZE];
+static const char szUsage[] = "usage: vestrola [FILE]\n"
+                              "       vestrola --help | --version\n";
+
+int HandleCmdLineOptions(LPCSTR lpCmdLine) {
+  char szArg[PATH_BUFFER_SIZE];
+  LPCSTR p;
   BOOL bFits;
 
-  if (!lpCmdLine || !GetCmdLineArg(lpCmdLine, szPath, sizeof szPath, &bFits) ||
-      szPath[0] == '\0')
+  for (p = lpCmdLine;
+       p && (p = GetCmdLineArg(p, szArg, sizeof szArg, &bFits));) {
+    if (strcmp(szArg, "--") == 0)
+      break;
+    if (szArg[0] != '-' || szArg[1] == '\0')
+      continue;
+    if (strcmp(szArg, "--help") == 0 || strcmp(szArg, "-h") == 0) {
+      printf("%s"
+             "Shows the Vestrola window, with FILE (a BMP file) loaded when it "
+             "is named.\n"
+             "A FILE whose name begins with '-' comes after '--'.\n"
+             "\n"
+             "  -h, --help     print this help and exit\n"
+             "      --version  print the version and exit\n"
+             "\n"
+             "WIN16_DISPLAY chooses the display (sdl, sdl:x8, headless, "
+             "headless:WxH,\n"
+             "headless:WxHx8) and WIN16_SCALE (1 to 4) the scale of a HiDPI "
+             "screen.\n"
+             "See vestrola(1).\n",
+             szUsage);
+      return 0;
+    }
+    if (strcmp(szArg, "--version") == 0) {
+      printf("vestrola %s\n", VESTROLA_VERSION);
+      return 0;
+    }
+    fprintf(stderr, "vestrola: unknown option '%s'\n%s", szArg, szUsage);
+    return 64;
+  }
+  return -1;
+}
+
+// Only the first argument counts (the one after "--" when it leads); an
+// empty one names no file.
+void OpenCmdLineFile(HWND hwnd, LPCSTR lpCmdLine) {
+  char szPath[PATH_BUFFER_SIZE];
+  LPCSTR p;
+  BOOL bFits;
+
+  if (!lpCmdLine)
+    return;
+  p = GetCmdLineArg(lpCmdLine, szPath, sizeof szPath, &bFits);
+  if (p && strcmp(szPath, "--") == 0)
+    p = GetCmdLineArg(p, szPath, sizeof szPath, &bFits);
+  if (!p || szPath[0] == '\0')
     return;
 
   // A name too long to open cannot be the file the user meant: say so,

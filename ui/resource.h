@@ -24,5 +24,6 @@
 /* About box "ABOUTBOX" */
 #define IDC_ABOUTFRAME 100
 #define IDC_ABOUTTITLE 101
+#define IDC_ABOUTVERSION 113
 
 #endif /* VESTROLA_RESOURCE_H */

@@ -71,7 +71,13 @@ void BuildLabelText(HWND hwndLabel, LPCSTR lpszName, LPCSTR lpszSize,
  * returns where the rest of the line starts; NULL when no argument is
  * left. *lpbFits is FALSE when the argument was cut. */
 LPCSTR GetCmdLineArg(LPCSTR lpszLine, LPSTR lpszArg, int nSize, BOOL *lpbFits);
-/* Loads the file the command line names first, if it names one. */
+/* The command line's options, seen before any window opens: --help (-h)
+ * and --version print their text on standard output, an unknown option
+ * is refused on standard error. Returns -1 when the program goes on to
+ * its window, otherwise the exit status. "--" ends the options. */
+int HandleCmdLineOptions(LPCSTR lpCmdLine);
+/* Loads the file the command line names first, if it names one (the
+ * argument after a leading "--" when there is one). */
 void OpenCmdLineFile(HWND hwnd, LPCSTR lpCmdLine);
 /* WM_DROPFILES: loads the first file of the drop and releases it. */
 void OpenDroppedFile(HWND hwnd, HDROP hDrop);

@@ -21,6 +21,12 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance,
   HWND hwnd;
   MSG msg;
   WNDCLASS wndclass;
+  int nStatus;
+
+  // --help and --version answer without a window.
+  nStatus = HandleCmdLineOptions(lpCmdLine);
+  if (nStatus >= 0)
+    return nStatus;
 
   // Every running copy is a process of its own, so hPrevInstance is 0 and
   // each copy registers the class for itself.

@@ -145,9 +145,9 @@ TEST(ScaleDIBBitsDifferential, RandomRowsMatchThePlainRow) {
 
 // Rows chosen for each kind of block of 16 pixels: gathered in one step,
 // with a window moved back so as to end at the row's stride, or pixel by
-// pixel because the window cannot hold them (a shrink beyond 8 at 1 bit
-// or 2 at 4 bits, or a source row under 16 bytes); and last blocks that
-// stop short. Each case first shows that its row has the kind it names.
+// pixel because the window cannot hold them (a shrink beyond 8 at 1 bit,
+// 2 at 4 bits or 1 at 8 bits, or a source row under 16 bytes); and last blocks
+// that stop short. Each case first shows that its row has the kind it names.
 TEST(ScaleDIBBitsDifferential, EveryKindOfBlockMatchesThePlainRow) {
   enum Kind { kInOneStep, kWindowMovedBack, kPixelByPixel };
   struct BlockCase {
@@ -164,6 +164,10 @@ TEST(ScaleDIBBitsDifferential, EveryKindOfBlockMatchesThePlainRow) {
       {"4 bits, shrink by 2", 4, 1280, 640, kInOneStep},
       {"4 bits, shrink by 3", 4, 300, 100, kPixelByPixel},
       {"4 bits, row under 16 bytes", 4, 20, 70, kPixelByPixel},
+      {"8 bits, enlarge", 8, 640, 1024, kInOneStep},
+      {"8 bits, enlarge, short last block", 8, 333, 1001, kWindowMovedBack},
+      {"8 bits, shrink by 2", 8, 1280, 640, kPixelByPixel},
+      {"8 bits, row under 16 bytes", 8, 12, 50, kPixelByPixel},
   };
   std::mt19937 rng(31);
   std::uniform_int_distribution<int> byte(0, 255);

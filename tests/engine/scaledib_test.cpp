@@ -286,8 +286,8 @@ TEST(CopyDIBPixel, TouchesOnlyItsOwnBits) {
 
 // The column map is the one block the resampler allocates: 4 bytes per
 // destination column and a byte per source column (rounded up to 8) for
-// an unpacked row (and at 1 and 4 bits the blocks of 16 pixels), made and
-// released within the call. Without it nothing
+// an unpacked row (and at 1, 4 and 8 bits the blocks of 16 pixels, 36
+// bytes each), made and released within the call. Without it nothing
 // is resampled and the destination keeps its zeros.
 TEST(ScaleDIBBits, ColumnMapIsTheCallsOwnBlock) {
   Bytes src(size_t(DIBRowStride(7, 8)) * 3, 0x5A);
@@ -297,7 +297,7 @@ TEST(ScaleDIBBits, ColumnMapIsTheCallsOwnBlock) {
   TestTrace(TRUE);
   EXPECT_EQ(ScaleDIBBits(out.data(), 300, 5, src.data(), 7, 3, 8), DIB_OK);
   EXPECT_EQ(SplitLines(TestTraceText()),
-            (std::vector<std::string>{"GlobalAlloc 0x0002 1208", "GlobalLock",
+            (std::vector<std::string>{"GlobalAlloc 0x0002 1892", "GlobalLock",
                                       "GlobalUnlock", "GlobalFree"}));
   TestTrace(FALSE);
   EXPECT_EQ(out[0], 0x5A);

@@ -157,9 +157,10 @@ TEST_F(WriteDIBTest, CallOrder) {
                    "GlobalAlloc 0x0002 1064", "GlobalLock", "GlobalLock",
                    "GlobalUnlock", "GlobalAlloc 0x0042 16", "GlobalLock",
                    "GlobalLock",
-                   // the resampler's column map, 6 entries of 4 bytes, and 8
-                   // bytes for an unpacked source row
-                   "GlobalAlloc 0x0002 32", "GlobalLock", "GlobalUnlock",
+                   // the resampler's column map, 6 entries of 4 bytes, 8
+                   // bytes for an unpacked source row and one block of 16
+                   // pixels (36 bytes)
+                   "GlobalAlloc 0x0002 68", "GlobalLock", "GlobalUnlock",
                    "GlobalFree", "GlobalUnlock",
                    // steps 11 to 16: the file
                    "_lcreattemp", "_lwrite 14", "_lwrite 1064", "GlobalUnlock",
@@ -374,7 +375,7 @@ TEST_F(WriteDIBTest, EveryFailureReleasesWhatItHoldsAndChangesNoFile) {
        DIB_ERR_MEMORY,
        {"GlobalAlloc 0x0042 60000", "GlobalUnlock", "GlobalFree"}},
       {"column map", 3, 0, 0, false, DIB_ERR_MEMORY,
-       with({"GlobalAlloc 0x0002 1208", "GlobalUnlock"}, both)},
+       with({"GlobalAlloc 0x0002 1892", "GlobalUnlock"}, both)},
       {"create", 0, 0, 0, true, DIB_ERR_CREATE, with({"_lcreattemp"}, both)},
       {"file header short", 0, 1, 5, false, DIB_ERR_DISKFULL,
        with(with({"_lwrite 14"}, both), discard)},

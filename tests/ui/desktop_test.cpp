@@ -369,3 +369,18 @@ TEST_F(DesktopTest, ADropBesideTheWindowGoesNowhere) {
 }
 
 } // namespace
+
+// "--" ends the options: the name after it loads even when it reads like
+// one, and only that name counts.
+TEST_F(DesktopTest, ANameLikeAnOptionLoadsAfterTheDoubleDash) {
+  WriteFileBytes(Path("--help"), EncodeBmp(SolidBitmap(7, 5, 0x336699)));
+  char szOld[4096];
+  ASSERT_NE(getcwd(szOld, sizeof szOld), nullptr);
+  ASSERT_EQ(chdir(tempDir.c_str()), 0);
+  cmdLine = CommandLineOf({"--", "--help", "--version"});
+  ExpectNoBox();
+  Step([&] { ExpectLoaded("--help (7 x 5)", 0x336699); });
+  int rc = Run();
+  EXPECT_EQ(chdir(szOld), 0);
+  EXPECT_EQ(rc, 0);
+}

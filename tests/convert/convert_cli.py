@@ -1,35 +1,21 @@
 #!/usr/bin/env python3
-"""convert_cli.py VESTROLA_CONVERT - the command line of vestrola-convert:
-exit codes, what goes to standard output and standard error, that
+"""convert_cli.py VESTROLA_CONVERT VERSION - the command line of
+vestrola-convert: the argument forms of both the one-file and the batch
+form, exit codes, what goes to standard output and standard error, that
 nothing is written on a refusal, and the memory that a header promising
 far more pixels than the file holds costs. Needs no third-party module."""
 import os
+import shutil
 import struct
 import subprocess
 import sys
 import tempfile
 
-
-def stride(width, bits):
-    return ((width * bits + 31) >> 3) & ~3
-
-
-def bmp(width, height, bits, compression=0, cut=None, pixels=None):
-    entries = (1 << bits) if bits <= 8 else 0
-    header = struct.pack('<IiiHHIIiiII', 40, width, height, 1, bits,
-                         compression, 0, 0, 0, 0, 0)
-    table = bytes(entries * 4)
-    if pixels is None:
-        size = stride(width, bits) * abs(height)
-        pixels = (bytes(range(256)) * (size // 256 + 1))[:size]
-    off = 14 + len(header) + len(table)
-    data = struct.pack('<2sIHHI', b'BM', off + len(pixels), 0, 0, off)
-    data += header + table + pixels
-    return data[:cut] if cut is not None else data
+from bmpfiles import bmp
 
 
 def main():
-    tool = sys.argv[1]
+    tool, version = sys.argv[1], sys.argv[2]
     failures = []
     with tempfile.TemporaryDirectory() as tmp:
         def path(name):
@@ -58,9 +44,52 @@ def main():
         out = path('out.bmp')
         # '@name': a file in the scratch folder
 
+        batch_usage = ('       vestrola-convert -s WIDTHxHEIGHT -o DIR '
+                       '[OPTION]... [FILE]...')
+        folder = path('d')
+        batch = ['-s', '5x5', '-o', '@d']
+
         # args, exit code, text on stdout, text on stderr, output written
         cases = [
             (['--help'], 0, usage, None, False),
+            (['-h'], 0, batch_usage, '', False),
+            (['--version'], 0, 'vestrola-convert %s\n' % version, '', False),
+            (['@ok.bmp', '--version'], 0, 'vestrola-convert %s\n' % version,
+             '', False),
+            # Usage errors name the argument at fault.
+            (['-x'], 64, '', "vestrola-convert: unknown option '-x'\n" + usage,
+             False),
+            (['-qx', '@ok.bmp'], 64, '', "unknown option '-x' in '-qx'", False),
+            (['--frob', '@ok.bmp'], 64, '', "unknown option '--frob'", False),
+            (['--quiet=yes'] + batch + ['@ok.bmp'], 64, '',
+             "option '--quiet' takes no value", False),
+            (['@ok.bmp', '-s'], 64, '', "option '-s' needs a value", False),
+            (['@ok.bmp', '-o', '@d', '--size'], 64, '',
+             "option '--size' needs a value", False),
+            (['-s', '0x5', '-o', '@d', '@ok.bmp'], 64, '', "bad size '0x5'",
+             False),
+            (['--size=5x', '-o', '@d', '@ok.bmp'], 64, '', "bad size '5x'",
+             False),
+            (['-s', '5x5', '@ok.bmp'], 64, '', 'missing -o DIR', False),
+            (['-o', '@d', '@ok.bmp'], 64, '', 'missing -s WIDTHxHEIGHT', False),
+            (['-v', '@ok.bmp', '@out.bmp', '5x5'], 64, '',
+             'missing -s WIDTHxHEIGHT', False),
+            (batch, 64, '', 'no files to convert', False),
+            (batch + ['-0', '@ok.bmp'], 64, '', '-0 needs --files-from', False),
+            (batch + ['-o', ''], 64, '', "empty folder name for -o", False),
+            (batch + ['-j', '0', '@ok.bmp'], 64, '',
+             "bad number of jobs '0' (1 to 1024)", False),
+            (batch + ['--jobs=1025', '@ok.bmp'], 64, '',
+             "bad number of jobs '1025'", False),
+            (batch + ['-jtwo', '@ok.bmp'], 64, '', "bad number of jobs 'two'",
+             False),
+            (batch + ['--files-from', '@nolist'], 1, '',
+             'vestrola-convert: {tmp}/nolist: The file was not found or '
+             'could not be opened\n', False),
+            # "--" ends the options: a name may then begin with "-".
+            (['--', '@ok.bmp', '@out.bmp', '5x5'], 0, '', '', True),
+            (['--', '-ok.bmp', '@out.bmp', '5x5'], 1, '',
+             'vestrola-convert: -ok.bmp: The file was not found', False),
             ([], 64, None, usage, False),
             (['@ok.bmp', out], 64, None, usage, False),
             (['@ok.bmp', '@out.bmp', '5x5', 'extra'], 64, None, usage, False),
@@ -115,6 +144,7 @@ def main():
         for args, code, stdout, stderr, written in cases:
             if os.path.exists(out):
                 os.remove(out)
+            shutil.rmtree(folder, ignore_errors=True)
             argv = [tool] + [path(a[1:]) if a.startswith('@') else a
                              for a in args]
             r = subprocess.run(argv, capture_output=True, text=True,
@@ -134,11 +164,13 @@ def main():
                 elif want not in got:
                     failures.append('%s: %s %r lacks %r'
                                     % (label, stream, got, want))
+            if code == 64 and os.path.exists(folder):
+                failures.append('%s: the output folder was made' % label)
             if os.path.exists(out) != written:
                 failures.append('%s: output %s' % (
                     label, 'written' if not written else 'missing'))
             if written and code == 0:
-                w, h = (int(v) for v in args[2].split('x'))
+                w, h = (int(v) for v in args[-1].split('x'))
                 with open(out, 'rb') as f:
                     head = f.read(26)
                 if struct.unpack('<ii', head[18:26]) != (w, h):

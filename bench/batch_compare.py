@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""batch_compare.py VESTROLA_CONVERT WORK BATCHFLOOR [ROUNDS] - times
+folders of conversions, each run into an empty folder: vestrola-convert's
+batch form with N workers, the same files one process each through
+xargs -P N (the one-file form), gm mogrify, and the batch floor (N
+workers that only read each input whole and write an output-sized file
+beside its target, then rename it). N is the processors available, at
+most 8. Rounds run every tool once, in a new order each round; ratios are
+paired (the median of the per-round ratios). Every run starts after a
+sync. Called by compare.sh."""
+import itertools
+import os
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import time
+
+tool, work, batchfloor = (os.path.abspath(a) for a in sys.argv[1:4])
+rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 5
+jobs = min(8, len(os.sched_getaffinity(0)))
+
+
+def stride(w, bits):
+    return ((w * bits + 31) >> 3) & ~3
+
+
+def make(path, w, h, bits, seed):
+    table = (4 << bits) if bits <= 8 else 0
+    image = stride(w, bits) * h
+    pal = bytes((i * 37 + k * 11 + seed) & 0xFF if k < 3 else 0
+                for i in range(table // 4) for k in range(4))
+    row = bytes((x * 29 + (x >> 3) + seed) & 0xFF
+                for x in range(stride(w, bits)))
+    with open(path, 'wb') as f:
+        f.write(struct.pack('<2sIHHI', b'BM', 54 + table + image, 0, 0,
+                            54 + table))
+        f.write(struct.pack('<IiiHHIIiiII', 40, w, h, 1, bits, 0, image,
+                            2835, 2835, 0, 0))
+        f.write(pal)
+        f.write(b''.join(row[y % 7:] + row[:y % 7] for y in range(h)))
+
+
+# files, source size and depth, target size
+cases = [(1000, 640, 480, 8, 1024, 768), (200, 1280, 1024, 24, 640, 480)]
+# Goals: at most this many times the floor, and this share of xargs.
+floor_goal, xargs_goal = 1.3, 0.5
+
+
+def commands(names, out, W, H, bits):
+    size = 54 + ((4 << bits) if bits <= 8 else 0) + stride(W, bits) * H
+    geometry = '%dx%d' % (W, H)
+    return {
+        'vestrola': ([tool, '-j', str(jobs), '-s', geometry, '-o', out] +
+                     names, None),
+        # One process per file: the one-file form, no shell in between.
+        'xargs': (['xargs', '-P', str(jobs), '-I{}', tool, '{}',
+                   out + '/{}', geometry], '\n'.join(names).encode()),
+        'gm': (['gm', 'mogrify', '-output-directory', out, '-sample',
+                geometry + '!', '-compress', 'none'] + names, None),
+        'floor': ([batchfloor, str(jobs), str(size), out] + names, None),
+    }
+
+
+def run(cmd, stdin, src, out, count):
+    os.mkdir(out)
+    # The last run's writes go out first, so that none is charged for
+    # another's write-back.
+    os.sync()
+    t = time.perf_counter()
+    r = subprocess.run(cmd, input=stdin, cwd=src, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE)
+    t = time.perf_counter() - t
+    written = len(os.listdir(out))
+    if r.returncode != 0 or written != count:
+        raise SystemExit('%s failed (%d, %d files): %s' % (
+            cmd[0], r.returncode, written, r.stderr.decode()[:500]))
+    return t
+
+
+print()
+print('batch: %d workers, %d rounds per case, tools in a new order each '
+      'round;' % (jobs, rounds))
+print('times are medians in ms, ratios paired (median of per-round ratios)')
+print('%-30s %9s %9s %9s %9s %8s %8s %s' % (
+    'case', 'vestrola', 'floor', 'xargs', 'gm', 'v/floor', 'v/xargs',
+    'goals'))
+missed = 0
+for count, w, h, bits, W, H in cases:
+    src = os.path.join(work, 'batch-%dx%dx%d' % (w, h, bits))
+    os.mkdir(src)
+    names = ['f%04d.bmp' % i for i in range(count)]
+    for i, n in enumerate(names):
+        make(os.path.join(src, n), w, h, bits, i)
+    out = os.path.join(work, 'batch-out')
+    cmds = commands(names, out, W, H, bits)
+    tools = list(cmds)
+    orders = list(itertools.permutations(tools))
+    times = {name: [] for name in tools}
+    for name in tools:  # warm the page cache
+        run(*cmds[name], src, out, count)
+        if name == 'vestrola':
+            shutil.move(out, out + '-vestrola')
+        elif name == 'xargs':
+            # The batch writes what the one-file form writes.
+            for n in names[::50]:
+                with open(os.path.join(out, n), 'rb') as a, open(
+                        os.path.join(out + '-vestrola', n), 'rb') as b:
+                    if a.read() != b.read():
+                        raise SystemExit('batch and one-file differ: ' + n)
+            shutil.rmtree(out + '-vestrola')
+        shutil.rmtree(out, ignore_errors=True)
+    for r in range(rounds):
+        for name in orders[(r * 7) % len(orders)]:
+            times[name].append(run(*cmds[name], src, out, count))
+            shutil.rmtree(out)
+    med = {name: statistics.median(t) * 1000 for name, t in times.items()}
+    paired = lambda other: statistics.median(
+        v / o for v, o in zip(times['vestrola'], times[other]))
+    r_floor, r_xargs = paired('floor'), paired('xargs')
+    ok = r_floor <= floor_goal and r_xargs <= xargs_goal
+    missed += not ok
+    label = '%d x %dx%dx%d -> %dx%d' % (count, w, h, bits, W, H)
+    print('%-30s %9.1f %9.1f %9.1f %9.1f %8.3f %8.3f <=%.2f, <=%.2f %s' % (
+        label, med['vestrola'], med['floor'], med['xargs'], med['gm'],
+        r_floor, r_xargs, floor_goal, xargs_goal, 'met' if ok else 'MISSED'))
+    shutil.rmtree(src)
+print('batch goals missed: %d of %d cases' % (missed, len(cases)))

@@ -1,0 +1,328 @@
+#!/usr/bin/env python3
+"""batch_cli.py VESTROLA_CONVERT - the batch form of vestrola-convert
+(-s WxH -o DIR FILE...): every file converted byte for byte as the
+one-file form converts it, with the same result codes and messages; the
+exit status of the first failure in the order given; clashing names,
+unwritable folders, lists of names, -q and -v. Needs no third-party
+module."""
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+
+from bmpfiles import bmp, leftovers, one_file, read, write
+
+PROGRAM = 'vestrola-convert'
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+
+
+def run(tool, args, user=None, **kw):
+    def drop():
+        # Permissions do not hold for root: the run becomes nobody.
+        os.setgroups([])
+        os.setresgid(65534, 65534, 65534)
+        os.setresuid(65534, 65534, 65534)
+    return subprocess.run([tool] + args, capture_output=True, timeout=120,
+                          preexec_fn=drop if user else None, **kw)
+
+
+# name in the scratch folder -> contents; None: no such file
+INPUTS = [
+    ('one.bmp', bmp(13, 7, 1)),
+    ('four.bmp', bmp(9, 5, 4, seed=1)),
+    ('eight.bmp', bmp(21, 11, 8, seed=2)),
+    ('true.bmp', bmp(10, 6, 24, seed=3)),
+    ('topdown.bmp', bmp(5, -4, 24, seed=4)),
+    ('v5.bmp', bmp(6, 6, 8, header=124, seed=5)),
+    # two rows of four pixels: a run each, line end, bitmap end
+    ('rle8.bmp', bmp(4, 2, 8, compression=1,
+                     pixels=bytes([4, 7, 0, 0, 4, 9, 0, 1]))),
+    ('rle4.bmp', bmp(4, 2, 4, compression=2,
+                     pixels=bytes([4, 0x12, 0, 0, 4, 0x34, 0, 1]))),
+    ('short.bmp', bmp(8, 8, 24, cut=54 + 10)),
+    ('trunc.bmp', bmp(4, 4, 8, cut=30)),
+    ('text.bmp', b'plain text, not a bitmap\n'),
+    ('bitfields.bmp', bmp(4, 4, 8, compression=3)),
+    ('wide.bmp', bmp(40000, 1, 1)),
+    ('missing.bmp', None),
+    ('a folder', 'dir'),
+    ('name with spaces.bmp', bmp(3, 3, 8, seed=6)),
+]
+
+
+def make_inputs(tmp):
+    src = os.path.join(tmp, 'src')
+    os.mkdir(src)
+    for name, data in INPUTS:
+        if data == 'dir':
+            os.mkdir(os.path.join(src, name))
+        elif data is not None:
+            write(os.path.join(src, name), data)
+    return src
+
+
+def same_as_one_file(tool, tmp, src):
+    """Each input through both forms, at two sizes and job counts."""
+    names = [n for n, _ in INPUTS]
+    for size, jobs in (('640x480', '3'), ('7x3', '1'), ('33x65', '16')):
+        ref = {}
+        for name in names:
+            ref[name] = one_file(tool, os.path.join(src, name),
+                                 os.path.join(tmp, 'ref.bmp'), size)
+        out = os.path.join(tmp, 'out-' + size)
+        r = run(tool, ['-s', size, '-o', out, '-j', jobs] +
+                [os.path.join(src, n) for n in names])
+        err = r.stderr.decode()
+        label = 'batch %s -j %s' % (size, jobs)
+        first = next(ref[n][0] for n in names if ref[n][0] != 0)
+        check(r.returncode == first, '%s: exit %d, expected %d' %
+              (label, r.returncode, first))
+        check(r.stdout == b'', '%s: stdout %r' % (label, r.stdout))
+        failed = 0
+        for name in names:
+            code, one_err, data = ref[name]
+            path = os.path.join(src, name)
+            got = os.path.join(out, name)
+            got_data = read(got) if os.path.isfile(got) else None
+            check(got_data == data, '%s: %s differs from the one-file form '
+                  '(%s)' % (label, name, 'missing' if got_data is None
+                            else '%d bytes' % len(got_data)))
+            # The one-file form's text, each line named by the input.
+            for line in one_err.splitlines():
+                if line.startswith(PROGRAM + ': '):
+                    line = line.split(': ', 2)[2]
+                want = '%s: %s: %s\n' % (PROGRAM, path, line)
+                check(want in err, '%s: stderr lacks %r' % (label, want))
+            failed += code != 0
+        summary = '%s: %d of %d files failed\n' % (PROGRAM, failed, len(names))
+        check(err.endswith(summary), '%s: stderr does not end with %r: %r' %
+              (label, summary, err[-200:]))
+        check(len(err.splitlines()) == failed + 2,
+              '%s: %d lines on stderr, expected %d failures, the warning and '
+              'the summary' % (label, len(err.splitlines()), failed))
+        check(leftovers(out, [n for n in names if ref[n][2] is not None]) == [],
+              '%s: extra files %s' % (label, leftovers(out, names)))
+
+
+def first_failure_decides(tool, tmp, src):
+    ok, trunc, text = 'eight.bmp', 'trunc.bmp', 'text.bmp'
+    cases = [
+        ([ok, trunc, ok.replace('eight', 'four'), 'missing.bmp'], 3),
+        (['missing.bmp', 'one.bmp', trunc], 1),
+        (['one.bmp', 'four.bmp', text], 4),
+        (['one.bmp', 'four.bmp'], 0),
+    ]
+    for names, code in cases:
+        for jobs in ('1', '4'):
+            out = os.path.join(tmp, 'order')
+            shutil.rmtree(out, ignore_errors=True)
+            r = run(tool, ['-j', jobs, '-s', '4x4', '-o', out] +
+                    [os.path.join(src, n) for n in names])
+            check(r.returncode == code, '%s -j %s: exit %d, expected %d' %
+                  (names, jobs, r.returncode, code))
+            # One bad file never stops the others.
+            for n in names:
+                good = n in ('eight.bmp', 'four.bmp', 'one.bmp')
+                check(os.path.isfile(os.path.join(out, n)) == good,
+                      '%s -j %s: %s %s' % (names, jobs, n,
+                                           'missing' if good else 'written'))
+
+
+def clashes_refused(tool, tmp, src):
+    os.makedirs(os.path.join(tmp, 'a'))
+    os.makedirs(os.path.join(tmp, 'b'))
+    for d in 'ab':
+        write(os.path.join(tmp, d, 'x.bmp'), bmp(4, 4, 8))
+    ax, bx = os.path.join(tmp, 'a', 'x.bmp'), os.path.join(tmp, 'b', 'x.bmp')
+    out = os.path.join(tmp, 'clash')
+    cases = [
+        ([ax, bx], '%s and %s would both be written as %s/x.bmp' % (ax, bx,
+                                                                     out)),
+        ([ax, os.path.join(src, 'one.bmp'), ax],
+         '%s and %s would both be written as %s/x.bmp' % (ax, ax, out)),
+        ([os.path.join(src, 'one.bmp'), bx + '/'], None),
+    ]
+    for inputs, message in cases:
+        r = run(tool, ['-s', '4x4', '-o', out] + inputs)
+        if message is None:
+            # A trailing slash still names x.bmp: no clash, but no file.
+            check(r.returncode == 1, 'x.bmp/: exit %d' % r.returncode)
+            continue
+        check(r.returncode == 64, '%s: exit %d' % (inputs, r.returncode))
+        check(message in r.stderr.decode(), '%s: stderr %r lacks %r' %
+              (inputs, r.stderr, message))
+        check(not os.path.exists(out), '%s: something was written' % inputs)
+        shutil.rmtree(out, ignore_errors=True)
+
+
+def folders(tool, tmp, src):
+    good = [os.path.join(src, n) for n in ('one.bmp', 'eight.bmp')]
+    # Made when missing, with its parents.
+    deep = os.path.join(tmp, 'new', 'deeper', 'out')
+    r = run(tool, ['-s', '3x3', '-o', deep] + good)
+    check(r.returncode == 0 and sorted(os.listdir(deep)) ==
+          ['eight.bmp', 'one.bmp'], 'new folder: exit %d, %s' %
+          (r.returncode, os.listdir(deep) if os.path.isdir(deep) else None))
+
+    root = os.getuid() == 0
+    locked = os.path.join(tmp, 'locked')
+    os.mkdir(locked, 0o555)
+    os.chmod(locked, 0o555)
+    cases = [
+        # an existing folder that may not be written: each file fails
+        (locked, 7, ['%s: %s: Error creating output file\n' % (PROGRAM, g)
+                     for g in good] +
+         ['%s: 2 of 2 files failed\n' % PROGRAM]),
+        # a folder that cannot be made
+        (os.path.join(locked, 'sub'), 7,
+         ['%s: %s/sub: cannot make the output folder: Permission denied\n'
+          % (PROGRAM, locked)]),
+        # a file where the folder should be
+        (good[0], 7, ['%s: %s: cannot make the output folder: Not a '
+                      'directory\n' % (PROGRAM, good[0])]),
+    ]
+    before = read(good[0])
+    for out, code, lines in cases:
+        r = run(tool, ['-s', '3x3', '-o', out] + good, user=root)
+        err = r.stderr.decode()
+        check(r.returncode == code, '%s: exit %d, expected %d (%r)' %
+              (out, r.returncode, code, err))
+        for line in lines:
+            check(line in err, '%s: stderr %r lacks %r' % (out, err, line))
+    check(os.listdir(locked) == [], 'locked folder: %s' % os.listdir(locked))
+    check(read(good[0]) == before, 'the input was changed')
+    os.chmod(locked, 0o755)
+
+
+def lists_of_names(tool, tmp, src):
+    # Names as find gives them: any byte but NUL, a newline included.
+    odd = ['new\nline.bmp', ' lead.bmp', 'tab\there.bmp', '-dash.bmp']
+    for n in odd:
+        write(os.path.join(src, n), bmp(5, 5, 8, seed=len(n)))
+    many = os.path.join(tmp, 'many')
+    os.mkdir(many)
+    for i in range(300):
+        write(os.path.join(many, 'p%03d.bmp' % i), bmp(4 + i % 9, 3, 24,
+                                                       seed=i))
+    out = os.path.join(tmp, 'listed')
+    cases = []
+    # find -print0 | vestrola-convert -0 --files-from -
+    found = subprocess.run(['find', many, src, '-name', '*.bmp', '-type', 'f',
+                            '-print0'],
+                           capture_output=True).stdout
+    names = [n.decode() for n in found.split(b'\0') if n]
+    names = [n for n in names if os.path.basename(n) not in
+             ('short.bmp', 'trunc.bmp', 'text.bmp', 'bitfields.bmp',
+              'wide.bmp')]
+    cases.append((['-0', '--files-from', '-'],
+                  b'\0'.join(n.encode() for n in names) + b'\0', names))
+    # one name a line, blank lines skipped, beside names given as arguments
+    plain = [os.path.join(src, n) for n in ('one.bmp', 'four.bmp')]
+    listfile = os.path.join(tmp, 'list.txt')
+    write(listfile, ('\n' + plain[1] + '\n\n').encode())
+    cases.append((['--files-from=' + listfile, plain[0]], None, plain))
+    # NUL-separated from a file, with --null
+    nullfile = os.path.join(tmp, 'list.nul')
+    write(nullfile, ('\0'.join(os.path.join(src, n) for n in odd)).encode())
+    cases.append((['--null', '--files-from', nullfile], None,
+                  [os.path.join(src, n) for n in odd]))
+    for args, stdin, expect in cases:
+        shutil.rmtree(out, ignore_errors=True)
+        r = run(tool, ['-s', '6x4', '-o', out] + args, input=stdin)
+        check(r.returncode == 0, '%s: exit %d (%r)' % (args, r.returncode,
+                                                       r.stderr[:300]))
+        got = sorted(os.listdir(out)) if os.path.isdir(out) else []
+        check(got == sorted(os.path.basename(n) for n in expect),
+              '%s: wrote %d files, expected %d' % (args, len(got), len(expect)))
+    ref = os.path.join(tmp, 'ref.bmp')
+    for n in odd:
+        _, _, data = one_file(tool, os.path.join(src, n), ref, '6x4')
+        check(read(os.path.join(out, n)) == data, '%r differs' % n)
+
+
+def replaces_like_one_file(tool, tmp, src):
+    """An existing output is replaced whole and keeps its mode, as the
+    one-file form replaces it."""
+    for form in ('one-file', 'batch'):
+        out = os.path.join(tmp, 'replace-' + form)
+        os.mkdir(out)
+        target = os.path.join(out, 'eight.bmp')
+        write(target, b'old contents ' * 1000)
+        os.chmod(target, 0o640)
+        if form == 'batch':
+            r = run(tool, ['-s', '8x8', '-o', out,
+                           os.path.join(src, 'eight.bmp')])
+        else:
+            r = run(tool, [os.path.join(src, 'eight.bmp'), target, '8x8'])
+        check(r.returncode == 0, '%s replace: exit %d' % (form, r.returncode))
+        check(stat.S_IMODE(os.stat(target).st_mode) == 0o640,
+              '%s replace: mode %o' % (form, os.stat(target).st_mode))
+        check(leftovers(out, ['eight.bmp']) == [],
+              '%s replace: extra %s' % (form, os.listdir(out)))
+    check(read(os.path.join(tmp, 'replace-batch', 'eight.bmp')) ==
+          read(os.path.join(tmp, 'replace-one-file', 'eight.bmp')),
+          'replaced outputs differ')
+
+
+def how_much_is_said(tool, tmp, src):
+    names = ['one.bmp', 'short.bmp', 'missing.bmp', 'four.bmp']
+    paths = [os.path.join(src, n) for n in names]
+    out = os.path.join(tmp, 'said')
+    warning = '%s: %s: Warning: The end of the file' % (PROGRAM, paths[1])
+    failure = ('%s: %s: The file was not found or could not be opened\n'
+               % (PROGRAM, paths[2]))
+    summary = '%s: 1 of 4 files failed\n' % PROGRAM
+    written = ''.join('%s -> %s/%s\n' % (p, out, n)
+                      for p, n in zip(paths, names) if n != 'missing.bmp')
+    # options, stdout, lines on stderr, lines not on stderr
+    cases = [
+        ([], '', [warning, failure, summary], []),
+        (['-q'], '', [failure, summary], [warning]),
+        (['-v'], written, [warning, failure, summary], []),
+        (['--verbose', '--quiet'], '', [failure, summary], [warning]),
+    ]
+    for opts, stdout, present, absent in cases:
+        shutil.rmtree(out, ignore_errors=True)
+        r = run(tool, opts + ['-j', '1', '-s', '2x2', '-o', out] + paths)
+        err, got = r.stderr.decode(), r.stdout.decode()
+        check(r.returncode == 1, '%s: exit %d' % (opts, r.returncode))
+        check(got == stdout, '%s: stdout %r, expected %r' % (opts, got, stdout))
+        for line in present:
+            check(line in err, '%s: stderr %r lacks %r' % (opts, err, line))
+        for line in absent:
+            check(line not in err, '%s: stderr %r has %r' % (opts, err, line))
+    # Not a terminal: no progress, nothing at all on success.
+    shutil.rmtree(out, ignore_errors=True)
+    r = run(tool, ['-s', '2x2', '-o', out, paths[0], paths[3]])
+    check(r.returncode == 0 and r.stdout == b'' and r.stderr == b'',
+          'quiet success: exit %d, %r %r' % (r.returncode, r.stdout, r.stderr))
+
+
+def main():
+    tool = os.path.abspath(sys.argv[1])
+    with tempfile.TemporaryDirectory() as tmp:
+        # Readable for the unprivileged runs.
+        os.chmod(tmp, 0o755)
+        src = make_inputs(tmp)
+        for test in (same_as_one_file, first_failure_decides, clashes_refused,
+                     folders, lists_of_names, replaces_like_one_file,
+                     how_much_is_said):
+            before = len(failures)
+            test(tool, tmp, src)
+            print('%-24s %s' % (test.__name__, 'ok' if len(failures) == before
+                                else 'FAILED'))
+    for f in failures:
+        print('FAIL', f)
+    print('%d failure(s)' % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

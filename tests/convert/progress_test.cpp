@@ -1,0 +1,48 @@
+// progress_test.cpp - the batch's progress line: counts, the rate with
+// thousands separators, and the time left.
+#include "batch.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProgressLineTest, ReadsAsCountsRateAndTimeLeft) {
+  const struct {
+    size_t done, total, failed;
+    double seconds;
+    const char *line;
+  } cases[] = {
+      {412, 1000, 0, 412 / 2310.0,
+       "412/1000 files, 0 failed, 2,310 files/s, 0:00 left"},
+      {1000, 1000, 3, 0.4,
+       "1000/1000 files, 3 failed, 2,500 files/s, 0:00 left"},
+      // Nothing done yet: no rate, no estimate.
+      {0, 50, 0, 0.0, "0/50 files, 0 failed, 0 files/s, -:-- left"},
+      {0, 50, 0, 2.0, "0/50 files, 0 failed, 0 files/s, -:-- left"},
+      // Below ten a second, one decimal; minutes, then hours.
+      {5, 200, 1, 2.0, "5/200 files, 1 failed, 2.5 files/s, 1:18 left"},
+      {10, 100000, 0, 1.0,
+       "10/100000 files, 0 failed, 10 files/s, 2:46:39 left"},
+      {1234567, 2469134, 0, 1.0,
+       "1234567/2469134 files, 0 failed, 1,234,567 files/s, 0:01 left"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(convert::ProgressLine(c.done, c.total, c.failed, c.seconds),
+              c.line);
+}
+
+TEST(OutputPathTest, TheInputsLastNameInTheFolder) {
+  const struct {
+    const char *dir, *input, *output;
+  } cases[] = {
+      {"out", "a.bmp", "out/a.bmp"},
+      {"out/", "/pics/2024/a b.bmp", "out/a b.bmp"},
+      {"/tmp/x", "../up/a.bmp", "/tmp/x/a.bmp"},
+      {"out", "folder/", "out/folder"},
+      {"out", "folder//", "out/folder"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(convert::OutputPath(c.dir, c.input), c.output) << c.input;
+}
+
+} // namespace

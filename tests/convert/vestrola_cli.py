@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""vestrola_cli.py VESTROLA VERSION - the window program's own options:
+--help and --version answer on standard output and end at once, without
+a window (a window would wait, and the run times out); an unknown option
+is refused with status 64 and named."""
+import os
+import subprocess
+import sys
+
+failures = []
+
+
+def main():
+    program, version = sys.argv[1:3]
+    env = dict(os.environ, WIN16_DISPLAY='headless')
+    usage = 'usage: vestrola [FILE]\n'
+    # arguments, exit status, stdout (start), stderr
+    cases = [
+        (['--version'], 0, 'vestrola %s\n' % version, ''),
+        (['picture.bmp', '--version'], 0, 'vestrola %s\n' % version, ''),
+        (['--help'], 0, usage, ''),
+        (['-h'], 0, usage, ''),
+        (['--frob'], 64, '', "vestrola: unknown option '--frob'\n" + usage),
+        (['-x', '--help'], 64, '', "vestrola: unknown option '-x'\n" + usage),
+    ]
+    for args, code, stdout, stderr in cases:
+        try:
+            r = subprocess.run([program] + args, capture_output=True,
+                               text=True, timeout=10, env=env)
+        except subprocess.TimeoutExpired:
+            failures.append('%s: still running: a window opened' % args)
+            continue
+        if r.returncode != code:
+            failures.append('%s: exit %d, expected %d' % (args, r.returncode,
+                                                          code))
+        if not r.stdout.startswith(stdout) or (stdout == '' and r.stdout):
+            failures.append('%s: stdout %r' % (args, r.stdout))
+        if not r.stderr.startswith(stderr) or (stderr == '' and r.stderr):
+            failures.append('%s: stderr %r' % (args, r.stderr))
+    for f in failures:
+        print('FAIL', f)
+    print('%d failure(s)' % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,50 @@
+// batch.h - vestrola-convert's batch form: many files converted to one
+// size into one folder, by worker processes that each take file after
+// file, with failures, a summary and (on a terminal) progress reported
+// by the parent alone.
+#ifndef VESTROLA_CONVERT_BATCH_H
+#define VESTROLA_CONVERT_BATCH_H
+
+#include "dib.h"
+
+#include <string>
+#include <vector>
+
+namespace convert {
+
+extern const char kProgram[];
+
+// How much the batch says besides its failures.
+enum Verbosity { kQuiet, kNormal, kVerbose };
+
+struct BatchJob {
+  std::vector<std::string> inputs; // in the order given
+  std::string outputDir;
+  LONG width;
+  LONG height;
+  int jobs; // worker processes, at least 1
+  Verbosity verbosity;
+};
+
+// The output path of an input in outputDir: the folder, then the input's
+// last name (trailing slashes dropped).
+std::string OutputPath(const std::string &outputDir, const std::string &input);
+
+// Converts every input. 0 when all succeeded, else the result code of
+// the first failing input in the order given. Never returns when
+// interrupted by SIGINT, SIGTERM or SIGHUP: it ends by that signal once
+// the unfinished outputs' temporary files are removed.
+int RunBatch(const BatchJob &job);
+
+// One file as the one-file form converts it. *lpbOutputFailed tells
+// whether the code (not DIB_OK) came from writing rather than reading.
+WORD ConvertFile(const char *lpszInput, const char *lpszOutput, LONG lWidth,
+                 LONG lHeight, bool *lpbOutputFailed);
+
+// The progress line: "412/1000 files, 0 failed, 2,310 files/s, 0:00 left".
+std::string ProgressLine(size_t done, size_t total, size_t failed,
+                         double seconds);
+
+} // namespace convert
+
+#endif // VESTROLA_CONVERT_BATCH_H
