@@ -25,6 +25,10 @@ bool DisplayStarted();
 // with TestUseHeadlessScreen). On failure returns false and puts the
 // reason, one line, into *error. Starting twice is harmless.
 bool StartDisplay(std::string *error);
+// A program started without a display may still answer its command line
+// (--help, --version); the first window it then makes ends the process
+// with this reason and status 1.
+void DeferDisplayFailure(const std::string &reason);
 
 // The top-level window a window belongs to (itself when top-level);
 // 0 for a handle that names no window.

@@ -7,6 +7,7 @@
 #include "wnd.h"
 
 #include <cstdio>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 
@@ -123,9 +124,21 @@ const display::Backend *ReplaceBackendForTest(const display::Backend *b) {
   return old;
 }
 
+void DeferDisplayFailure(const std::string &reason) {
+  S().displayFailure = reason;
+}
+
 void EnsureStarted() {
-  if (!S().started)
+  State &s = S();
+  if (s.started)
+    return;
+  if (s.displayFailure.empty()) {
     StartDisplay(nullptr);
+    return;
+  }
+  fprintf(stderr, "%s\n", s.displayFailure.c_str());
+  fflush(stderr);
+  _exit(1);
 }
 
 void PhysicalScreenSize(int *cx, int *cy) {

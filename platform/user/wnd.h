@@ -115,6 +115,7 @@ struct State {
   const display::Backend *backend = nullptr;
   bool started                    = false;
   bool headlessChosen             = false; // by TestUseHeadlessScreen
+  std::string displayFailure;              // DeferDisplayFailure's reason
   int chosenCx = 640, chosenCy = 480;
   bool palette256    = false;
   HCURSOR cursor     = 0;
