@@ -52,6 +52,7 @@ struct Event {
   int delta   = 0;     // Wheel: 120 per notch, positive away from the user
   DWORD time  = 0;     // GetTickCount when it happened
   std::vector<std::string> files; // DropFiles: the names, in their order
+  uint32_t drop = 0; // DropFiles: the display's name for it (finishDrop)
 };
 
 // An icon's pixels for the window manager: 0x00RRGGBB, and a mask that is
@@ -126,6 +127,9 @@ struct Backend {
   // The next event, waiting at most timeoutMs (-1: until one comes) or
   // until wakeFd becomes readable; false when there is none.
   bool (*nextEvent)(Event *event, int timeoutMs, int wakeFd) = nullptr;
+  // Tells the drop's source whether the drop was taken (USER calls it for
+  // each DropFiles event with a `drop`); null where no source listens.
+  void (*finishDrop)(uint32_t drop, bool taken) = nullptr;
 
   // --- cursor
   // Shows the cursor at once (stock cursors by name, others by pixels).
@@ -137,6 +141,11 @@ struct Backend {
   // The clipboard's text, malloc'ed (the caller frees); false for none.
   bool (*getClipboardText)(char **utf8) = nullptr;
 };
+
+// USER's answer to a drop's source before the drop: whether files dropped
+// now at logical screen point x, y on `window` (0: the window there)
+// would be taken.
+bool DropWouldBeTaken(WindowId window, int x, int y);
 
 // The whole-number scale of the display (1 to 4), chosen when it starts.
 int Scale();

@@ -313,9 +313,12 @@ void ProcessInput(const display::Event &ev) {
     if (Window *w = W(hwnd))
       MarkDirty(w, {0, 0, w->surface.width, w->surface.height});
     break;
-  case T::DropFiles:
-    shell::DropFiles(hwnd, ev.x, ev.y, ev.files);
+  case T::DropFiles: {
+    bool taken = shell::DropFiles(hwnd, ev.x, ev.y, ev.files);
+    if (ev.drop && s.backend && s.backend->finishDrop)
+      s.backend->finishDrop(ev.drop, taken);
     break;
+  }
   }
 }
 
@@ -741,3 +744,14 @@ void TestPumpMessages(void) {
   }
   fprintf(stderr, "win16: TestPumpMessages: the queue never empties\n");
 }
+
+namespace win16::display {
+
+bool DropWouldBeTaken(WindowId window, int x, int y) {
+  HWND hwnd = HWND(window);
+  if (hwnd && !user::W(hwnd))
+    hwnd = 0; // gone since: whatever window is at the point
+  return shell::WouldTakeDrop(hwnd, x, y);
+}
+
+} // namespace win16::display
