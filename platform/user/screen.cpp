@@ -2,6 +2,7 @@
 // the test interface of the screen: the headless screen, pixel read-back
 // and input injection (which feeds the same queue as the display).
 #include "../display/memscreen.h"
+#include "../gdi/gdi.h"
 #include "user.h"
 #include "win16test.h"
 #include "wnd.h"
@@ -123,6 +124,15 @@ bool StartDisplay(std::string *error) {
     // A display that cannot be reached is no display at all.
     if (error)
       *error = why == display::kNoDisplay ? why : name + " display: " + why;
+    return false;
+  }
+  // Text that cannot be drawn would leave every box blank: better to say
+  // so and not start.
+  if (!gdi::SystemFontUsable(&why)) {
+    if (b->stop)
+      b->stop();
+    if (error)
+      *error = why;
     return false;
   }
   s.backend    = b;
