@@ -148,8 +148,11 @@ struct Backend {
 bool DropWouldBeTaken(WindowId window, int x, int y);
 
 // The whole-number scale of the display (1 to 4), chosen when it starts.
+// An automatic one (the desktop's, not WIN16_SCALE) is brought down to
+// the largest at which the first main window fits the screen.
 int Scale();
-void SetScale(int n);
+void SetScale(int n, bool automatic = false);
+bool ScaleIsAutomatic();
 // The scale the environment asks for: WIN16_SCALE, and on a desktop also
 // GDK_SCALE; 0 when neither holds a number from 1 to 4.
 int ScaleFromEnvironment(bool desktop);

@@ -237,8 +237,9 @@ bool Start(int, int, std::string *error) {
   // complaint about a missing runtime folder would only confuse.
   if (g_x)
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  int n = ScaleFromEnvironment(true);
-  SetScale(n ? n : DesktopScale());
+  bool asked = ScaleFromEnvironment(false) != 0; // WIN16_SCALE
+  int n      = ScaleFromEnvironment(true);
+  SetScale(n ? n : DesktopScale(), !asked);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -756,13 +757,13 @@ bool NextEvent(Event *event, int timeoutMs, int wakeFd) {
 // pixels, so the pointer looks the same on every desktop. It is magnified
 // by the display's scale like every window's pixels.
 void SetCursorShape(const IconObject *c) {
-  static std::map<const IconObject *, SDL_Cursor *> made;
+  static std::map<std::pair<const IconObject *, int>, SDL_Cursor *> made;
   if (!c) {
     SDL_ShowCursor(SDL_DISABLE);
     return;
   }
   SDL_ShowCursor(SDL_ENABLE);
-  SDL_Cursor *&cur = made[c];
+  SDL_Cursor *&cur = made[{c, Scale()}];
   if (!cur && c->width > 0 && c->height > 0) {
     int n          = Scale();
     SDL_Surface *s = SDL_CreateRGBSurfaceWithFormat(

@@ -168,6 +168,26 @@ void PhysicalScreenSize(int *cx, int *cy) {
   s.backend->screenSize(cx, cy);
 }
 
+void FitScaleToMainWindow(int cx, int cy) {
+  static bool fitted = false;
+  State &s           = S();
+  if (fitted || !s.started || !display::ScaleIsAutomatic())
+    return;
+  fitted = true;
+  int pw, ph;
+  s.backend->screenSize(&pw, &ph);
+  int n = display::Scale();
+  while (n > 1 && (cx * n > pw || cy * n > ph))
+    --n;
+  if (n == display::Scale())
+    return;
+  display::SetScale(n, true);
+  // The pointer is drawn anew at the new scale.
+  HCURSOR c = s.cursor;
+  s.cursor  = 0;
+  SetCursor(c);
+}
+
 // The logical screen: what the Win16 world measures and places things on.
 void ScreenSize(int *cx, int *cy) {
   PhysicalScreenSize(cx, cy);

@@ -130,6 +130,11 @@ Window *W(HWND hwnd);
 // --- class.cpp
 WndClass *FindClass(LPCSTR name, HINSTANCE hInstance);
 
+// --- screen.cpp
+// The first main window brings an automatic scale down to the largest at
+// which a window of cx x cy fits the screen; later ones change nothing.
+void FitScaleToMainWindow(int cx, int cy);
+
 // --- window.cpp
 bool IsTop(const Window *w);
 Window *TopOf(Window *w);
