@@ -90,7 +90,7 @@ bool IsOurs(Atom t) {
 }
 
 Bool Catch(Display *d, XEvent *re, _xEvent *wire) {
-  Bool keep = g_wire(d, re, wire);
+  Bool keep = g_wire ? g_wire(d, re, wire) : False;
   if (keep && re->type == ClientMessage && re->xclient.format == 32 &&
       IsOurs(re->xclient.message_type)) {
     g_caught.push_back(re->xclient);

@@ -182,6 +182,7 @@ int main(int argc, char **argv) {
       if (!yes && !dropAnyway) {
         Send(leave, 0, 0, 0, 0);
         XCloseDisplay(dpy);
+        free(list);
         return 2;
       }
       Send(drop, 0, CurrentTime, 0, 0);
