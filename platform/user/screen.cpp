@@ -169,11 +169,10 @@ void PhysicalScreenSize(int *cx, int *cy) {
 }
 
 void FitScaleToMainWindow(int cx, int cy) {
-  static bool fitted = false;
-  State &s           = S();
-  if (fitted || !s.started || !display::ScaleIsAutomatic())
+  State &s = S();
+  // Only while no window is on the screen: none is drawn at another scale.
+  if (!s.topLevels.empty() || !s.started || !display::ScaleIsAutomatic())
     return;
-  fitted = true;
   int pw, ph;
   s.backend->screenSize(&pw, &ph);
   int n = display::Scale();

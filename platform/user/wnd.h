@@ -131,8 +131,9 @@ Window *W(HWND hwnd);
 WndClass *FindClass(LPCSTR name, HINSTANCE hInstance);
 
 // --- screen.cpp
-// The first main window brings an automatic scale down to the largest at
-// which a window of cx x cy fits the screen; later ones change nothing.
+// A main window made while no other top-level window exists brings an
+// automatic scale down to the largest at which its cx x cy fit the
+// screen; one made beside others changes nothing.
 void FitScaleToMainWindow(int cx, int cy);
 
 // --- window.cpp
