@@ -8,6 +8,7 @@
 #   or name a NUL (refused: nothing loads, the source hears "not
 #   accepted");
 # - a list of 70,000 names loads its first, and the next drop its own;
+# - a source that lists its types on XdndTypeList;
 # - while the system menu is open, in keyboard Move, and under an error
 #   box, the drop is refused at the status and, dropped anyway, finished
 #   as not accepted.
@@ -147,6 +148,9 @@ hears "70,000 names" "0:finished: accepted" --list "$work/l-many"
 shows "70,000 names" 0 255 255
 hears "one after many" "0:finished: accepted" "$work/green.bmp"
 shows "one after many" 0 255 0
+# More types than XdndEnter holds: the target reads them from the source.
+hears "types listed" "0:finished: accepted" --type-list "$work/red pict"$'\xc3\xbc'"re.bmp"
+shows "types listed" 255 0 0
 
 # Refused while a loop runs or a box is open: nothing loads (yellow is
 # not shown now), and once it is over a drop is taken again.

@@ -3,11 +3,13 @@
  * drop test: offers files as text/uri-list and drops them on a window,
  * speaking the XDND protocol (version 5) by hand.
  *
- * Usage: xdnd_source [--list FILE] [--drop-anyway] WINDOW-ID X Y [FILE...]
+ * Usage: xdnd_source [--list FILE] [--drop-anyway] [--type-list] WINDOW-ID
+ *        X Y [FILE...]
  * X, Y: the root position of the drop. The list offered is made from the
  * FILEs, or is the bytes of --list's file exactly. --drop-anyway drops
  * even when the target refuses, as a source does whose drop crossed the
- * target's answer.
+ * target's answer. --type-list offers more types than XdndEnter holds,
+ * text/uri-list the last of them, on the XdndTypeList property.
  *
  * It says what it heard ("status: accepted" or "status: refused", then
  * "finished: accepted" or "finished: not accepted") and exits 0 when the
@@ -100,6 +102,7 @@ static char *ReadAll(const char *path, size_t *size) {
 int main(int argc, char **argv) {
   const char *listFile = NULL;
   int dropAnyway       = 0;
+  int typeList         = 0;
   while (argc > 1 && strncmp(argv[1], "--", 2) == 0) {
     if (strcmp(argv[1], "--list") == 0 && argc > 2) {
       listFile = argv[2];
@@ -107,13 +110,16 @@ int main(int argc, char **argv) {
     } else if (strcmp(argv[1], "--drop-anyway") == 0) {
       dropAnyway = 1;
       argv++, argc--;
+    } else if (strcmp(argv[1], "--type-list") == 0) {
+      typeList = 1;
+      argv++, argc--;
     } else
       break;
   }
   if (argc < 4 || (argc < 5 && !listFile)) {
     fprintf(stderr,
-            "usage: %s [--list FILE] [--drop-anyway] WINDOW-ID X Y "
-            "[FILE...]\n",
+            "usage: %s [--list FILE] [--drop-anyway] [--type-list] "
+            "WINDOW-ID X Y [FILE...]\n",
             argv[0]);
     return 64;
   }
@@ -166,7 +172,16 @@ int main(int argc, char **argv) {
   XSelectInput(dpy, source, PropertyChangeMask);
   XSetSelectionOwner(dpy, selection, source, CurrentTime);
 
-  Send(enter, 5L << 24, (long)uriList, None, None);
+  if (typeList) {
+    Atom types[] = {XInternAtom(dpy, "text/plain", False),
+                    XInternAtom(dpy, "UTF8_STRING", False),
+                    XInternAtom(dpy, "x-special/gnome-copied-files", False),
+                    uriList};
+    XChangeProperty(dpy, source, XInternAtom(dpy, "XdndTypeList", False),
+                    XA_ATOM, 32, PropModeReplace, (unsigned char *)types, 4);
+    Send(enter, (5L << 24) | 1, (long)types[0], (long)types[1], (long)types[2]);
+  } else
+    Send(enter, 5L << 24, (long)uriList, None, None);
   Send(position, 0, (x << 16) | y, CurrentTime, (long)copy);
 
   time_t deadline = time(NULL) + 10;
