@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # run.sh BINARY SECONDS - a bounded fuzzing run of fuzz_read_convert from a
 # freshly generated seed corpus (made by fuzz_make_seeds, built beside
-# it). Fails on any crash, leak or sanitizer report; what the fuzzer
-# found is left in the work folder it names.
+# it), then one of fuzz_urilist (the reader of a
+# drop's file list, built beside it) for the same time. Fails on any
+# crash, leak or sanitizer report; what the fuzzer found is left in the
+# work folder it names.
 set -euo pipefail
 if [ $# -ne 2 ]; then
   echo "usage: $0 BINARY SECONDS" >&2
@@ -16,17 +18,35 @@ if [ ! -x "$seeds" ]; then
   exit 1
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/vestrola-fuzz.XXXXXX")
-mkdir -p "$work/corpus"
+mkdir -p "$work/corpus" "$work/urilist"
 "$seeds" "$work/corpus"
+# Seeds for the list reader: its first byte picks the cap of names.
+printf '\0file:///tmp/a.bmp\r\nfile:///tmp/b\r\n' >"$work/urilist/crlf"
+printf '\0# comment\r\nfile://localhost/tmp/a%%20b\nfile://myhost/c' >"$work/urilist/hosts"
+printf '\3file:///tmp/a%%00b\r\nfile:///tmp/a%%\r\nfile:/x?y#z\r\n' >"$work/urilist/bad"
 
-status=0
-(cd "$work" && "$binary" -max_total_time="$seconds" -rss_limit_mb=2048 \
-  -timeout=10 corpus) >"$work/fuzz.log" 2>&1 || status=$?
-tail -n 5 "$work/fuzz.log"
-if [ "$status" -ne 0 ] ||
-  grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|left behind' "$work/fuzz.log"; then
-  echo "fuzz: FAILED (status $status); log and crash inputs in $work" >&2
-  exit 1
+failed=0
+# fuzz_one NAME BINARY CORPUS
+fuzz_one() {
+  local status=0 log="$work/$1.log"
+  (cd "$work" && "$2" -max_total_time="$seconds" -rss_limit_mb=2048 \
+    -timeout=10 "$3") >"$log" 2>&1 || status=$?
+  tail -n 5 "$log"
+  if [ "$status" -ne 0 ] ||
+    grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|left behind' "$log"; then
+    echo "fuzz: $1 FAILED (status $status); log and crash inputs in $work" >&2
+    failed=1
+  else
+    echo "fuzz: $1: no crash in ${seconds}s"
+  fi
+}
+fuzz_one read_convert "$binary" corpus
+urilist=$(dirname "$binary")/fuzz_urilist
+if [ -x "$urilist" ]; then
+  fuzz_one urilist "$urilist" urilist
+else
+  echo "fuzz: no $urilist" >&2
+  failed=1
 fi
-echo "fuzz: no crash in ${seconds}s"
+[ "$failed" -eq 0 ] || exit 1
 rm -rf "$work"

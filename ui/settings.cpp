@@ -152,7 +152,8 @@ static BOOL ScanUnsigned(LPCSTR *lplpsz, WORD *lpw) {
 // the screen: the window's right edge stands at least 32 pixels right of
 // the screen's left edge, and the strip ends at least 8 pixels below the
 // screen's top edge. So a window partly off the left edge, or with a few
-// of its top rows above the screen, stays where it was saved.
+// of its top rows above the screen, stays where it was saved. A window
+// larger than the screen is not centred past its top or left edge.
 void RestoreWindowPos(HWND hwnd) {
   char szBuffer[32];
   LPCSTR p;
@@ -189,6 +190,13 @@ void RestoreWindowPos(HWND hwnd) {
   if (x > cx - 32 || y > cy - 32 || x + cxWindow < 32 || y + cyCaptionBar < 8) {
     x = (int16_t)((int16_t)(cx - (rc.right - rc.left)) >> 1);
     y = (int16_t)((int16_t)(cy - (rc.bottom - rc.top)) >> 1);
+    // A window larger than the screen stands at its top left corner, with
+    // the caption and the system-menu box on it; so no place that
+    // centring made is ever off the screen, nor saved as such.
+    if (x < 0)
+      x = 0;
+    if (y < 0)
+      y = 0;
   }
 
   SetWindowPos(hwnd, 0, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);

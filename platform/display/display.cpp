@@ -10,7 +10,8 @@ namespace win16::display {
 const char kNoDisplay[] = "no display: set DISPLAY, or WIN16_DISPLAY=headless";
 
 namespace {
-int g_scale = 1;
+int g_scale      = 1;
+bool g_automatic = false;
 
 int ScaleIn(const char *var) {
   const char *v = getenv(var);
@@ -26,8 +27,13 @@ int Scale() {
   return g_scale;
 }
 
-void SetScale(int n) {
-  g_scale = n < 1 ? 1 : n > 4 ? 4 : n;
+void SetScale(int n, bool automatic) {
+  g_scale     = n < 1 ? 1 : n > 4 ? 4 : n;
+  g_automatic = automatic;
+}
+
+bool ScaleIsAutomatic() {
+  return g_automatic;
 }
 
 int ScaleFromEnvironment(bool desktop) {

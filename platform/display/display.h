@@ -52,6 +52,7 @@ struct Event {
   int delta   = 0;     // Wheel: 120 per notch, positive away from the user
   DWORD time  = 0;     // GetTickCount when it happened
   std::vector<std::string> files; // DropFiles: the names, in their order
+  uint32_t drop = 0; // DropFiles: the display's name for it (finishDrop)
 };
 
 // An icon's pixels for the window manager: 0x00RRGGBB, and a mask that is
@@ -126,6 +127,9 @@ struct Backend {
   // The next event, waiting at most timeoutMs (-1: until one comes) or
   // until wakeFd becomes readable; false when there is none.
   bool (*nextEvent)(Event *event, int timeoutMs, int wakeFd) = nullptr;
+  // Tells the drop's source whether the drop was taken (USER calls it for
+  // each DropFiles event with a `drop`); null where no source listens.
+  void (*finishDrop)(uint32_t drop, bool taken) = nullptr;
 
   // --- cursor
   // Shows the cursor at once (stock cursors by name, others by pixels).
@@ -138,9 +142,17 @@ struct Backend {
   bool (*getClipboardText)(char **utf8) = nullptr;
 };
 
+// USER's answer to a drop's source before the drop: whether files dropped
+// now at logical screen point x, y on `window` (0: the window there)
+// would be taken.
+bool DropWouldBeTaken(WindowId window, int x, int y);
+
 // The whole-number scale of the display (1 to 4), chosen when it starts.
+// An automatic one (the desktop's, not WIN16_SCALE) is brought down to
+// the largest at which the first main window fits the screen.
 int Scale();
-void SetScale(int n);
+void SetScale(int n, bool automatic = false);
+bool ScaleIsAutomatic();
 // The scale the environment asks for: WIN16_SCALE, and on a desktop also
 // GDK_SCALE; 0 when neither holds a number from 1 to 4.
 int ScaleFromEnvironment(bool desktop);

@@ -7,8 +7,11 @@
 //
 // On X, a connection of our own (Xlib) finds out whether the server can be
 // reached at all, whether a window manager runs, the desktop's scale, and
-// sets what SDL does not: WM_CLASS and WM_TRANSIENT_FOR.
+// sets what SDL does not: WM_CLASS and WM_TRANSIENT_FOR; and it is the
+// target of files dropped on our windows (xdnd.cpp), SDL's own drop
+// handling left off.
 #include "display.h"
+#include "xdnd.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -192,6 +195,7 @@ void SetXIdentity(SDL_Window *w) {
   hint.res_name  = name;
   hint.res_class = cls;
   XSetClassHint(g_x, xid, &hint);
+  xdnd::MakeAware(xid);
   SDL_Window *owner = static_cast<SDL_Window *>(SDL_GetWindowData(w, "owner"));
   if (::Window o = owner ? XidOf(owner) : 0)
     XSetTransientForHint(g_x, xid, o);
@@ -233,8 +237,9 @@ bool Start(int, int, std::string *error) {
   // complaint about a missing runtime folder would only confuse.
   if (g_x)
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  int n = ScaleFromEnvironment(true);
-  SetScale(n ? n : DesktopScale());
+  bool asked = ScaleFromEnvironment(false) != 0; // WIN16_SCALE
+  int n      = ScaleFromEnvironment(true);
+  SetScale(n ? n : DesktopScale(), !asked);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -250,6 +255,10 @@ bool Start(int, int, std::string *error) {
     return false;
   }
   SDL_StartTextInput();
+  // Files are dropped through our own XDND target; without X the windows
+  // take none.
+  for (Uint32 t : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE})
+    SDL_EventState(t, SDL_DISABLE);
   const char *driver = SDL_GetCurrentVideoDriver();
   g_wayland          = driver && strcmp(driver, "wayland") == 0;
   g_noWM             = !WindowManagerRuns();
@@ -258,6 +267,7 @@ bool Start(int, int, std::string *error) {
 }
 
 void Stop() {
+  xdnd::Stop();
   if (g_started)
     SDL_Quit();
   g_started = false;
@@ -277,6 +287,51 @@ void ScreenSize(int *cx, int *cy) {
   }
 }
 
+std::deque<Event> g_pending; // one SDL event can make two of ours
+
+void Queue(Event e) {
+  e.time = SDL_GetTicks();
+  g_pending.push_back(std::move(e));
+}
+
+WindowId IdOfX(::Window xid) {
+  for (const auto &p : g_places)
+    if (XidOf(p.first) == xid)
+      return WindowId(SDL_GetWindowData(p.first, "id"));
+  return 0;
+}
+
+bool WouldTake(WindowId id, int x, int y) {
+  return DropWouldBeTaken(id, Logical(x), Logical(y));
+}
+
+void Dropped(WindowId id, int x, int y, std::vector<std::string> &&names,
+             uint32_t drop) {
+  Event ev;
+  ev.type   = EventType::DropFiles;
+  ev.window = id;
+  ev.x      = Logical(x);
+  ev.y      = Logical(y);
+  ev.files  = std::move(names);
+  ev.drop   = drop;
+  Queue(std::move(ev));
+}
+
+// The drop target needs SDL's connection, known once it has a window.
+void StartDropTarget(SDL_Window *w) {
+  if (!g_x || xdnd::Started())
+    return;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11)
+    return;
+  xdnd::Hooks hooks;
+  hooks.idOf      = IdOfX;
+  hooks.wouldTake = WouldTake;
+  hooks.dropped   = Dropped;
+  xdnd::Start(g_x, info.info.x11.display, hooks);
+}
+
 void *CreateWin(WindowId id, const char *title, int x, int y, int cx, int cy,
                 bool taskbar, void *ownerNative) {
   Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
@@ -289,6 +344,7 @@ void *CreateWin(WindowId id, const char *title, int x, int y, int cx, int cy,
   SDL_SetWindowData(w, "id", reinterpret_cast<void *>(id));
   SDL_SetWindowData(w, "owner", ownerNative);
   g_places[w] = r;
+  StartDropTarget(w);
   SetXIdentity(w);
   return w;
 }
@@ -507,14 +563,6 @@ int VkFromKey(SDL_Keycode k) {
   return 0;
 }
 
-std::deque<Event> g_pending;        // one SDL event can make two of ours
-std::vector<std::string> g_dropped; // the files of the drop being reported
-
-void Queue(Event e) {
-  e.time = SDL_GetTicks();
-  g_pending.push_back(std::move(e));
-}
-
 bool IsModifier(SDL_Keycode k) {
   switch (k) {
   case SDLK_LSHIFT:
@@ -666,26 +714,6 @@ void Translate(const SDL_Event &e) {
     }
     break;
   }
-  case SDL_DROPFILE:
-  case SDL_DROPCOMPLETE:
-    // Each file of a drop, then its end: the drop goes into the input
-    // queue as one event, which keeps its place among the user's others.
-    if (e.type == SDL_DROPFILE && e.drop.file && *e.drop.file)
-      g_dropped.push_back(e.drop.file);
-    SDL_free(e.drop.file);
-    if (e.type == SDL_DROPCOMPLETE && !g_dropped.empty()) {
-      MousePos(&gx, &gy);
-      ev.type   = EventType::DropFiles;
-      ev.window = IdOf(e.drop.windowID);
-      ev.x = gx, ev.y = gy;
-      ev.files.swap(g_dropped);
-      g_dropped.clear();
-      Queue(std::move(ev));
-    }
-    break;
-  case SDL_DROPTEXT:
-    SDL_free(e.drop.file); // text, not a file: ours to free all the same
-    break;
   case SDL_WINDOWEVENT:
     TranslateWindowEvent(e);
     break;
@@ -698,6 +726,7 @@ bool NextEvent(Event *event, int timeoutMs, int wakeFd) {
     SDL_Event e;
     while (g_pending.empty() && SDL_PollEvent(&e))
       Translate(e);
+    xdnd::Pump();
     if (!g_pending.empty()) {
       *event = g_pending.front();
       g_pending.pop_front();
@@ -728,13 +757,13 @@ bool NextEvent(Event *event, int timeoutMs, int wakeFd) {
 // pixels, so the pointer looks the same on every desktop. It is magnified
 // by the display's scale like every window's pixels.
 void SetCursorShape(const IconObject *c) {
-  static std::map<const IconObject *, SDL_Cursor *> made;
+  static std::map<std::pair<const IconObject *, int>, SDL_Cursor *> made;
   if (!c) {
     SDL_ShowCursor(SDL_DISABLE);
     return;
   }
   SDL_ShowCursor(SDL_ENABLE);
-  SDL_Cursor *&cur = made[c];
+  SDL_Cursor *&cur = made[{c, Scale()}];
   if (!cur && c->width > 0 && c->height > 0) {
     int n          = Scale();
     SDL_Surface *s = SDL_CreateRGBSurfaceWithFormat(
@@ -793,6 +822,7 @@ Backend MakeSdl() {
   b.setIcon          = SetIcon;
   b.present          = Present;
   b.nextEvent        = NextEvent;
+  b.finishDrop       = xdnd::Finish;
   b.setCursor        = SetCursorShape;
   b.setClipboardText = SetClipboard;
   b.getClipboardText = GetClipboard;

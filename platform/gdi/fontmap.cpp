@@ -29,6 +29,9 @@
 #include FT_WINFONTS_H
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -553,4 +556,25 @@ void ReleaseFontFace(FontObject *font) {
     font->face.reset();
 }
 
+bool SystemFontUsable(std::string *why) {
+  // With no file descriptor left no font opens: that is said at once, and
+  // fontconfig is not asked (it would add complaints of its own).
+  int fd     = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  bool noFds = fd < 0 && (errno == EMFILE || errno == ENFILE);
+  if (fd >= 0)
+    close(fd);
+  if (!noFds) {
+    auto *font =
+        FindGdiObjectAs<FontObject>(StockObject(SYSTEM_FONT), OBJ_FONT);
+    FontFace *f = Resolve(font);
+    if (f && f->face)
+      return true;
+  }
+  if (why)
+    *why =
+        std::string("cannot open the System font (fonts-wine) nor Liberation "
+                    "Sans (fonts-liberation)") +
+        (noFds ? ": too many open files" : "");
+  return false;
+}
 } // namespace win16::gdi

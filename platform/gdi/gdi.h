@@ -128,6 +128,9 @@ void ForgetPaletteDC(HDC hdc);
 
 // The font mapper (fontmap.cpp): frees a font's renderer data.
 void ReleaseFontFace(FontObject *font);
+// Whether the System font (the captions', menus' and boxes') can be drawn;
+// false with a one-line reason when no face of it could be opened.
+bool SystemFontUsable(std::string *why);
 
 // Raster fonts (rasterfonts.cpp). The .fon file that holds the raster
 // faces of a Windows face name ("MS Sans Serif", "Helv", "System"), or an

@@ -8,8 +8,9 @@
 #include "shell.h"
 #include "user.h"
 
+#include "../display/urilist.h"
+
 #include <cstring>
-#include <deque>
 
 namespace win16::shell {
 namespace {
@@ -43,24 +44,39 @@ HWND DropTarget(HWND top, POINT pt) {
   return hwnd;
 }
 
-std::vector<std::string> g_open;               // the drop being reported
-std::deque<std::vector<std::string>> g_closed; // waiting for delivery
+// The window that would take a drop at pt now; 0 for none.
+HWND TakerAt(HWND top, POINT pt) {
+  HWND hwnd = DropTarget(top, pt);
+  // A disabled window (a modal box's owner) takes no drop, as it takes no
+  // other input: the box is still in the middle of its command. Nor does
+  // any window while the mouse is captured: a menu is open, a window is
+  // being moved, a scroll bar or a caption button is held, and the drop
+  // would be handled inside that loop.
+  if (!hwnd || !IsWindowEnabled(hwnd) ||
+      !IsWindowEnabled(user::GetTopLevel(hwnd)) || GetCapture())
+    return 0;
+  return hwnd;
+}
 
 } // namespace
 
+bool WouldTakeDrop(HWND top, int x, int y) {
+  return TakerAt(top, POINT{int16_t(x), int16_t(y)}) != 0;
+}
+
 bool DropFiles(HWND top, int x, int y, const std::vector<std::string> &files) {
   POINT pt  = {int16_t(x), int16_t(y)};
-  HWND hwnd = DropTarget(top, pt);
-  // A disabled window (a modal box's owner) takes no drop, as it takes no
-  // other input: the box is still in the middle of its command.
-  if (!hwnd || !IsWindowEnabled(hwnd) ||
-      !IsWindowEnabled(user::GetTopLevel(hwnd)))
+  HWND hwnd = TakerAt(top, pt);
+  if (!hwnd)
     return false;
 
+  // At most kMaxDropNames names: the first ones, in their order.
   std::vector<const std::string *> names;
   DWORD size = sizeof(DROPHEADER) + 1;
   for (const std::string &f : files) {
-    if (f.empty() || f.size() > kMaxName || names.size() == 0xFFFE)
+    if (names.size() == display::kMaxDropNames)
+      break;
+    if (f.empty() || f.size() > kMaxName)
       continue;
     names.push_back(&f);
     size += DWORD(f.size() + 1);
@@ -97,27 +113,6 @@ bool DropFiles(HWND top, int x, int y, const std::vector<std::string> &files) {
     return false;
   }
   return true;
-}
-
-void AddDroppedFile(const char *path) {
-  if (path && *path)
-    g_open.push_back(path);
-}
-
-bool EndDrop() {
-  if (g_open.empty())
-    return false;
-  g_closed.push_back(std::move(g_open));
-  g_open.clear();
-  return true;
-}
-
-void DeliverDrop(HWND top, int x, int y) {
-  if (g_closed.empty())
-    return;
-  std::vector<std::string> files = std::move(g_closed.front());
-  g_closed.pop_front();
-  DropFiles(top, x, y, files);
 }
 
 } // namespace win16::shell

@@ -30,6 +30,7 @@ TESTIDLEHOOK g_idleHook = nullptr;
 void *g_idleData        = nullptr;
 long g_idleCalls        = 0; // hook calls in a row with no message retrieved
 constexpr long kMaxIdleCalls = 100000;
+constexpr int kSliceMs       = 50; // the longest wait without a wake pipe
 
 void OnEndSignal(int) {
   g_endSession = 1;
@@ -313,9 +314,12 @@ void ProcessInput(const display::Event &ev) {
     if (Window *w = W(hwnd))
       MarkDirty(w, {0, 0, w->surface.width, w->surface.height});
     break;
-  case T::DropFiles:
-    shell::DropFiles(hwnd, ev.x, ev.y, ev.files);
+  case T::DropFiles: {
+    bool taken = shell::DropFiles(hwnd, ev.x, ev.y, ev.files);
+    if (ev.drop && s.backend && s.backend->finishDrop)
+      s.backend->finishDrop(ev.drop, taken);
     break;
+  }
   }
 }
 
@@ -489,8 +493,14 @@ void WaitForWork() {
     usleep(useconds_t(std::min(ms, 1000)) * 1000);
     return;
   }
+  // Without the wake pipe (no file descriptors were left for it) a signal
+  // cannot cut the wait short: it is cut into slices, and the loops that
+  // call this look at the end flag between them.
+  int ms = MsUntilNextTimer();
+  if (g_wakePipe[0] < 0 && (ms < 0 || ms > kSliceMs))
+    ms = kSliceMs;
   display::Event ev;
-  if (s.backend->nextEvent(&ev, MsUntilNextTimer(), g_wakePipe[0]))
+  if (s.backend->nextEvent(&ev, ms, g_wakePipe[0]))
     s.input.push_back(ev);
   DrainWakePipe();
 }
@@ -741,3 +751,14 @@ void TestPumpMessages(void) {
   }
   fprintf(stderr, "win16: TestPumpMessages: the queue never empties\n");
 }
+
+namespace win16::display {
+
+bool DropWouldBeTaken(WindowId window, int x, int y) {
+  HWND hwnd = HWND(window);
+  if (hwnd && !user::W(hwnd))
+    hwnd = 0; // gone since: whatever window is at the point
+  return shell::WouldTakeDrop(hwnd, x, y);
+}
+
+} // namespace win16::display

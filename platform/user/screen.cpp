@@ -2,6 +2,7 @@
 // the test interface of the screen: the headless screen, pixel read-back
 // and input injection (which feeds the same queue as the display).
 #include "../display/memscreen.h"
+#include "../gdi/gdi.h"
 #include "user.h"
 #include "win16test.h"
 #include "wnd.h"
@@ -15,34 +16,14 @@ namespace win16::user {
 
 namespace {
 
-// Parses "headless", "headless:WxH" and "headless:WxHx8" (and "sdl",
-// "sdl:x8"); false for anything else.
-bool ParseDisplay(const std::string &v, std::string *name, int *cx, int *cy,
-                  bool *pal) {
-  *pal     = false;
-  size_t c = v.find(':');
-  *name    = v.substr(0, c);
-  if (c == std::string::npos)
-    return *name == "sdl" || *name == "headless";
-  std::string rest = v.substr(c + 1);
-  if (*name == "sdl") {
-    *pal = rest == "x8";
-    return *pal;
+// A decimal number of 1 to 5 digits at *p, moved past it; -1 for none.
+int Number(const char **p) {
+  int n = 0, digits = 0;
+  while (**p >= '0' && **p <= '9' && digits < 5) {
+    n = n * 10 + (**p - '0');
+    ++*p, ++digits;
   }
-  if (*name != "headless")
-    return false;
-  int w = 0, h = 0, bits = 0;
-  char tail = 0;
-  int n     = sscanf(rest.c_str(), "%dx%dx%d%c", &w, &h, &bits, &tail);
-  if (n == 3 && bits == 8)
-    *pal = true;
-  else if (!(n == 2 || (n == 3 && bits == 24)))
-    return false;
-  if (w < 64 || h < 64 || w > 8192 || h > 8192)
-    return false;
-  *cx = w;
-  *cy = h;
-  return true;
+  return digits && !(**p >= '0' && **p <= '9') ? n : -1;
 }
 
 bool g_shift = false, g_ctrl = false, g_alt = false; // injected modifiers
@@ -64,6 +45,44 @@ void Inject(display::EventType t, int x, int y, int button = 0, int vk = 0,
 
 } // namespace
 
+bool ParseDisplay(const std::string &v, std::string *name, int *cx, int *cy,
+                  bool *pal) {
+  *pal = false;
+  if (v.find('\0') != std::string::npos)
+    return false;
+  size_t c = v.find(':');
+  *name    = v.substr(0, c);
+  if (c == std::string::npos)
+    return *name == "sdl" || *name == "headless";
+  std::string rest = v.substr(c + 1);
+  if (*name == "sdl") {
+    *pal = rest == "x8";
+    return *pal;
+  }
+  if (*name != "headless")
+    return false;
+  // Exactly WxH, WxHx8 or WxHx24: digits and the x's, nothing else.
+  const char *p = rest.c_str();
+  int w         = Number(&p);
+  if (w < 0 || *p++ != 'x')
+    return false;
+  int h = Number(&p);
+  if (h < 0)
+    return false;
+  if (*p == 'x') {
+    ++p;
+    int bits = Number(&p);
+    if (bits != 8 && bits != 24)
+      return false;
+    *pal = bits == 8;
+  }
+  if (*p != 0 || w < 64 || h < 64 || w > 8192 || h > 8192)
+    return false;
+  *cx = w;
+  *cy = h;
+  return true;
+}
+
 bool DisplayStarted() {
   return S().started;
 }
@@ -80,9 +99,10 @@ bool StartDisplay(std::string *error) {
     if (env && *env) {
       if (!ParseDisplay(env, &name, &cx, &cy, &pal)) {
         if (error)
-          *error = std::string("WIN16_DISPLAY=") + env +
-                   " is not a display: use sdl, headless, headless:WxH or "
-                   "headless:WxHx8";
+          *error =
+              std::string("WIN16_DISPLAY=") + env +
+              " is not a display: use sdl, sdl:x8, headless, headless:WxH or "
+              "headless:WxHx8";
         return false;
       }
     } else if ((getenv("DISPLAY") && *getenv("DISPLAY")) ||
@@ -105,6 +125,15 @@ bool StartDisplay(std::string *error) {
     // A display that cannot be reached is no display at all.
     if (error)
       *error = why == display::kNoDisplay ? why : name + " display: " + why;
+    return false;
+  }
+  // Text that cannot be drawn would leave every box blank: better to say
+  // so and not start.
+  if (!gdi::SystemFontUsable(&why)) {
+    if (b->stop)
+      b->stop();
+    if (error)
+      *error = why;
     return false;
   }
   s.backend    = b;
@@ -150,6 +179,25 @@ void PhysicalScreenSize(int *cx, int *cy) {
     return;
   }
   s.backend->screenSize(cx, cy);
+}
+
+void FitScaleToMainWindow(int cx, int cy) {
+  State &s = S();
+  // Only while no window is on the screen: none is drawn at another scale.
+  if (!s.topLevels.empty() || !s.started || !display::ScaleIsAutomatic())
+    return;
+  int pw, ph;
+  s.backend->screenSize(&pw, &ph);
+  int n = display::Scale();
+  while (n > 1 && (cx * n > pw || cy * n > ph))
+    --n;
+  if (n == display::Scale())
+    return;
+  display::SetScale(n, true);
+  // The pointer is drawn anew at the new scale.
+  HCURSOR c = s.cursor;
+  s.cursor  = 0;
+  SetCursor(c);
 }
 
 // The logical screen: what the Win16 world measures and places things on.

@@ -325,6 +325,8 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName,
     if (o)
       o = TopOf(o);
     w->owner = o ? o->hwnd : 0;
+    if ((dwStyle & WS_CAPTION) == WS_CAPTION && !o && nWidth != kDefault)
+      FitScaleToMainWindow(nWidth, nHeight);
     int cx, cy;
     ScreenSize(&cx, &cy);
     if (x == kDefault) {

@@ -132,6 +132,12 @@ Window *W(HWND hwnd);
 // --- class.cpp
 WndClass *FindClass(LPCSTR name, HINSTANCE hInstance);
 
+// --- screen.cpp
+// A main window made while no other top-level window exists brings an
+// automatic scale down to the largest at which its cx x cy fit the
+// screen; one made beside others changes nothing.
+void FitScaleToMainWindow(int cx, int cy);
+
 // --- window.cpp
 bool IsTop(const Window *w);
 Window *TopOf(Window *w);

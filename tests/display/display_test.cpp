@@ -5,6 +5,7 @@
 // Every test runs in a process of its own, so the scale set here is the
 // one the screen starts with.
 #include "testwnd.h"
+#include "user.h"
 
 #include <cstdlib>
 
@@ -171,6 +172,75 @@ TEST_F(CloseRequest, OwnerOfAModalBoxIgnoresIt) {
   TestCloseRequest(h); // enabled again
   TestPumpMessages();
   EXPECT_FALSE(IsWindow(h));
+}
+
+} // namespace
+
+namespace {
+
+struct DisplayValue {
+  const char *value;
+  bool valid;
+  int cx, cy;
+  bool palette;
+};
+
+TEST(DisplayValue, OnlyTheListedFormsAreDisplays) {
+  const DisplayValue cases[] = {
+      {"sdl", true, 0, 0, false},
+      {"sdl:x8", true, 0, 0, true},
+      {"headless", true, 0, 0, false},
+      {"headless:640x480", true, 640, 480, false},
+      {"headless:800x600x8", true, 800, 600, true},
+      {"headless:1024x768x24", true, 1024, 768, false},
+      {"headless:64x8192", true, 64, 8192, false},
+      {"headless:640x480junk", false, 0, 0, false},
+      {"headless:640x480x8junk", false, 0, 0, false},
+      {"headless:640x480x", false, 0, 0, false},
+      {"headless:640x480x16", false, 0, 0, false},
+      {"headless:640x", false, 0, 0, false},
+      {"headless:x480", false, 0, 0, false},
+      {"headless:640", false, 0, 0, false},
+      {"headless: 640x480", false, 0, 0, false},
+      {"headless:+640x480", false, 0, 0, false},
+      {"headless:-640x480", false, 0, 0, false},
+      {"headless:640x 480", false, 0, 0, false},
+      {"headless:640X480", false, 0, 0, false},
+      {"headless:0640x480", true, 640, 480, false},
+      {"headless:63x480", false, 0, 0, false},
+      {"headless:8193x480", false, 0, 0, false},
+      {"headless:99999999999x480", false, 0, 0, false},
+      {"headless:", false, 0, 0, false},
+      {"headless:640x480:", false, 0, 0, false},
+      {"sdl:x8junk", false, 0, 0, false},
+      {"sdl:", false, 0, 0, false},
+      {"sdl2", false, 0, 0, false},
+      {"Headless", false, 0, 0, false},
+      {"", false, 0, 0, false},
+  };
+  for (const DisplayValue &c : cases) {
+    std::string name;
+    int cx = 0, cy = 0;
+    bool pal = false;
+    bool ok  = win16::user::ParseDisplay(c.value, &name, &cx, &cy, &pal);
+    EXPECT_EQ(ok, c.valid) << "WIN16_DISPLAY=" << c.value;
+    if (!ok)
+      continue;
+    if (c.cx) {
+      EXPECT_EQ(cx, c.cx) << c.value;
+      EXPECT_EQ(cy, c.cy) << c.value;
+    }
+    EXPECT_EQ(pal, c.palette) << c.value;
+  }
+}
+
+TEST(DisplayValue, ABadOneIsRefusedWithTheForms) {
+  setenv("WIN16_DISPLAY", "headless:640x480junk", 1);
+  std::string error;
+  EXPECT_FALSE(win16::user::StartDisplay(&error));
+  EXPECT_EQ(error, "WIN16_DISPLAY=headless:640x480junk is not a display: use "
+                   "sdl, sdl:x8, headless, headless:WxH or headless:WxHx8");
+  EXPECT_FALSE(win16::user::DisplayStarted());
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 // WM_DROPFILES, what DragQueryFile and DragQueryPoint report about the
 // drop, and that DragFinish releases it. Drops come through the headless
 // screen's injection, as a file manager's would through the display.
+#include "../display/urilist.h"
 #include "shell.h"
 #include "testwnd.h"
 
 #include <cstring>
+#include <string>
 
 using namespace testwnd;
 
@@ -204,51 +206,170 @@ TEST_F(Drop, DragQueryPointIsInTheReceiversClientCoordinates) {
   DestroyWindow(top);
 }
 
-TEST_F(Drop, ADisplayReportsFileByFileAndTheEndDeliversOneDrop) {
+TEST_F(Drop, TheWindowTheDisplayNamesWinsOverAStalePoint) {
   HWND top   = Top(0, 0, 300, 200, WS_POPUP | WS_VISIBLE);
   HWND other = Top(400, 0, 100, 100, WS_POPUP | WS_VISIBLE);
   DragAcceptFiles(top, TRUE);
   DragAcceptFiles(other, TRUE);
   Log().clear();
-  using namespace win16::shell;
-  // Two drops closed before either is delivered keep their files apart
-  // and their order.
-  AddDroppedFile("/tmp/one.bmp");
-  AddDroppedFile("/tmp/two.bmp");
-  ASSERT_TRUE(EndDrop());
-  AddDroppedFile("/tmp/three.bmp");
-  ASSERT_TRUE(EndDrop());
-  // The display names the window; its pointer position may be stale
-  // (here it lies over the other window), so the named window wins.
-  DeliverDrop(top, 450, 50);
-  DeliverDrop(0, 450, 50);
+  // The pointer position lies over the other window; the named one wins,
+  // and without a name the point counts.
+  ASSERT_TRUE(win16::shell::DropFiles(top, 450, 50, {"/tmp/one.bmp"}));
+  ASSERT_TRUE(win16::shell::DropFiles(0, 450, 50, {"/tmp/two.bmp"}));
   TestPumpMessages();
+  EXPECT_EQ(Drops(), 2);
+  char buf[32] = "";
   HDROP first = DropOf(top), second = DropOf(other);
   ASSERT_NE(first, 0);
   ASSERT_NE(second, 0);
-  EXPECT_EQ(Drops(), 2);
-  char buf[32];
-  EXPECT_EQ(DragQueryFile(first, 0xFFFF, NULL, 0), 2);
-  DragQueryFile(first, 1, buf, sizeof buf);
-  EXPECT_STREQ(buf, "/tmp/two.bmp");
-  EXPECT_EQ(DragQueryFile(second, 0xFFFF, NULL, 0), 1);
+  DragQueryFile(first, 0, buf, sizeof buf);
+  EXPECT_STREQ(buf, "/tmp/one.bmp");
   DragQueryFile(second, 0, buf, sizeof buf);
-  EXPECT_STREQ(buf, "/tmp/three.bmp");
+  EXPECT_STREQ(buf, "/tmp/two.bmp");
   DragFinish(first);
   DragFinish(second);
-
-  // An end without files (empty names do not count) makes no drop, and
-  // a delivery with none waiting posts nothing.
-  Log().clear();
-  AddDroppedFile("");
-  AddDroppedFile(nullptr);
-  EXPECT_FALSE(EndDrop());
-  DeliverDrop(top, 10, 10);
-  TestPumpMessages();
-  EXPECT_EQ(Drops(), 0);
+  // Names that are all empty make no drop.
+  EXPECT_FALSE(win16::shell::DropFiles(top, 10, 10, {"", ""}));
   DestroyWindow(other);
   DestroyWindow(top);
 }
+
+TEST_F(Drop, AHugeDropIsCutToItsFirstNamesAndTheNextStartsClean) {
+  HWND top = Top(0, 0, 300, 200, WS_POPUP | WS_VISIBLE);
+  DragAcceptFiles(top, TRUE);
+  int before = Blocks();
+  std::vector<std::string> many;
+  for (int i = 0; i < 70000; ++i)
+    many.push_back("/tmp/n" + std::to_string(i));
+  std::vector<LPCSTR> p;
+  for (const std::string &m : many)
+    p.push_back(m.c_str());
+  DropAt(20, 20, p);
+  HDROP h = DropOf(top);
+  ASSERT_NE(h, 0);
+  const UINT cap = UINT(win16::display::kMaxDropNames);
+  EXPECT_EQ(DragQueryFile(h, 0xFFFF, NULL, 0), cap);
+  char buf[32] = "";
+  DragQueryFile(h, 0, buf, sizeof buf);
+  EXPECT_STREQ(buf, "/tmp/n0");
+  DragQueryFile(h, cap - 1, buf, sizeof buf);
+  EXPECT_EQ(std::string(buf), "/tmp/n" + std::to_string(cap - 1));
+  DragFinish(h);
+
+  DropAt(20, 20, {"/tmp/b.bmp"});
+  h = DropOf(top);
+  ASSERT_NE(h, 0);
+  EXPECT_EQ(DragQueryFile(h, 0xFFFF, NULL, 0), 1u);
+  DragQueryFile(h, 0, buf, sizeof buf);
+  EXPECT_STREQ(buf, "/tmp/b.bmp");
+  DragFinish(h);
+  EXPECT_EQ(Blocks(), before);
+  DestroyWindow(top);
+}
+
+// A drop made while a loop of USER tracks the mouse or the keyboard (the
+// mouse is captured) is refused as under a modal box: it is not handled
+// inside the loop, nor kept for later.
+struct Tracking {
+  const char *name;
+  int hit;           // where the press goes (0: none, the loop is posted)
+  UINT startCommand; // WM_SYSCOMMAND that starts it, when hit is 0
+  int endKey;        // the key that ends it; 0: the button comes up
+};
+
+void PrintTo(const Tracking &t, std::ostream *os) {
+  *os << t.name;
+}
+
+class DropWhileTracking : public Drop,
+                          public ::testing::WithParamInterface<Tracking> {
+protected:
+  static void Idle(void *self) {
+    static_cast<DropWhileTracking *>(self)->OnIdle();
+  }
+  void OnIdle() {
+    ++idles;
+    if (idles == 1) {
+      captured   = GetCapture() != 0;
+      wouldTake  = win16::shell::WouldTakeDrop(top, dropAt.x, dropAt.y);
+      LPCSTR one = "/tmp/a.bmp";
+      TestDropFiles(dropAt.x, dropAt.y, 1, &one);
+    } else if (idles == 2 || idles % 50 == 0) {
+      if (GetParam().endKey)
+        TestKeyPress(GetParam().endKey);
+      else // away from any button, so that nothing is pressed
+        TestMouseUp(0, dropAt.x, dropAt.y);
+    }
+  }
+  // A screen point of the window where it hit-tests as `hit`.
+  POINT PointOn(int hit) {
+    RECT r;
+    GetWindowRect(top, &r);
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if (SendMessage(top, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == hit)
+          return {int16_t(x + 1), int16_t(y + 1)};
+    return {-1, -1};
+  }
+  HWND top = 0;
+  POINT dropAt{};
+  int idles      = 0;
+  bool captured  = false;
+  bool wouldTake = true;
+};
+
+TEST_P(DropWhileTracking, IsRefusedAndNotKept) {
+  top = Top(100, 80, 300, 200,
+            WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VSCROLL |
+                WS_VISIBLE);
+  DragAcceptFiles(top, TRUE);
+  SetScrollRange(top, SB_VERT, 0, 10, TRUE);
+  dropAt = {240, 150}; // beside the system menu when it opens
+  ClientToScreen(top, &dropAt);
+  TestPumpMessages();
+  int before = Blocks();
+  ASSERT_TRUE(win16::shell::WouldTakeDrop(top, dropAt.x, dropAt.y));
+
+  Log().clear();
+  TestSetIdleHook(Idle, this);
+  if (GetParam().hit) {
+    POINT pt = PointOn(GetParam().hit);
+    ASSERT_GE(pt.x, 0) << "no part of the window hit-tests as "
+                       << GetParam().hit;
+    TestMouseDown(0, pt.x, pt.y);
+    if (GetParam().endKey) // the system menu stays open after a click
+      TestMouseUp(0, pt.x, pt.y);
+  } else
+    PostMessage(top, WM_SYSCOMMAND, GetParam().startCommand, 0);
+  TestPumpMessages();
+  TestSetIdleHook(NULL, NULL);
+  TestPumpMessages();
+
+  EXPECT_GE(idles, 1) << "no loop ran";
+  EXPECT_TRUE(captured);
+  EXPECT_FALSE(wouldTake);
+  EXPECT_FALSE(Received(top, WM_DROPFILES));
+  EXPECT_EQ(Blocks(), before);
+  EXPECT_EQ(GetCapture(), 0);
+  EXPECT_FALSE(IsIconic(top));
+  // Once the loop has ended, drops are taken again.
+  DropAt(dropAt.x, dropAt.y, {"/tmp/b.bmp"});
+  EXPECT_TRUE(Received(top, WM_DROPFILES));
+  DragFinish(DropOf(top));
+  EXPECT_EQ(Blocks(), before);
+  DestroyWindow(top);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, DropWhileTracking,
+    ::testing::Values(Tracking{"SystemMenu", HTSYSMENU, 0, VK_ESCAPE},
+                      Tracking{"KeyboardMove", 0, SC_MOVE, VK_RETURN},
+                      Tracking{"CaptionDrag", HTCAPTION, 0, 0},
+                      Tracking{"ScrollBar", HTVSCROLL, 0, 0},
+                      Tracking{"MinimizeBox", HTMINBUTTON, 0, 0}),
+    [](const ::testing::TestParamInfo<Tracking> &i) {
+      return std::string(i.param.name);
+    });
 
 TEST_F(Drop, AnInjectedDropComesThroughTheInputQueueInOrder) {
   HWND top = Top(0, 0, 300, 200, WS_POPUP | WS_VISIBLE);

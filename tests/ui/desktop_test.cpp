@@ -338,9 +338,8 @@ TEST_F(DesktopTest, NoDropIsTakenWhileABoxIsOpen) {
     EnableWindow(hwndMain, TRUE);
     POINT pt = {int16_t(g_rcImage.left + 4), int16_t(g_rcImage.top + 4)};
     ClientToScreen(hwndMain, &pt);
-    win16::shell::AddDroppedFile(Path("a.bmp").c_str());
-    ASSERT_TRUE(win16::shell::EndDrop());
-    win16::shell::DeliverDrop(hwndMain, pt.x, pt.y); // posts it now
+    ASSERT_TRUE(win16::shell::DropFiles(hwndMain, pt.x, pt.y,
+                                        {Path("a.bmp")})); // posts it now
     EnableWindow(hwndMain, FALSE);
     EXPECT_EQ(GlobalBlocks(), blocks + 1);
   });

@@ -1,6 +1,7 @@
 // startup_test.cpp - Vestrola's start state, its window class and system
 // menu, the settings file (path, window position, output size, saving)
 // and the lifecycle messages.
+#include "../display/display.h"
 #include "../unprivileged.h"
 #include "ui_fixture.h"
 
@@ -410,6 +411,110 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{"NoNumber", "junk", kCentred, kCentred},
         PositionCase{"Empty", "", kCentred, kCentred}),
     [](const ::testing::TestParamInfo<PositionCase> &info) {
+      return std::string(info.param.name);
+    });
+
+// A screen smaller than the window: centring never puts the caption or
+// the system-menu box off the screen, nor saves a place that does.
+struct SmallScreenCase {
+  const char *name;
+  int cx, cy;        // the screen
+  const char *value; // nullptr: no WindowPos key
+  int x, y;          // kCentred: centred in that direction
+};
+
+void PrintTo(const SmallScreenCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class SmallScreenTest : public VestrolaTest,
+                        public ::testing::WithParamInterface<SmallScreenCase> {
+};
+
+TEST_P(SmallScreenTest, WindowStaysOnTheScreenAndSoDoesItsSavedPlace) {
+  const SmallScreenCase &c = GetParam();
+  TestSetScreenSize(c.cx, c.cy);
+  if (c.value)
+    WriteSettings(std::string("[Settings]\nWindowPos=") + c.value + "\n");
+  else
+    WriteSettings("");
+  RECT rc{};
+  Step([&] {
+    rc = WindowRect(hwndMain);
+    if (c.x == kCentred)
+      ExpectCentredX(hwndMain, c.cx);
+    else
+      EXPECT_EQ(rc.left, c.x);
+    if (c.y == kCentred)
+      ExpectCentredY(hwndMain, c.cy);
+    else
+      EXPECT_EQ(rc.top, c.y);
+  });
+  Run();
+  EXPECT_EQ(IniValue(ReadSettings(), "WindowPos"),
+            std::to_string(rc.left) + "," + std::to_string(rc.top));
+  EXPECT_GE(rc.left, 0);
+  EXPECT_GE(rc.top, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, SmallScreenTest,
+    ::testing::Values(SmallScreenCase{"Tiny", 320, 200, nullptr, 0, 0},
+                      // What centring on this screen used to save: -24, -27.
+                      SmallScreenCase{"TinyWithTheOldCentredPlace", 320, 200,
+                                      "65512,65509", 0, 0},
+                      SmallScreenCase{"Narrow", 320, 600, nullptr, 0, kCentred},
+                      SmallScreenCase{"Low", 640, 200, nullptr, kCentred, 0},
+                      SmallScreenCase{"RoomEnough", 400, 300, nullptr, kCentred,
+                                      kCentred}),
+    [](const ::testing::TestParamInfo<SmallScreenCase> &info) {
+      return std::string(info.param.name);
+    });
+
+// The desktop's scale (a huge DPI) is brought down to the largest at
+// which the main window fits the screen; one asked for by WIN16_SCALE is
+// kept.
+struct ScaleCase {
+  const char *name;
+  int cx, cy; // the screen, device pixels
+  int scale;  // the desktop's
+  bool automatic;
+  int expected;
+};
+
+void PrintTo(const ScaleCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class ScaleFitTest : public VestrolaTest,
+                     public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(ScaleFitTest, MainWindowFitsTheScreen) {
+  const ScaleCase &c = GetParam();
+  TestSetScreenSize(c.cx, c.cy);
+  win16::display::SetScale(c.scale, c.automatic);
+  Step([&] {
+    EXPECT_EQ(win16::display::Scale(), c.expected);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), c.cx / c.expected);
+    if (c.automatic) {
+      RECT rc = WindowRect(hwndMain);
+      EXPECT_LE((rc.right - rc.left) * c.expected, c.cx);
+      EXPECT_LE((rc.bottom - rc.top) * c.expected, c.cy);
+    }
+  });
+  Run();
+  win16::display::SetScale(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, ScaleFitTest,
+    ::testing::Values(ScaleCase{"Dpi384On1024x768", 1024, 768, 4, true, 2},
+                      ScaleCase{"Dpi384On1280x1024", 1280, 1024, 4, true, 3},
+                      ScaleCase{"Dpi384On1920x1080", 1920, 1080, 4, true, 4},
+                      ScaleCase{"Dpi192On640x480", 640, 480, 2, true, 1},
+                      ScaleCase{"Dpi192On1024x768", 1024, 768, 2, true, 2},
+                      ScaleCase{"AskedFor4On1024x768", 1024, 768, 4, false, 4}),
+    [](const ::testing::TestParamInfo<ScaleCase> &info) {
       return std::string(info.param.name);
     });
 

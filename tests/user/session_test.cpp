@@ -1,12 +1,15 @@
 // session_test.cpp - the end of the session: SIGTERM, SIGHUP and SIGINT
 // (Ctrl+C) make the loop send WM_QUERYENDSESSION and WM_ENDSESSION, then
 // the process exits with 0, and a settings lock cannot hold that up.
+#include "../display/display.h"
 #include "testwnd.h"
+#include "user.h"
 
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -99,9 +102,10 @@ void StartSessionChild(const char *name, sighandler_t disposition, pid_t *pid) {
 }
 
 // The child must end with status 0 after both session messages.
-void ExpectCleanEnd(pid_t pid) {
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+void ExpectCleanEnd(pid_t pid, bool reaped = false, int status = 0) {
+  if (!reaped) {
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  }
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   FILE *f = fopen(g_file.c_str(), "r");
@@ -202,6 +206,99 @@ TEST(Session, SettingsLockDoesNotHoldUpTheEnd) {
   remove(g_file.c_str());
   remove(g_ini.c_str());
   remove((g_ini + ".tmp").c_str());
+}
+
+// Takes every free file descriptor but `spare` of them.
+void FillDescriptors(int spare) {
+  std::vector<int> taken;
+  for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;)
+    taken.push_back(fd);
+  for (int i = 0; i < spare && !taken.empty(); ++i) {
+    close(taken.back());
+    taken.pop_back();
+  }
+}
+
+// A display whose wait, like SDL's, goes on through a signal until its
+// time is up (forever for -1), and sees nothing but the wake pipe.
+bool StubbornWait(win16::display::Event *, int timeoutMs, int wakeFd) {
+  struct timespec start, now;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    pollfd p{wakeFd, POLLIN, 0};
+    if (wakeFd >= 0 && poll(&p, 1, 5) > 0)
+      return false;
+    if (wakeFd < 0)
+      usleep(5000);
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long ms = (now.tv_sec - start.tv_sec) * 1000 +
+              (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (timeoutMs == 0 || (timeoutMs > 0 && ms >= timeoutMs))
+      return false;
+  }
+}
+
+// With one descriptor to spare the fonts open but the wake pipe cannot
+// be made: an end signal must still end the session, and soon.
+TEST(Session, EndComesWithoutTheWakePipe) {
+#ifdef VESTROLA_UBSAN_BUILD
+  GTEST_SKIP() << "UBSan's pointer checks need file descriptors of their own";
+#endif
+  g_file = ::testing::TempDir() + "user_session_nopipe_" +
+           std::to_string(getpid()) + ".txt";
+  remove(g_file.c_str());
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(fds[0]);
+    signal(SIGHUP, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
+    FillDescriptors(1);
+    std::string error;
+    if (!win16::user::StartDisplay(&error)) {
+      fprintf(stderr, "%s\n", error.c_str());
+      _exit(6);
+    }
+    static win16::display::Backend stubborn;
+    stubborn           = *win16::user::ReplaceBackendForTest(nullptr);
+    stubborn.nextEvent = StubbornWait;
+    win16::user::ReplaceBackendForTest(&stubborn);
+    RunChild(fds[1]);
+  }
+  close(fds[1]);
+  char c;
+  ASSERT_EQ(read(fds[0], &c, 1), 1);
+  close(fds[0]);
+  usleep(100 * 1000); // into its wait
+  kill(pid, SIGTERM);
+  int status = 0;
+  pid_t got  = 0;
+  for (int i = 0; i < 200 && got == 0; ++i) {
+    usleep(10 * 1000);
+    got = waitpid(pid, &status, WNOHANG);
+  }
+  if (got == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "still running 2 s after SIGTERM";
+  }
+  ExpectCleanEnd(pid, true, status);
+}
+
+// No descriptor at all: the display does not start, and says why in one
+// line, rather than showing boxes without text.
+TEST(Session, FontsThatCannotOpenStopTheStart) {
+#ifdef VESTROLA_UBSAN_BUILD
+  GTEST_SKIP() << "UBSan's pointer checks need file descriptors of their own";
+#endif
+  FillDescriptors(0);
+  std::string error;
+  EXPECT_FALSE(win16::user::StartDisplay(&error));
+  EXPECT_FALSE(win16::user::DisplayStarted());
+  EXPECT_EQ(error, "cannot open the System font (fonts-wine) nor Liberation "
+                   "Sans (fonts-liberation): too many open files");
 }
 
 } // namespace
