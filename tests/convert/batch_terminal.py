@@ -16,6 +16,7 @@ import time
 import tty
 
 from bmpfiles import bmp, leftovers, one_file, read, write
+from checks import report
 
 PROGRAM = 'vestrola-convert'
 failures = []
@@ -233,10 +234,7 @@ def main():
             test(tool, tmp)
             print('%-12s %s' % (test.__name__, 'ok' if len(failures) == before
                                 else 'FAILED'))
-    for f in failures:
-        print('FAIL', f)
-    print('%d failure(s)' % len(failures))
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == '__main__':

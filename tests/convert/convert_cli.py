@@ -12,6 +12,7 @@ import sys
 import tempfile
 
 from bmpfiles import bmp
+from checks import report
 
 
 def main():
@@ -198,10 +199,7 @@ def main():
         if not os.path.exists(out):
             failures.append('huge.bmp: output missing')
 
-    for f in failures:
-        print('FAIL', f)
-    print('%d failure(s)' % len(failures))
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == '__main__':

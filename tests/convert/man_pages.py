@@ -10,6 +10,7 @@ import re
 import shutil
 import subprocess
 import sys
+from checks import report
 
 failures = []
 
@@ -104,10 +105,7 @@ def main():
                      'dropped', 'vestrola-convert(1)'):
             check(word in text, 'vestrola: %r is not mentioned' % word)
 
-    for f in failures:
-        print('FAIL', f)
-    print('%d failure(s)' % len(failures))
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == '__main__':

@@ -9,6 +9,7 @@ import shutil
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
+from checks import report
 
 failures = []
 
@@ -58,10 +59,7 @@ def main():
             os.path.join(source, 'docs', 'screenshot.png')),
           'screenshot %r' % image)
 
-    for f in failures:
-        print('FAIL', f)
-    print('%d failure(s)' % len(failures))
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == '__main__':

@@ -13,6 +13,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+from checks import report
 
 failures = []
 
@@ -90,10 +91,7 @@ def main():
         check(top.startswith('vestrola (%s) ' % version),
               'changelog: latest entry %r' % top)
 
-    for f in failures:
-        print('FAIL', f)
-    print('%d failure(s)' % len(failures))
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == '__main__':

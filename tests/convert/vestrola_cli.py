@@ -7,6 +7,7 @@ display can be reached at all; an unknown option is refused with status
 import os
 import subprocess
 import sys
+from checks import report
 
 failures = []
 
@@ -46,10 +47,7 @@ def main():
             failures.append('%s: stdout %r' % (args_shown, r.stdout))
         if not r.stderr.startswith(stderr) or (stderr == '' and r.stderr):
             failures.append('%s: stderr %r' % (args_shown, r.stderr))
-    for f in failures:
-        print('FAIL', f)
-    print('%d failure(s)' % len(failures))
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == '__main__':
