@@ -176,12 +176,17 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   case WM_NCLBUTTONDOWN:
     return NcButtonDown(hwnd, wParam, lParam);
   case WM_NCLBUTTONDBLCLK:
+    // Only the system-menu box and the caption give a double click a
+    // meaning of its own; elsewhere on the frame (the caption buttons, the
+    // scroll bars) a quick second press is the press it is.
     if (wParam == HTSYSMENU)
       Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     else if (wParam == HTCAPTION && w->iconic)
       Send(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
     else if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
       Send(hwnd, WM_SYSCOMMAND, w->zoomed ? SC_RESTORE : SC_MAXIMIZE, 0);
+    else
+      return NcButtonDown(hwnd, wParam, lParam);
     return 0;
   case WM_ERASEBKGND: {
     bool temporary;

@@ -404,6 +404,59 @@ TEST_F(Input, ScrollBarClicksAndThumbDrag) {
   EXPECT_EQ(TestGetScreenPixel(barX, 1 + 2), 0xC0C0C0u);
 }
 
+// Quick presses on a scroll bar count one each: a second press within the
+// double-click time is a press, not a double click that nobody takes.
+TEST_F(Input, QuickSecondPressesOnAScrollBarEachScroll) {
+  const int barX = 1 + 81 + 8;
+  struct {
+    const char *what;
+    int y;
+    UINT code;
+  } cases[] = {
+      {"down arrow", 1 + 190, SB_LINEDOWN},
+      {"up arrow", 1 + 5, SB_LINEUP},
+      {"page area below the thumb", 150, SB_PAGEDOWN},
+  };
+  for (const auto &c : cases) {
+    Override() = LogScroll;
+    HWND h     = CreateWindow("TestWnd", "",
+                              WS_POPUP | WS_VISIBLE | WS_BORDER | WS_VSCROLL, 0, 0,
+                              100, 200, 0, 0, 1, 0);
+    SetScrollRange(h, SB_VERT, 0, 100, TRUE);
+    SetScrollPos(h, SB_VERT, 50, TRUE);
+    TestPumpMessages();
+    g_scrolls.clear();
+    for (int i = 0; i < 3; ++i)
+      TestClick(barX, c.y);
+    TestPumpMessages();
+    int n = 0;
+    for (const auto &s : g_scrolls)
+      n += s.first == c.code;
+    EXPECT_EQ(n, 3) << c.what;
+    Override() = nullptr;
+    DestroyWindow(h);
+  }
+}
+
+// A caption button's second quick press is a press of its own: released
+// over the button, it acts even though the first one was let go elsewhere.
+TEST_F(Input, QuickSecondPressOnACaptionButtonActs) {
+  HWND h = Top(100, 100, 200, 120,
+               WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
+                   WS_MAXIMIZEBOX | WS_VISIBLE);
+  TestPumpMessages();
+  Log().clear();
+  TestMouseDown(0, 270, 109);
+  TestMouseUp(0, 200, 109); // let go on the title: nothing
+  TestMouseDown(0, 270, 109);
+  TestMouseUp(0, 270, 109);
+  TestPumpMessages();
+  const Logged *sc = Find(h, WM_SYSCOMMAND);
+  ASSERT_NE(sc, nullptr);
+  EXPECT_EQ(sc->wParam, SC_MINIMIZE);
+  EXPECT_TRUE(IsIconic(h));
+}
+
 // Tracking ends when the window goes: no SB_ENDSCROLL to a dead window.
 LRESULT CloseOnLineDown(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_VSCROLL && wParam == SB_LINEDOWN)
