@@ -100,9 +100,9 @@ LRESULT NcButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam) {
       MoveLoop(hwnd, sx, sy, false);
     return 0;
   case HTSYSMENU: {
-    // A double click on the box closes; a single one opens the menu.
-    WaitButtonUp(hwnd);
-    if (!W(hwnd))
+    // A double click on the box closes; a single one, let go over the
+    // box, opens the menu.
+    if (!TrackCaptionPart(hwnd, HTSYSMENU) || !W(hwnd))
       return 0;
     if (PeekInputDown(0, sx, sy)) {
       Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -404,6 +404,85 @@ TEST_F(Input, ScrollBarClicksAndThumbDrag) {
   EXPECT_EQ(TestGetScreenPixel(barX, 1 + 2), 0xC0C0C0u);
 }
 
+// A held press on a frame part shows it pressed only while the pointer
+// is over it; let go elsewhere, the part does nothing.
+struct HeldPress {
+  int overX, overY, offX, offY; // screen points on the part and off it
+  int probeX, probeY;           // a pixel whose colour shows the state
+  std::vector<DWORD> seen;      // the probe at each step
+  int step = 0;
+};
+
+void HeldPressStep(void *p) {
+  auto *h = static_cast<HeldPress *>(p);
+  if (h->step >= 3)
+    return;
+  h->seen.push_back(TestGetScreenPixel(h->probeX, h->probeY));
+  switch (h->step++) {
+  case 0:
+    TestMouseMove(h->offX, h->offY);
+    break;
+  case 1:
+    TestMouseMove(h->overX, h->overY);
+    break;
+  case 2:
+    TestMouseUp(0, h->offX, h->offY);
+    break;
+  }
+}
+
+TEST_F(Input, FramePartsLookPressedOnlyWhileThePointerIsOverThem) {
+  win16::user::ReplaceSystemMenuForTest(FakeTrack);
+  Override() = LogScroll;
+  // Window at (100, 100), 200 x 150: the caption's row is y 101..118, the
+  // system-menu box x 101..118, minimize 262..279, maximize 281..298; the
+  // scroll bar's down arrow ends at the client area's bottom.
+  HWND h = Top(100, 100, 200, 150,
+               WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
+                   WS_MAXIMIZEBOX | WS_VSCROLL | WS_VISIBLE);
+  SetScrollRange(h, SB_VERT, 0, 100, TRUE);
+  SetScrollPos(h, SB_VERT, 50, TRUE);
+  RECT rc;
+  GetClientRect(h, &rc);
+  POINT br{rc.right, rc.bottom};
+  ClientToScreen(h, &br);
+  const DWORD white = 0xFFFFFF, shadow = 0x808080, face = 0xC0C0C0;
+  struct {
+    const char *what;
+    int x, y;           // on the part
+    int probeX, probeY; // top row of the face, or inside the box
+    DWORD up, down;
+  } cases[] = {
+      {"minimize", 270, 109, 265, 101, white, shadow},
+      {"maximize", 290, 109, 285, 101, white, shadow},
+      {"system-menu box", 105, 109, 102, 102, face, 0x3F3F3F},
+      {"scroll-bar down arrow", br.x + 8, br.y - 8, br.x + 5, br.y - 16, white,
+       shadow},
+  };
+  TestPumpMessages();
+  for (const auto &c : cases) {
+    HeldPress hp{c.x, c.y, 200, 160, c.probeX, c.probeY, {}, 0};
+    EXPECT_EQ(TestGetScreenPixel(c.probeX, c.probeY), c.up) << c.what;
+    Log().clear();
+    g_scrolls.clear();
+    g_menuFor = 0;
+    TestSetIdleHook(HeldPressStep, &hp);
+    TestMouseDown(0, c.x, c.y);
+    TestPumpMessages();
+    TestSetIdleHook(nullptr, nullptr);
+    std::vector<DWORD> want = {c.down, c.up, c.down};
+    EXPECT_EQ(hp.seen, want) << c.what;
+    EXPECT_EQ(TestGetScreenPixel(c.probeX, c.probeY), c.up) << c.what;
+    // Let go off the part: no command, no menu.
+    EXPECT_EQ(Find(h, WM_SYSCOMMAND), nullptr) << c.what;
+    EXPECT_EQ(g_menuFor, 0) << c.what;
+    EXPECT_FALSE(IsIconic(h) || IsZoomed(h)) << c.what;
+    EXPECT_EQ(GetCapture(), 0) << c.what;
+  }
+  Override() = nullptr;
+  win16::user::ReplaceSystemMenuForTest(nullptr);
+}
+
 // Quick presses on a scroll bar count one each: a second press within the
 // double-click time is a press, not a double click that nobody takes.
 TEST_F(Input, QuickSecondPressesOnAScrollBarEachScroll) {
