@@ -89,13 +89,21 @@ struct OpenCase {
 TEST_F(ComboTest, KeyboardOpensSelectsAndCloses) {
   const OpenCase openers[] = {{"F4", VK_F4, false},
                               {"Alt+Down", VK_DOWN, true}};
-  const OpenCase closers[] = {{"Enter", VK_RETURN, false},
-                              {"Esc", VK_ESCAPE, false},
-                              {"F4", VK_F4, false}};
-  HWND cb                  = Make();
+  // Enter and F4 keep the moved selection; Esc puts it back.
+  struct CloseCase {
+    const char *name;
+    int vk;
+    bool alt;
+    int sel;     // afterwards
+    WORD ending; // CBN_SELENDOK or CBN_SELENDCANCEL
+  };
+  const CloseCase closers[] = {{"Enter", VK_RETURN, false, 1, CBN_SELENDOK},
+                               {"Esc", VK_ESCAPE, false, 0, CBN_SELENDCANCEL},
+                               {"F4", VK_F4, false, 1, CBN_SELENDOK}};
+  HWND cb                   = Make();
   SetFocus(cb);
   for (const OpenCase &o : openers)
-    for (const OpenCase &c : closers) {
+    for (const CloseCase &c : closers) {
       SendMessage(cb, CB_SETCURSEL, 0, 0);
       Clear();
       TestKeyPressWith(o.vk, FALSE, FALSE, o.alt);
@@ -110,7 +118,11 @@ TEST_F(ComboTest, KeyboardOpensSelectsAndCloses) {
       TestPumpMessages();
       EXPECT_FALSE(Dropped(cb)) << o.name << " " << c.name;
       EXPECT_EQ(Count(kId, CBN_CLOSEUP), 1) << o.name << " " << c.name;
-      EXPECT_EQ(Sel(cb), 1);
+      EXPECT_EQ(Count(kId, c.ending), 1) << o.name << " " << c.name;
+      EXPECT_EQ(Sel(cb), c.sel) << o.name << " " << c.name;
+      // The way back is told like any change of selection.
+      EXPECT_EQ(Count(kId, CBN_SELCHANGE), c.sel == 1 ? 1 : 2)
+          << o.name << " " << c.name;
       EXPECT_EQ(GetFocus(), cb);
     }
 }
