@@ -166,6 +166,12 @@ LRESULT HandleCombo(Combo &c, HWND hwnd, UINT msg, WPARAM wParam,
       return 0;
     }
     break;
+  case WM_MOUSEWHEEL:
+    // The wheel comes to the box, which has the focus; its open list
+    // scrolls. A closed box passes it on to its parent.
+    if (c.dropped && c.list)
+      return SendMessage(c.list, WM_MOUSEWHEEL, wParam, lParam);
+    break;
   case WM_KEYDOWN:
     return HandleKeyDown(c, hwnd, wParam, lParam);
   case WM_CHAR:

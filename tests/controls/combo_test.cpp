@@ -187,6 +187,37 @@ TEST_F(ComboTest, ActivatingTheOpenListKeepsItOpen) {
   EXPECT_EQ(Sel(cb), 1);
 }
 
+// The wheel scrolls the open list, three rows a notch, and chooses
+// nothing; a closed box leaves its selection alone.
+TEST_F(ComboTest, WheelScrollsTheOpenList) {
+  HWND cb = Make();
+  for (int i = 0; i < 16; ++i)
+    SendMessage(cb, CB_ADDSTRING, 0, (LPARAM) "more");
+  SetFocus(cb);
+  POINT pt = CentreOf(cb);
+  TestMouseWheel(pt.x, pt.y, -WHEEL_DELTA);
+  TestPumpMessages();
+  EXPECT_EQ(Sel(cb), 0);
+  TestKeyPress(VK_F4);
+  TestPumpMessages();
+  HWND list = OpenList(cb);
+  ASSERT_NE(list, 0);
+  ASSERT_TRUE(Dropped(cb));
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 0);
+  TestMouseWheel(pt.x, pt.y, -WHEEL_DELTA);
+  TestPumpMessages();
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 3);
+  TestMouseWheel(pt.x, pt.y, -2 * WHEEL_DELTA);
+  TestPumpMessages();
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 9);
+  TestMouseWheel(pt.x, pt.y, WHEEL_DELTA);
+  TestPumpMessages();
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 6);
+  EXPECT_TRUE(Dropped(cb));
+  EXPECT_EQ(Sel(cb), 0);
+  EXPECT_EQ(Count(kId, CBN_SELCHANGE), 0);
+}
+
 TEST_F(ComboTest, DestroyingTheBoxTakesItsListAlong) {
   HWND cb = Make();
   SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);

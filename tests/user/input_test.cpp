@@ -483,6 +483,66 @@ TEST_F(Input, FramePartsLookPressedOnlyWhileThePointerIsOverThem) {
   win16::user::ReplaceSystemMenuForTest(nullptr);
 }
 
+std::vector<std::pair<UINT, WPARAM>> g_bars; // WM_VSCROLL and WM_HSCROLL
+LRESULT LogBars(HWND, UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_VSCROLL || msg == WM_HSCROLL)
+    g_bars.push_back({msg, wParam});
+  return -12345;
+}
+
+// A window with a scroll bar that can move scrolls by the wheel, three
+// lines a notch; one without passes the wheel to its parent.
+TEST_F(Input, WheelScrollsAWindowWithAScrollBar) {
+  using Calls        = std::vector<std::pair<UINT, WPARAM>>;
+  const Calls down3  = {{WM_VSCROLL, SB_LINEDOWN},
+                        {WM_VSCROLL, SB_LINEDOWN},
+                        {WM_VSCROLL, SB_LINEDOWN},
+                        {WM_VSCROLL, SB_ENDSCROLL}};
+  const Calls up3    = {{WM_VSCROLL, SB_LINEUP},
+                        {WM_VSCROLL, SB_LINEUP},
+                        {WM_VSCROLL, SB_LINEUP},
+                        {WM_VSCROLL, SB_ENDSCROLL}};
+  const Calls right3 = {{WM_HSCROLL, SB_LINEDOWN},
+                        {WM_HSCROLL, SB_LINEDOWN},
+                        {WM_HSCROLL, SB_LINEDOWN},
+                        {WM_HSCROLL, SB_ENDSCROLL}};
+  struct {
+    const char *what;
+    DWORD bars;
+    int rangeMax; // 0: a bar that cannot move
+    int delta;
+    Calls calls;
+    bool passedUp;
+  } cases[] = {
+      {"vertical, towards the user", WS_VSCROLL, 100, -WHEEL_DELTA, down3,
+       false},
+      {"vertical, away", WS_VSCROLL, 100, WHEEL_DELTA, up3, false},
+      {"only a horizontal bar", WS_HSCROLL, 100, -WHEEL_DELTA, right3, false},
+      {"a bar that cannot move", WS_VSCROLL, 0, -WHEEL_DELTA, {}, true},
+      {"no bar", 0, 100, -WHEEL_DELTA, {}, true},
+  };
+  for (const auto &c : cases) {
+    HWND top   = Top();
+    Override() = LogBars;
+    HWND child =
+        CreateWindow("TestWnd", "", WS_CHILD | WS_VISIBLE | WS_BORDER | c.bars,
+                     0, 0, 100, 100, top, HMENU(1), 1, 0);
+    if (c.bars)
+      SetScrollRange(child, c.bars == WS_VSCROLL ? SB_VERT : SB_HORZ, 0,
+                     c.rangeMax, FALSE);
+    SetFocus(child);
+    TestPumpMessages();
+    g_bars.clear();
+    Log().clear();
+    TestMouseWheel(60, 60, c.delta);
+    TestPumpMessages();
+    EXPECT_EQ(g_bars, c.calls) << c.what;
+    EXPECT_EQ(Received(top, WM_MOUSEWHEEL), c.passedUp) << c.what;
+    Override() = nullptr;
+    DestroyWindow(top);
+  }
+}
+
 // Quick presses on a scroll bar count one each: a second press within the
 // double-click time is a press, not a double click that nobody takes.
 TEST_F(Input, QuickSecondPressesOnAScrollBarEachScroll) {
