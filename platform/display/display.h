@@ -145,8 +145,16 @@ void SetScale(int n);
 // GDK_SCALE; 0 when neither holds a number from 1 to 4.
 int ScaleFromEnvironment(bool desktop);
 
-// The one line for a display that is not set or cannot be reached.
+// The one line for a display that is not set.
 extern const char kNoDisplay[];
+
+// Why the X server that `display` (a DISPLAY value) names takes no
+// connection, as its socket tells ("No such file or directory": none
+// runs; "Connection refused"); "" when the socket takes one.
+std::string XSocketProblem(const char *display);
+// How long a server that takes the connection may take to answer it: a
+// slow one, on a loaded machine, is still there.
+constexpr int kXAnswerMs = 10000;
 
 // Every backend, in one list; the last entry is null.
 extern const Backend *const kBackends[];

@@ -76,8 +76,11 @@ bool g_wayland = false;   // SDL runs on Wayland
 // Opens the X display, giving up after `ms`: a server that accepts the
 // connection and never answers would otherwise hold XOpenDisplay (and
 // SDL_Init after it) forever. A connection that comes too late is left
-// to the thread that waits for it; the process is ending by then.
-Display *OpenXDisplay(int ms) {
+// to the thread that waits for it; the process is ending by then. A
+// server that is missing or refuses fails XOpenDisplay at once; *late
+// tells the wait that ran out from that.
+Display *OpenXDisplay(int ms, bool *late) {
+  *late = false;
   struct Probe {
     std::mutex m;
     std::condition_variable cv;
@@ -105,9 +108,21 @@ Display *OpenXDisplay(int ms) {
   if (!p->cv.wait_for(lock, std::chrono::milliseconds(ms),
                       [&] { return p->done; })) {
     p->wanted = false;
+    *late     = true;
     return nullptr;
   }
   return p->d;
+}
+
+// The line for an X display that cannot be reached, with its reason.
+std::string XFailure(const char *dpy, bool late) {
+  std::string why;
+  if (late)
+    why = "the server did not answer within " +
+          std::to_string(kXAnswerMs / 1000) + " seconds";
+  else if ((why = XSocketProblem(dpy)).empty())
+    why = "the server refused the connection";
+  return std::string("cannot connect to X display ") + dpy + ": " + why;
 }
 
 int IgnoreXError(Display *, XErrorEvent *) {
@@ -222,10 +237,11 @@ bool Start(int, int, std::string *error) {
   const char *dpy = getenv("DISPLAY");
   const char *wl  = getenv("WAYLAND_DISPLAY");
   if (dpy && *dpy) {
-    g_x = OpenXDisplay(1500);
+    bool late = false;
+    g_x       = OpenXDisplay(kXAnswerMs, &late);
     if (!g_x && !(wl && *wl)) {
       if (error)
-        *error = kNoDisplay;
+        *error = XFailure(dpy, late);
       return false;
     }
   }

@@ -101,9 +101,12 @@ bool StartDisplay(std::string *error) {
   }
   std::string why;
   if (!b->start(cx, cy, &why)) {
-    // A display that cannot be reached is no display at all.
+    // A display that is not set, or an X server that cannot be reached,
+    // says so in its own words.
+    bool whole = why == display::kNoDisplay ||
+                 why.rfind("cannot connect to X display", 0) == 0;
     if (error)
-      *error = why == display::kNoDisplay ? why : name + " display: " + why;
+      *error = whole ? why : name + " display: " + why;
     return false;
   }
   s.backend    = b;
