@@ -26,13 +26,14 @@ enum class EventType {
   Wheel,
   KeyDown,
   KeyUp,
-  Char,      // one character, a Unicode code point below 0x10000
-  Close,     // the window manager's close button
-  Activate,  // the window manager gave the window the keyboard focus
-  Minimized, // the window manager minimized the window
-  Restored,  // ... and restored it
-  Expose,    // the window's pixels must be shown again
-  DropFiles, // files were dropped at x, y
+  Char,       // one character, a Unicode code point below 0x10000
+  Close,      // the window manager's close button
+  Activate,   // the window manager gave the window the keyboard focus
+  Deactivate, // another program's window took the keyboard focus
+  Minimized,  // the window manager minimized the window
+  Restored,   // ... and restored it
+  Expose,     // the window's pixels must be shown again
+  DropFiles,  // files were dropped at x, y
 };
 
 // USER's name for one of its top-level windows, given to createWindow and

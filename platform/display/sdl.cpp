@@ -195,6 +195,35 @@ int DesktopScale() {
   return info.info.x11.window;
 }
 
+// Whether the X keyboard focus is on one of our windows (or inside one).
+bool FocusIsOurs() {
+  ::Window focus = 0;
+  int revert     = 0;
+  XGetInputFocus(g_x, &focus, &revert);
+  if (focus == None || focus == PointerRoot)
+    return false;
+  std::set<::Window> ours;
+  for (const auto &place : g_places)
+    if (::Window x = XidOf(place.first))
+      ours.insert(x);
+  // A window manager may give the focus to a frame around ours or to a
+  // child of it: walk up to the root.
+  for (::Window w = focus; w;) {
+    if (ours.count(w))
+      return true;
+    ::Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(g_x, w, &root, &parent, &kids, &n))
+      break;
+    if (kids)
+      XFree(kids);
+    if (parent == root)
+      break;
+    w = parent;
+  }
+  return false;
+}
+
 // What the window manager reads before a window is mapped: the name and
 // class the desktop entry matches (StartupWMClass), and the owner an owned
 // window stays above and is minimized with.
@@ -564,6 +593,14 @@ void TranslateWindowEvent(const SDL_Event &e) {
       break;
     ev.type = EventType::Activate;
     Queue(ev);
+    break;
+  case SDL_WINDOWEVENT_FOCUS_LOST:
+    // The focus moved on to another program, not to another of our
+    // windows (an open list, a dialog): X says where it is now.
+    if (g_x && !FocusIsOurs()) {
+      ev.type = EventType::Deactivate;
+      Queue(ev);
+    }
     break;
   case SDL_WINDOWEVENT_MINIMIZED:
     ev.type = EventType::Minimized;

@@ -483,6 +483,13 @@ void PaintPopup(HWND hwnd, HDC hdc, const Tracker &t, const Menu &m) {
 
 LRESULT PopupWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
+  case WM_CANCELMODE: {
+    // Another program was activated: the menu ends without a choice.
+    auto it = Trackers().find(hwnd);
+    if (it != Trackers().end())
+      it->second->done = true;
+    return 0;
+  }
   case WM_ERASEBKGND:
     return 1;
   case WM_MOUSEACTIVATE:
@@ -592,6 +599,9 @@ bool MenuBarLoop(HWND top) {
       PostQuitMessage((int)msg.wParam);
       return false;
     }
+    // WM_CANCELMODE took the capture away: another program was activated.
+    if (GetCapture() != top)
+      return false;
     switch (msg.message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:

@@ -238,6 +238,13 @@ void TestCloseRequest(HWND hwnd) {
   PushInput(ev);
 }
 
+void TestOtherAppActivated(void) {
+  display::Event ev;
+  ev.type = display::EventType::Deactivate;
+  ev.time = GetTickCount();
+  PushInput(ev);
+}
+
 void TestMouseMove(int x, int y) {
   Inject(display::EventType::MouseMove, x, y);
 }

@@ -218,6 +218,26 @@ TEST_F(ComboTest, WheelScrollsTheOpenList) {
   EXPECT_EQ(Count(kId, CBN_SELCHANGE), 0);
 }
 
+// Another program activated (a click on its window, the window
+// manager's focus change): the open list closes without a choice.
+TEST_F(ComboTest, AnotherProgramActivatedClosesTheList) {
+  HWND cb = Make();
+  SetFocus(cb);
+  TestKeyPress(VK_F4);
+  TestKeyPress(VK_DOWN);
+  TestPumpMessages();
+  ASSERT_TRUE(Dropped(cb));
+  ASSERT_EQ(Sel(cb), 1);
+  Clear();
+  TestOtherAppActivated();
+  TestPumpMessages();
+  EXPECT_FALSE(Dropped(cb));
+  EXPECT_EQ(Sel(cb), 0);
+  EXPECT_EQ(Count(kId, CBN_SELENDCANCEL), 1);
+  EXPECT_EQ(Count(kId, CBN_SELENDOK), 0);
+  EXPECT_EQ(GetCapture(), 0);
+}
+
 TEST_F(ComboTest, DestroyingTheBoxTakesItsListAlong) {
   HWND cb = Make();
   SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -264,6 +265,68 @@ TEST_F(SdlSmoke, WindowPlacedWhileHiddenShowsAtItsPlace) {
   Pump(500);
   Expect("re-shown client", 500 + 80, 120 + 80, 0xFF0000);
   DestroyWindow(h2);
+  Pump(200);
+}
+
+// Another X client that maps a window of its own and takes the keyboard
+// focus, as a program does when the user clicks it; it holds the focus
+// for two seconds.
+const char kFocusThief[] = R"(
+import ctypes, time
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XCreateSimpleWindow.restype = ctypes.c_ulong
+x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + \
+    [ctypes.c_int] * 2 + [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+x.XMapRaised.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                             ctypes.c_ulong]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+d = x.XOpenDisplay(None)
+w = x.XCreateSimpleWindow(d, x.XDefaultRootWindow(d), 800, 500, 100, 100, 0,
+                          0, 0xFFFFFF)
+x.XMapRaised(d, w)
+x.XSync(d, 0)
+time.sleep(0.3)
+x.XSetInputFocus(d, w, 2, 0)
+x.XSync(d, 0)
+time.sleep(2)
+)";
+
+// On a bare X server too, an open drop-down list closes when another
+// program takes the keyboard focus.
+TEST_F(SdlSmoke, AnotherProgramTakingTheFocusClosesTheOpenList) {
+  SetActiveWindow(g_main);
+  Pump(300);
+  HWND cb = CreateWindow(
+      "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 5,
+      5, 150, 100, g_main, HMENU(7), SmokeInstance(), nullptr);
+  ASSERT_NE(cb, 0);
+  for (const char *s : {"red", "green", "blue"})
+    SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)s);
+  SendMessage(cb, CB_SETCURSEL, 0, 0);
+  SetFocus(cb);
+  SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);
+  Pump(500);
+  ASSERT_TRUE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+  char path[] = "/tmp/focus_thief_XXXXXX";
+  int fd      = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, kFocusThief, sizeof kFocusThief - 1),
+            ssize_t(sizeof kFocusThief - 1));
+  close(fd);
+  std::string cmd = std::string("/usr/bin/python3 ") + path + " &";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  Pump(1500);
+  EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0))
+      << "the list stayed open";
+  EXPECT_EQ(GetCapture(), 0);
+  Pump(1000); // the other program ends
+  unlink(path);
+  DestroyWindow(cb);
   Pump(200);
 }
 

@@ -340,6 +340,48 @@ TEST_F(DialogTest, EscInTheSystemMenuLeavesTheBoxSelected) {
   }
 }
 
+// Another program activated ends the system menu, open or in menu-bar
+// mode after an Esc, with no command.
+TEST_F(DialogTest, AnotherProgramActivatedEndsTheSystemMenu) {
+  HWND hwnd = CreateMain();
+  ASSERT_NE(hwnd, 0);
+  POINT box;
+  ASSERT_TRUE(FindSystemBox(hwnd, &box));
+  int bgX = box.x, bgY = box.y - 1;
+  Pump(hwnd);
+  const DWORD normal = TestGetScreenPixel(bgX, bgY);
+  struct {
+    const char *name;
+    int escapes; // 0: the popup is open; 1: menu-bar mode
+  } const cases[] = {{"popup open", 0}, {"menu-bar mode", 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    g_mainLog.clear();
+    bool ended  = false;
+    DWORD after = ~normal;
+    RunSteps(hwnd, {
+                       [&] {
+                         TestKeyPressWith(VK_SPACE, FALSE, FALSE, TRUE);
+                         for (int i = 0; i < c.escapes; ++i)
+                           TestKeyPress(VK_ESCAPE);
+                       },
+                       [] { TestOtherAppActivated(); },
+                       [&] {
+                         after = TestGetScreenPixel(bgX, bgY);
+                         TestKeyPress(VK_DOWN); // opens nothing now
+                       },
+                       [&] { ended = OpenPopup(hwnd) == 0; },
+                   });
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(after, normal);
+    EXPECT_EQ(GetCapture(), 0);
+    int chosen = 0;
+    for (const LoggedMessage &m : g_mainLog)
+      chosen += m.msg == WM_SYSCOMMAND && m.wParam != SC_KEYMENU;
+    EXPECT_EQ(chosen, 0);
+  }
+}
+
 // A window that can be neither minimized nor maximized (a dialog box)
 // has Move and Close, a separator between; one with a box has Restore.
 TEST_F(DialogTest, DialogSystemMenuHoldsMoveAndClose) {
