@@ -165,7 +165,7 @@ TEST_F(SdlSmoke, MinimizedWindowStandsAsItsIconBottomLeft) {
   RECT ic;
   GetWindowRect(g_main, &ic);
   EXPECT_EQ(ic.left, 22) << "icon rectangle";
-  EXPECT_EQ(ic.top, 768 - 54) << "icon rectangle";
+  EXPECT_EQ(ic.top, 768 - 62) << "icon rectangle"; // two title lines below
   EXPECT_EQ(ic.right - ic.left, 32) << "icon rectangle";
   Expect("icon outline", ic.left, ic.top + 10, 0x000000);
   Expect("icon inside", ic.left + 16, ic.top + 16, 0xFFFFFF);
