@@ -116,6 +116,12 @@ struct Backend {
   // order; null where a window manager stacks them.
   void (*setStacking)(void *const *topFirst, int count) = nullptr;
 
+  // Shows where a window that is being moved would go: a grey outline
+  // inverted over the screen (null: none again). False where the display
+  // cannot draw one, or a window manager moves the windows: the window
+  // then moves live.
+  bool (*showMoveOutline)(const IRect *frame) = nullptr;
+
   // --- framebuffer
   // Shows the rectangle `dirty` of a window's pixels. The surface stays
   // the window's until it is presented with another one or destroyed, and

@@ -359,7 +359,25 @@ void MoveLoop(HWND hwnd, int sx, int sy, bool keyboard) {
   IRect start = w->rect;
   int curX = start.left, curY = start.top;
   bool moved = false;
+  // Where the display can, a grey outline follows the mouse and the
+  // window moves once, at the end, as in 3.1; elsewhere (a window manager
+  // moves the windows) the window itself follows.
+  auto outline = S().backend ? S().backend->showMoveOutline : nullptr;
+  auto frameAt = [&] {
+    return IRect{curX, curY, curX + start.right - start.left,
+                 curY + start.bottom - start.top};
+  };
+  IRect first = frameAt();
+  bool ghost  = outline && outline(&first);
+  if (ghost)
+    PresentAll();
   auto place = [&] {
+    if (ghost) {
+      IRect f = frameAt();
+      outline(&f);
+      PresentAll();
+      return;
+    }
     SetWindowPos(hwnd, 0, curX, curY, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   };
@@ -418,7 +436,16 @@ void MoveLoop(HWND hwnd, int sx, int sy, bool keyboard) {
   // The system menu's Move shows the four-way arrow until it ends; a
   // drag by the caption keeps the pointer as it is.
   HCURSOR hcurSave = keyboard ? SetCursor(LoadCursor(0, IDC_SIZE)) : 0;
-  RunCaptureLoop(hwnd, on);
+  CaptureEnd end   = RunCaptureLoop(hwnd, on);
+  if (ghost) {
+    outline(nullptr);
+    // The one move, to where the outline was let go (Esc put it back).
+    if (end != CaptureEnd::WindowGone && W(hwnd) &&
+        (curX != start.left || curY != start.top))
+      SetWindowPos(hwnd, 0, curX, curY, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PresentAll();
+  }
   if (keyboard)
     SetCursor(hcurSave);
 }

@@ -5,6 +5,8 @@
 #include "user.h"
 #include "testwnd.h"
 
+#include <functional>
+
 using namespace testwnd;
 
 namespace {
@@ -278,6 +280,7 @@ TEST_F(Input, CaptionButtonsActOnAReleaseOverThem) {
 TEST_F(Input, EscapeEndsAKeyboardMoveWhereItBegan) {
   HWND h = Top(100, 100, 200, 120);
   TestPumpMessages();
+  Log().clear();
   PostMessage(h, WM_SYSCOMMAND, SC_MOVE, 0);
   TestKeyPress(VK_RIGHT);
   TestKeyPress(VK_DOWN);
@@ -287,8 +290,104 @@ TEST_F(Input, EscapeEndsAKeyboardMoveWhereItBegan) {
   GetWindowRect(h, &r);
   EXPECT_EQ(r.left, 100);
   EXPECT_EQ(r.top, 100);
-  EXPECT_TRUE(Received(h, WM_MOVE)); // it did move on the way
+  EXPECT_FALSE(Received(h, WM_MOVE)); // only its outline moved
   EXPECT_EQ(GetCapture(), 0);
+}
+
+// A move drags a grey outline (every other pixel inverted) and leaves
+// the window where it is; the window moves once, where the outline was
+// let go, or not at all after Esc.
+struct OutlineMove {
+  std::function<void()> move, finish;
+  bool seen = false, windowStayed = false, outlined = false;
+  DWORD under = 0; // the outline's top-left pixel before the move
+};
+
+void OutlineStep(void *p) {
+  auto *o = static_cast<OutlineMove *>(p);
+  if (o->seen)
+    return;
+  o->seen = true;
+  RECT r;
+  GetWindowRect(GetActiveWindow(), &r);
+  o->windowStayed = r.left == 100 && r.top == 100;
+  // The outline's corner, at (150, 132): x + y even, so inverted.
+  o->outlined = TestGetScreenPixel(150, 132) == (o->under ^ 0xFFFFFFu) &&
+                TestGetScreenPixel(151, 132) == o->under;
+  o->finish();
+}
+
+TEST_F(Input, MovingDragsAnOutlineAndMovesTheWindowOnce) {
+  struct {
+    const char *what;
+    bool mouse;
+    bool escape;
+  } cases[] = {
+      {"mouse, let go", true, false},
+      {"mouse, Esc", true, true},
+      {"keyboard, Enter", false, false},
+      {"keyboard, Esc", false, true},
+  };
+  for (const auto &c : cases) {
+    HWND h = Top(100, 100, 200, 120);
+    TestPumpMessages();
+    OutlineMove o;
+    o.under = TestGetScreenPixel(150, 132);
+    Log().clear();
+    if (c.mouse) {
+      TestMouseDown(0, 200, 108);
+      TestMouseMove(250, 140);
+    } else {
+      PostMessage(h, WM_SYSCOMMAND, SC_MOVE, 0);
+      for (int i = 0; i < 50 / 8 + 1; ++i)
+        TestKeyPress(VK_RIGHT);
+      for (int i = 0; i < 4; ++i)
+        TestKeyPress(VK_DOWN);
+    }
+    bool escape = c.escape, mouse = c.mouse;
+    o.finish = [=] {
+      if (escape)
+        TestKeyPress(VK_ESCAPE);
+      else if (mouse)
+        TestMouseUp(0, 250, 140);
+      else
+        TestKeyPress(VK_RETURN);
+    };
+    TestSetIdleHook(OutlineStep, &o);
+    TestPumpMessages();
+    TestSetIdleHook(nullptr, nullptr);
+    if (mouse && escape) {
+      TestMouseUp(0, 250, 140);
+      TestPumpMessages();
+    }
+    EXPECT_TRUE(o.seen) << c.what;
+    EXPECT_TRUE(o.windowStayed) << c.what << ": moved live";
+    // The keyboard moves by 8: 7 steps right and 4 down.
+    int wantX = c.escape ? 100 : c.mouse ? 150 : 156;
+    int wantY = c.escape ? 100 : 132;
+    if (c.mouse) {
+      EXPECT_TRUE(o.outlined) << c.what << ": no outline";
+    }
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, wantX) << c.what;
+    EXPECT_EQ(r.top, wantY) << c.what;
+    int moves = 0;
+    for (const Logged &l : Log())
+      moves += l.hwnd == h && l.msg == WM_MOVE;
+    EXPECT_EQ(moves, c.escape ? 0 : 1) << c.what;
+    // No outline is left behind: the window's black frame where it went,
+    // what was there before where it stayed.
+    if (c.escape) {
+      EXPECT_EQ(TestGetScreenPixel(150, 132), o.under) << c.what;
+    } else {
+      EXPECT_EQ(TestGetScreenPixel(wantX, wantY), 0x000000u) << c.what;
+      EXPECT_EQ(TestGetScreenPixel(wantX + 1, wantY), 0x000000u) << c.what;
+    }
+    EXPECT_EQ(GetCapture(), 0) << c.what;
+    DestroyWindow(h);
+    TestPumpMessages();
+  }
 }
 
 TEST_F(Input, DraggingTheCaptionMovesTheWindow) {
