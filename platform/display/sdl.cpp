@@ -224,6 +224,57 @@ bool FocusIsOurs() {
   return false;
 }
 
+// The move outline on a bare X server: a grey frame inverted over the
+// root and everything on it, drawn again to take it away (XOR), at the
+// display's scale.
+GC g_outlineGC      = nullptr;
+bool g_outlineShown = false;
+IRect g_outline;
+
+void InvertOutline(const IRect &r) {
+  ::Window root = DefaultRootWindow(g_x);
+  if (!g_outlineGC) {
+    static const char kHalftone[] = {0x01, 0x02};
+    XGCValues v{};
+    v.function       = GXinvert;
+    v.subwindow_mode = IncludeInferiors;
+    v.fill_style     = FillStippled;
+    v.stipple        = XCreateBitmapFromData(g_x, root, kHalftone, 2, 2);
+    v.plane_mask     = AllPlanes;
+    g_outlineGC      = XCreateGC(g_x, root,
+                                 GCFunction | GCSubwindowMode | GCFillStyle |
+                                     GCStipple | GCPlaneMask,
+                                 &v);
+  }
+  int n = Scale(), w = 4 * n;
+  int x = r.left * n, y = r.top * n;
+  int cx = (r.right - r.left) * n, cy = (r.bottom - r.top) * n;
+  XRectangle sides[4] = {
+      {short(x), short(y), (unsigned short)cx, (unsigned short)w},
+      {short(x), short(y + cy - w), (unsigned short)cx, (unsigned short)w},
+      {short(x), short(y + w), (unsigned short)w,
+       (unsigned short)std::max(0, cy - 2 * w)},
+      {short(x + cx - w), short(y + w), (unsigned short)w,
+       (unsigned short)std::max(0, cy - 2 * w)}};
+  XFillRectangles(g_x, root, g_outlineGC, sides, 4);
+  XFlush(g_x);
+}
+
+bool ShowMoveOutline(const IRect *frame) {
+  // Under a window manager the manager has the say over where windows
+  // go: they move live.
+  if (!g_x || !g_noWM)
+    return false;
+  if (g_outlineShown)
+    InvertOutline(g_outline);
+  g_outlineShown = frame != nullptr;
+  if (frame) {
+    g_outline = *frame;
+    InvertOutline(g_outline);
+  }
+  return true;
+}
+
 // What the window manager reads before a window is mapped: the name and
 // class the desktop entry matches (StartupWMClass), and the owner an owned
 // window stays above and is minimized with.
@@ -307,8 +358,10 @@ void Stop() {
     SDL_Quit();
   g_started = false;
   if (g_x)
-    XCloseDisplay(g_x);
-  g_x = nullptr;
+    XCloseDisplay(g_x); // the outline's GC goes with it
+  g_x            = nullptr;
+  g_outlineGC    = nullptr;
+  g_outlineShown = false;
 }
 
 void ScreenSize(int *cx, int *cy) {
@@ -845,6 +898,7 @@ Backend MakeSdl() {
   b.setTitle         = SetTitle;
   b.setIcon          = SetIcon;
   b.present          = Present;
+  b.showMoveOutline  = ShowMoveOutline;
   b.nextEvent        = NextEvent;
   b.setCursor        = SetCursorShape;
   b.setClipboardText = SetClipboard;
