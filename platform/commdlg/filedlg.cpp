@@ -170,6 +170,16 @@ void ShowPath(HWND hDlg, const std::string &path) {
   SetWindowText(h, shown.c_str());
 }
 
+// Whether a combo box's notification is a choice: made in its open list
+// (Enter, a click on an entry), or a change of selection while it is
+// closed. Moves in the open list and a list closed without a choice are
+// none.
+bool Chosen(HWND combo, WORD code) {
+  return code == CBN_SELENDOK ||
+         (code == CBN_SELCHANGE &&
+          !SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+}
+
 void FillPlaces(HWND hDlg, FileDialog &fd) {
   HWND h = GetDlgItem(hDlg, FILEDLG_IDC_PLACES);
   if (!h)
@@ -537,25 +547,22 @@ BOOL FileDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return TRUE;
       case FILEDLG_IDC_TYPES:
-        if (code == CBN_SELCHANGE) {
+        if (Chosen((HWND)LOWORD(lParam), code)) {
           int i = (int)SendMessage((HWND)LOWORD(lParam), CB_GETCURSEL, 0, 0);
           if (i >= 0 && i < (int)fd.filters.size()) {
             fd.pattern      = fd.filters[i].pattern;
             fd.typedPattern = false;
             if (fd.pattern.empty())
               fd.pattern = "*";
-            if (HasWildcards(GetItemText(hDlg, FILEDLG_IDC_FILENAME)))
-              SetDlgItemText(hDlg, FILEDLG_IDC_FILENAME, fd.pattern.c_str());
+            // However the type was chosen, the name box shows its pattern.
+            SetDlgItemText(hDlg, FILEDLG_IDC_FILENAME, fd.pattern.c_str());
             Refresh(hDlg, fd);
           }
         }
         return TRUE;
       case FILEDLG_IDC_PLACES: {
         HWND places = (HWND)LOWORD(lParam);
-        // While the list is open each move would walk; wait for its end.
-        if (code == CBN_CLOSEUP ||
-            (code == CBN_SELCHANGE &&
-             !SendMessage(places, CB_GETDROPPEDSTATE, 0, 0))) {
+        if (Chosen(places, code)) {
           int i = (int)SendMessage(places, CB_GETCURSEL, 0, 0);
           if (i >= 0 && i < (int)fd.placePaths.size() &&
               fd.placePaths[i] != fd.cwd &&

@@ -26,6 +26,7 @@ struct Combo {
   bool dropped      = false;
   bool focus        = false;
   bool reactivating = false; // taking the activation back from the list
+  int openSel       = -1;    // the selection when the list opened
   HFONT font        = 0;
   int itemHeight    = 16;
   int dropHeight    = 100; // the template's height: box and open list
@@ -97,8 +98,13 @@ const ListForward kListForwards[] = {
 
 void Paint(Combo &c, HWND hwnd);
 void OpenList(Combo &c, HWND hwnd);
-void CloseList(Combo &c, HWND hwnd);
-void ToggleList(Combo &c, HWND hwnd);
+// How an open list ends: with a choice (Enter, a click on an entry), or
+// without one (Esc, a click elsewhere, the focus or activation lost),
+// which puts the selection back as it was when the list opened. F4 and
+// Alt+Up keep a selection the keyboard moved, as Enter does.
+enum class Close { Cancel, Choose, Toggle };
+void CloseList(Combo &c, HWND hwnd, Close how = Close::Cancel);
+void ToggleList(Combo &c, HWND hwnd, Close how);
 std::string SelectedText(const Combo &c);
 LRESULT HandleCreate(Combo &c, HWND hwnd);
 LRESULT HandleDestroy(Combo &c);
@@ -146,17 +152,25 @@ LRESULT HandleCombo(Combo &c, HWND hwnd, UINT msg, WPARAM wParam,
   case WM_ENABLE:
     return HandleEnable(c, hwnd, wParam != 0);
   case WM_CANCELMODE:
-  case CBM_LISTENDED:
     CloseList(c, hwnd);
+    return 0;
+  case CBM_LISTENDED:
+    CloseList(c, hwnd, wParam ? Close::Choose : Close::Cancel);
     return 0;
   case WM_LBUTTONDOWN:
   case WM_LBUTTONDBLCLK:
     return HandleLButtonDown(c, hwnd);
   case WM_SYSKEYDOWN:
     if (wParam == VK_DOWN || wParam == VK_UP) {
-      ToggleList(c, hwnd);
+      ToggleList(c, hwnd, Close::Toggle);
       return 0;
     }
+    break;
+  case WM_MOUSEWHEEL:
+    // The wheel comes to the box, which has the focus; its open list
+    // scrolls. A closed box passes it on to its parent.
+    if (c.dropped && c.list)
+      return SendMessage(c.list, WM_MOUSEWHEEL, wParam, lParam);
     break;
   case WM_KEYDOWN:
     return HandleKeyDown(c, hwnd, wParam, lParam);
@@ -199,14 +213,24 @@ void FitField(Combo &c, HWND hwnd) {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CloseList(Combo &c, HWND hwnd) {
+void CloseList(Combo &c, HWND hwnd, Close how) {
   if (!c.dropped)
     return;
+  int sel = (int)SendMessage(c.list, LB_GETCURSEL, 0, 0);
+  bool chosen =
+      how == Close::Choose || (how == Close::Toggle && sel != c.openSel);
+  if (!chosen && sel != c.openSel) {
+    // Told while the list is still open, so that a parent that acts only
+    // on a choice lets the way back pass.
+    SendMessage(c.list, LB_SETCURSEL, (WPARAM)c.openSel, 0);
+    NotifyParent(hwnd, CBN_SELCHANGE);
+  }
   c.dropped = false;
   if (GetCapture() == c.list)
     ReleaseCapture();
   ShowWindow(c.list, SW_HIDE);
   InvalidateRect(hwnd, nullptr, FALSE);
+  NotifyParent(hwnd, chosen ? CBN_SELENDOK : CBN_SELENDCANCEL);
   NotifyParent(hwnd, CBN_CLOSEUP);
 }
 
@@ -227,7 +251,8 @@ void OpenList(Combo &c, HWND hwnd) {
   c.dropped = true;
   SetWindowPos(c.list, HWND_TOP, rc.left, y, rc.right - rc.left, height,
                SWP_NOACTIVATE | SWP_SHOWWINDOW);
-  int sel = (int)SendMessage(c.list, LB_GETCURSEL, 0, 0);
+  int sel   = (int)SendMessage(c.list, LB_GETCURSEL, 0, 0);
+  c.openSel = sel;
   SendMessage(c.list, LB_SETCURSEL, (WPARAM)sel, 0);
   SendMessage(c.list, LBM_SETCOMBO, 0, (LPARAM)hwnd);
   SetCapture(c.list);
@@ -337,9 +362,9 @@ void Paint(Combo &c, HWND hwnd) {
   EndPaint(hwnd, &ps);
 }
 
-void ToggleList(Combo &c, HWND hwnd) {
+void ToggleList(Combo &c, HWND hwnd, Close how) {
   if (c.dropped)
-    CloseList(c, hwnd);
+    CloseList(c, hwnd, how);
   else
     OpenList(c, hwnd);
 }
@@ -430,18 +455,18 @@ LRESULT HandleEnable(Combo &c, HWND hwnd, bool enable) {
 LRESULT HandleLButtonDown(Combo &c, HWND hwnd) {
   if (!c.focus)
     SetFocus(hwnd);
-  ToggleList(c, hwnd);
+  ToggleList(c, hwnd, Close::Cancel);
   return 0;
 }
 
 LRESULT HandleKeyDown(Combo &c, HWND hwnd, WPARAM vk, LPARAM lParam) {
   if (vk == VK_F4 ||
       ((vk == VK_DOWN || vk == VK_UP) && GetKeyState(VK_MENU) < 0)) {
-    ToggleList(c, hwnd);
+    ToggleList(c, hwnd, Close::Toggle);
     return 0;
   }
   if (c.dropped && (vk == VK_RETURN || vk == VK_ESCAPE)) {
-    CloseList(c, hwnd);
+    CloseList(c, hwnd, vk == VK_RETURN ? Close::Choose : Close::Cancel);
     return 0;
   }
   if (IsListKey(vk))

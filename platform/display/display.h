@@ -26,13 +26,14 @@ enum class EventType {
   Wheel,
   KeyDown,
   KeyUp,
-  Char,      // one character, a Unicode code point below 0x10000
-  Close,     // the window manager's close button
-  Activate,  // the window manager gave the window the keyboard focus
-  Minimized, // the window manager minimized the window
-  Restored,  // ... and restored it
-  Expose,    // the window's pixels must be shown again
-  DropFiles, // files were dropped at x, y
+  Char,       // one character, a Unicode code point below 0x10000
+  Close,      // the window manager's close button
+  Activate,   // the window manager gave the window the keyboard focus
+  Deactivate, // another program's window took the keyboard focus
+  Minimized,  // the window manager minimized the window
+  Restored,   // ... and restored it
+  Expose,     // the window's pixels must be shown again
+  DropFiles,  // files were dropped at x, y
 };
 
 // USER's name for one of its top-level windows, given to createWindow and
@@ -116,6 +117,12 @@ struct Backend {
   // order; null where a window manager stacks them.
   void (*setStacking)(void *const *topFirst, int count) = nullptr;
 
+  // Shows where a window that is being moved would go: a grey outline
+  // inverted over the screen (null: none again). False where the display
+  // cannot draw one, or a window manager moves the windows: the window
+  // then moves live.
+  bool (*showMoveOutline)(const IRect *frame) = nullptr;
+
   // --- framebuffer
   // Shows the rectangle `dirty` of a window's pixels. The surface stays
   // the window's until it is presented with another one or destroyed, and
@@ -157,8 +164,16 @@ bool ScaleIsAutomatic();
 // GDK_SCALE; 0 when neither holds a number from 1 to 4.
 int ScaleFromEnvironment(bool desktop);
 
-// The one line for a display that is not set or cannot be reached.
+// The one line for a display that is not set.
 extern const char kNoDisplay[];
+
+// Why the X server that `display` (a DISPLAY value) names takes no
+// connection, as its socket tells ("No such file or directory": none
+// runs; "Connection refused"); "" when the socket takes one.
+std::string XSocketProblem(const char *display);
+// How long a server that takes the connection may take to answer it: a
+// slow one, on a loaded machine, is still there.
+constexpr int kXAnswerMs = 10000;
 
 // Every backend, in one list; the last entry is null.
 extern const Backend *const kBackends[];

@@ -40,6 +40,11 @@ void ScreenSize(int *cx, int *cy) {
   *cy = g_cy;
 }
 
+bool ShowMoveOutline(const IRect *frame) {
+  g_screen.SetOutline(frame);
+  return true;
+}
+
 const Surface *ComposedScreen(uint32_t desktop) {
   return &g_screen.Compose(desktop);
 }
@@ -97,6 +102,7 @@ Backend MakeHeadless() {
   b.showWindow      = ShowWin;
   b.setStacking     = SetStacking;
   b.present         = Present;
+  b.showMoveOutline = ShowMoveOutline;
   b.nextEvent       = NextEvent;
   b.setCursor       = SetCursorShape;
   return b;

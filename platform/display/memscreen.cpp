@@ -73,6 +73,13 @@ void MemoryScreen::Present(void *native, const Surface &surface) {
   }
 }
 
+void MemoryScreen::SetOutline(const IRect *frame) {
+  outlined_ = frame != nullptr;
+  if (frame)
+    outline_ = *frame;
+  stale_ = true;
+}
+
 const Surface &MemoryScreen::Compose(uint32_t desktop) {
   size_t n = size_t(cx_) * size_t(cy_);
   if (!stale_ && desktop == desktop_ && pixels_.size() == n)
@@ -92,6 +99,18 @@ const Surface &MemoryScreen::Compose(uint32_t desktop) {
       std::copy(src, src + (r.right - r.left),
                 pixels_.begin() + long(size_t(y) * cx_ + r.left));
     }
+  }
+  if (outlined_) {
+    // A grey frame inverted over the screen: every other pixel, as a
+    // halftone brush inverts them.
+    IRect o = outline_;
+    IRect inner{o.left + kOutlineWidth, o.top + kOutlineWidth,
+                o.right - kOutlineWidth, o.bottom - kOutlineWidth};
+    IRect r = o.Intersect({0, 0, cx_, cy_});
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if (!inner.Contains(x, y) && ((x + y) & 1) == 0)
+          pixels_[size_t(y) * cx_ + x] ^= 0xFFFFFFu;
   }
   screen_  = Surface{pixels_.data(), cx_, cy_, cx_};
   desktop_ = desktop;

@@ -28,9 +28,14 @@ public:
   void SetStacking(void *const *topFirst, int count);
   void Present(void *native, const Surface &surface);
 
-  // The desktop in `desktop` and every shown window over it; composed
-  // again only when something changed since the last time.
+  // The desktop in `desktop` and every shown window over it, and a move
+  // outline over all; composed again only when something changed since
+  // the last time.
   const Surface &Compose(uint32_t desktop);
+  // The outline of a window being moved (null: none).
+  void SetOutline(const IRect *frame);
+  // The outline's width: the frame of a 3.1 window.
+  static constexpr int kOutlineWidth = 4;
 
 private:
   struct Win {
@@ -46,6 +51,8 @@ private:
   int cx_ = 640, cy_ = 480;
   uint32_t desktop_ = 0;
   bool stale_       = true;
+  bool outlined_    = false;
+  IRect outline_;
 };
 
 // Writes a screen as a 24-bit bottom-up BMP, each logical pixel as

@@ -79,8 +79,11 @@ bool g_wayland = false;   // SDL runs on Wayland
 // Opens the X display, giving up after `ms`: a server that accepts the
 // connection and never answers would otherwise hold XOpenDisplay (and
 // SDL_Init after it) forever. A connection that comes too late is left
-// to the thread that waits for it; the process is ending by then.
-Display *OpenXDisplay(int ms) {
+// to the thread that waits for it; the process is ending by then. A
+// server that is missing or refuses fails XOpenDisplay at once; *late
+// tells the wait that ran out from that.
+Display *OpenXDisplay(int ms, bool *late) {
+  *late = false;
   struct Probe {
     std::mutex m;
     std::condition_variable cv;
@@ -108,9 +111,21 @@ Display *OpenXDisplay(int ms) {
   if (!p->cv.wait_for(lock, std::chrono::milliseconds(ms),
                       [&] { return p->done; })) {
     p->wanted = false;
+    *late     = true;
     return nullptr;
   }
   return p->d;
+}
+
+// The line for an X display that cannot be reached, with its reason.
+std::string XFailure(const char *dpy, bool late) {
+  std::string why;
+  if (late)
+    why = "the server did not answer within " +
+          std::to_string(kXAnswerMs / 1000) + " seconds";
+  else if ((why = XSocketProblem(dpy)).empty())
+    why = "the server refused the connection";
+  return std::string("cannot connect to X display ") + dpy + ": " + why;
 }
 
 int IgnoreXError(Display *, XErrorEvent *) {
@@ -183,6 +198,86 @@ int DesktopScale() {
   return info.info.x11.window;
 }
 
+// Whether the X keyboard focus is on one of our windows (or inside one).
+bool FocusIsOurs() {
+  ::Window focus = 0;
+  int revert     = 0;
+  XGetInputFocus(g_x, &focus, &revert);
+  if (focus == None || focus == PointerRoot)
+    return false;
+  std::set<::Window> ours;
+  for (const auto &place : g_places)
+    if (::Window x = XidOf(place.first))
+      ours.insert(x);
+  // A window manager may give the focus to a frame around ours or to a
+  // child of it: walk up to the root.
+  for (::Window w = focus; w;) {
+    if (ours.count(w))
+      return true;
+    ::Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(g_x, w, &root, &parent, &kids, &n))
+      break;
+    if (kids)
+      XFree(kids);
+    if (parent == root)
+      break;
+    w = parent;
+  }
+  return false;
+}
+
+// The move outline on a bare X server: a grey frame inverted over the
+// root and everything on it, drawn again to take it away (XOR), at the
+// display's scale.
+GC g_outlineGC      = nullptr;
+bool g_outlineShown = false;
+IRect g_outline;
+
+void InvertOutline(const IRect &r) {
+  ::Window root = DefaultRootWindow(g_x);
+  if (!g_outlineGC) {
+    static const char kHalftone[] = {0x01, 0x02};
+    XGCValues v{};
+    v.function       = GXinvert;
+    v.subwindow_mode = IncludeInferiors;
+    v.fill_style     = FillStippled;
+    v.stipple        = XCreateBitmapFromData(g_x, root, kHalftone, 2, 2);
+    v.plane_mask     = AllPlanes;
+    g_outlineGC      = XCreateGC(g_x, root,
+                                 GCFunction | GCSubwindowMode | GCFillStyle |
+                                     GCStipple | GCPlaneMask,
+                                 &v);
+  }
+  int n = Scale(), w = 4 * n;
+  int x = r.left * n, y = r.top * n;
+  int cx = (r.right - r.left) * n, cy = (r.bottom - r.top) * n;
+  XRectangle sides[4] = {
+      {short(x), short(y), (unsigned short)cx, (unsigned short)w},
+      {short(x), short(y + cy - w), (unsigned short)cx, (unsigned short)w},
+      {short(x), short(y + w), (unsigned short)w,
+       (unsigned short)std::max(0, cy - 2 * w)},
+      {short(x + cx - w), short(y + w), (unsigned short)w,
+       (unsigned short)std::max(0, cy - 2 * w)}};
+  XFillRectangles(g_x, root, g_outlineGC, sides, 4);
+  XFlush(g_x);
+}
+
+bool ShowMoveOutline(const IRect *frame) {
+  // Under a window manager the manager has the say over where windows
+  // go: they move live.
+  if (!g_x || !g_noWM)
+    return false;
+  if (g_outlineShown)
+    InvertOutline(g_outline);
+  g_outlineShown = frame != nullptr;
+  if (frame) {
+    g_outline = *frame;
+    InvertOutline(g_outline);
+  }
+  return true;
+}
+
 // What the window manager reads before a window is mapped: the name and
 // class the desktop entry matches (StartupWMClass), and the owner an owned
 // window stays above and is minimized with.
@@ -226,10 +321,11 @@ bool Start(int, int, std::string *error) {
   const char *dpy = getenv("DISPLAY");
   const char *wl  = getenv("WAYLAND_DISPLAY");
   if (dpy && *dpy) {
-    g_x = OpenXDisplay(1500);
+    bool late = false;
+    g_x       = OpenXDisplay(kXAnswerMs, &late);
     if (!g_x && !(wl && *wl)) {
       if (error)
-        *error = kNoDisplay;
+        *error = XFailure(dpy, late);
       return false;
     }
   }
@@ -272,8 +368,10 @@ void Stop() {
     SDL_Quit();
   g_started = false;
   if (g_x)
-    XCloseDisplay(g_x);
-  g_x = nullptr;
+    XCloseDisplay(g_x); // the outline's GC goes with it
+  g_x            = nullptr;
+  g_outlineGC    = nullptr;
+  g_outlineShown = false;
 }
 
 void ScreenSize(int *cx, int *cy) {
@@ -597,6 +695,14 @@ void TranslateWindowEvent(const SDL_Event &e) {
     ev.type = EventType::Activate;
     Queue(ev);
     break;
+  case SDL_WINDOWEVENT_FOCUS_LOST:
+    // The focus moved on to another program, not to another of our
+    // windows (an open list, a dialog): X says where it is now.
+    if (g_x && !FocusIsOurs()) {
+      ev.type = EventType::Deactivate;
+      Queue(ev);
+    }
+    break;
   case SDL_WINDOWEVENT_MINIMIZED:
     ev.type = EventType::Minimized;
     Queue(ev);
@@ -821,6 +927,7 @@ Backend MakeSdl() {
   b.setTitle         = SetTitle;
   b.setIcon          = SetIcon;
   b.present          = Present;
+  b.showMoveOutline  = ShowMoveOutline;
   b.nextEvent        = NextEvent;
   b.finishDrop       = xdnd::Finish;
   b.setCursor        = SetCursorShape;

@@ -72,10 +72,13 @@ HFILE _lremove(LPCSTR lpszPathName);
  * Windows' macro): the loaders take both kinds of name. */
 #define IS_INTRESOURCE(p) (((uintptr_t)(p) >> 16) == 0)
 
-/* The mouse wheel (from later Windows), so that list boxes scroll with
- * it: wParam is the signed wheel delta (120 per notch, positive away from
- * the user), lParam the screen point. The mouse messages' range ends at
- * it, so that message filters take it. */
+/* The mouse wheel (from later Windows), so that list boxes, open
+ * drop-down lists and windows with a scroll bar scroll with it, three
+ * lines a notch: wParam is the signed wheel delta (120 per notch, positive
+ * away from the user), lParam the screen point. It goes to the focus;
+ * DefWindowProc scrolls a window's own bar or passes it to the parent, so
+ * a 3.1 program that never heard of it is unaffected. The mouse messages'
+ * range ends at it, so that message filters take it. */
 #define WM_MOUSEWHEEL 0x020A
 #define WM_MOUSELAST 0x020A
 #define WHEEL_DELTA 120

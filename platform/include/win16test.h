@@ -104,6 +104,9 @@ void TestDropFiles(int x, int y, int nFiles, const LPCSTR *lpPaths);
 /* The close request a window manager sends to a top-level window (its
  * close button, or Alt+F4 handled by the window manager). */
 void TestCloseRequest(HWND hwnd);
+/* What the display reports when another program's window takes the
+ * keyboard focus (a click on it, the window manager's focus change). */
+void TestOtherAppActivated(void);
 
 /* Called whenever a message loop (also a nested modal one) would wait for
  * input: the test drives the program step by step from it (inject input,

@@ -113,7 +113,10 @@ HMENU BuildSystemMenu(HWND hwnd) {
   if (!menu)
     return 0;
   DWORD style = (DWORD)GetWindowLong(hwnd, GWL_STYLE);
-  AppendMenu(menu, MF_STRING, SC_RESTORE, "&Restore");
+  // Only a window that can be minimized or maximized can be restored: a
+  // dialog box's menu holds Move and Close alone.
+  if (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))
+    AppendMenu(menu, MF_STRING, SC_RESTORE, "&Restore");
   AppendMenu(menu, MF_STRING, SC_MOVE, "&Move");
   if (style & WS_THICKFRAME)
     AppendMenu(menu, MF_STRING, SC_SIZE, "&Size");
@@ -172,8 +175,9 @@ struct Tracker {
   int height     = 0;
   int labelWidth = 0;
   std::vector<int> tops; // item top edges, client pixels
-  bool done  = false;
-  int chosen = -1;
+  bool done    = false;
+  bool escaped = false; // ended by Esc, not by Alt, F10 or a click
+  int chosen   = -1;
 };
 
 std::map<HWND, Tracker *> &Trackers() {
@@ -337,6 +341,9 @@ bool TrackMessage(Tracker &t, const MSG &msg, bool rightButton) {
         Choose(t, *m, t.selected);
       break;
     case VK_ESCAPE:
+      t.escaped = true;
+      t.done    = true;
+      break;
     case VK_MENU:
     case VK_F10:
       t.done = true;
@@ -476,6 +483,13 @@ void PaintPopup(HWND hwnd, HDC hdc, const Tracker &t, const Menu &m) {
 
 LRESULT PopupWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
+  case WM_CANCELMODE: {
+    // Another program was activated: the menu ends without a choice.
+    auto it = Trackers().find(hwnd);
+    if (it != Trackers().end())
+      it->second->done = true;
+    return 0;
+  }
   case WM_ERASEBKGND:
     return 1;
   case WM_MOUSEACTIVATE:
@@ -496,9 +510,10 @@ LRESULT PopupWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 // Shows the popup at x, y (screen), kept on the screen, and runs the
-// modal loop; the chosen item's command, or -1.
+// modal loop; the chosen item's command, or -1 (with *escaped telling
+// whether Esc closed it).
 int Track(HMENU menu, int x, int y, HWND owner, bool isSystem, bool byKeyboard,
-          UINT flags, bool placeAbove) {
+          UINT flags, bool placeAbove, bool *escaped = nullptr) {
   Menu *m = FindMenu(menu);
   if (!m || m->items.empty())
     return -1;
@@ -551,10 +566,79 @@ int Track(HMENU menu, int x, int y, HWND owner, bool isSystem, bool byKeyboard,
   Trackers().erase(popup);
   if (IsWindow(popup))
     DestroyWindow(popup);
+  if (escaped)
+    *escaped = t.escaped;
   m = FindMenu(menu);
   if (t.chosen < 0 || !m || t.chosen >= (int)m->items.size())
     return -1;
   return (int)m->items[(size_t)t.chosen].id;
+}
+
+bool MenuBarLoop(HWND top);
+
+// Menu-bar mode after Esc closed the system menu: the box stays
+// selected, Enter or an arrow up or down opens the menu again, Left and
+// Right find nothing else to move to, and Esc, Alt, F10 or a press of
+// the mouse anywhere (held by the capture, it does nothing else) leave.
+// True: open the menu again.
+bool MenuBarMode(HWND top) {
+  SetCapture(top);
+  bool reopen = MenuBarLoop(top);
+  if (GetCapture() == top)
+    ReleaseCapture();
+  return reopen && IsWindow(top);
+}
+
+// The messages of menu-bar mode; true: open the menu again.
+bool MenuBarLoop(HWND top) {
+  MSG msg;
+  for (;;) {
+    if (!IsWindow(top))
+      return false;
+    if (!GetMessage(&msg, 0, 0, 0)) {
+      PostQuitMessage((int)msg.wParam);
+      return false;
+    }
+    // WM_CANCELMODE took the capture away: another program was activated.
+    if (GetCapture() != top)
+      return false;
+    switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      switch (msg.wParam) {
+      case VK_RETURN:
+      case VK_DOWN:
+      case VK_UP:
+        return true;
+      case VK_ESCAPE:
+      case VK_MENU:
+      case VK_F10:
+        return false;
+      case VK_LEFT:
+      case VK_RIGHT:
+        continue;
+      default:
+        MessageBeep(0);
+        continue;
+      }
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    case WM_CHAR:
+    case WM_SYSCHAR:
+      continue;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+      return false;
+    default:
+      DispatchMessage(&msg);
+    }
+  }
 }
 
 void TrackSystemMenuHook(HWND hwnd, int screenX, int screenY, bool byKeyboard) {
@@ -594,7 +678,17 @@ void TrackSystemMenuHook(HWND hwnd, int screenX, int screenY, bool byKeyboard) {
     bool box = !IsIconic(top);
     if (box)
       win16::user::SetSystemMenuOpen(top, true);
-    int command = Track(menu, x, y, top, true, byKeyboard, 0, above);
+    int command = -1;
+    for (;;) {
+      bool escaped = false;
+      command = Track(menu, x, y, top, true, byKeyboard, 0, above, &escaped);
+      // An icon has no box to stay selected: Esc ends there.
+      if (command >= 0 || !escaped || !box || !MenuBarMode(top) ||
+          !IsWindow(top))
+        break;
+      UpdateSystemMenuState(top, menu);
+      byKeyboard = true;
+    }
     if (box)
       win16::user::SetSystemMenuOpen(top, false);
     if (temporary)

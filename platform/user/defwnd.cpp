@@ -6,6 +6,7 @@
 #include "wnd.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace win16::user {
@@ -100,9 +101,9 @@ LRESULT NcButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam) {
       MoveLoop(hwnd, sx, sy, false);
     return 0;
   case HTSYSMENU: {
-    // A double click on the box closes; a single one opens the menu.
-    WaitButtonUp(hwnd);
-    if (!W(hwnd))
+    // A double click on the box closes; a single one, let go over the
+    // box, opens the menu.
+    if (!TrackCaptionPart(hwnd, HTSYSMENU) || !W(hwnd))
       return 0;
     if (PeekInputDown(0, sx, sy)) {
       Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -123,6 +124,32 @@ LRESULT NcButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam) {
     return 0;
   }
   return 0;
+}
+
+// A window with a vertical scroll bar (else a horizontal one) that can
+// move scrolls by the wheel as by its arrows: three lines a notch, the
+// later Windows' default.
+bool WheelScrolls(HWND hwnd, int delta) {
+  Window *w = W(hwnd);
+  if (!w || delta == 0)
+    return false;
+  int bar = -1;
+  if ((w->style & WS_VSCROLL) && w->vscroll.max > w->vscroll.min)
+    bar = SB_VERT;
+  else if ((w->style & WS_HSCROLL) && w->hscroll.max > w->hscroll.min)
+    bar = SB_HORZ;
+  if (bar < 0)
+    return false;
+  int lines = std::abs(delta) * 3 / WHEEL_DELTA;
+  if (lines == 0)
+    lines = 1;
+  UINT msg    = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+  WPARAM code = delta > 0 ? SB_LINEUP : SB_LINEDOWN;
+  for (int i = 0; i < lines && W(hwnd); ++i)
+    Send(hwnd, msg, code, 0);
+  if (W(hwnd))
+    Send(hwnd, msg, SB_ENDSCROLL, 0);
+  return true;
 }
 
 HBRUSH ClassBrush(Window *w, bool *temporary) {
@@ -176,12 +203,17 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   case WM_NCLBUTTONDOWN:
     return NcButtonDown(hwnd, wParam, lParam);
   case WM_NCLBUTTONDBLCLK:
+    // Only the system-menu box and the caption give a double click a
+    // meaning of its own; elsewhere on the frame (the caption buttons, the
+    // scroll bars) a quick second press is the press it is.
     if (wParam == HTSYSMENU)
       Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     else if (wParam == HTCAPTION && w->iconic)
       Send(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
     else if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
       Send(hwnd, WM_SYSCOMMAND, w->zoomed ? SC_RESTORE : SC_MAXIMIZE, 0);
+    else
+      return NcButtonDown(hwnd, wParam, lParam);
     return 0;
   case WM_ERASEBKGND: {
     bool temporary;
@@ -280,6 +312,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetFocus(hwnd);
     return 0;
   case WM_MOUSEWHEEL:
+    if (WheelScrolls(hwnd, int16_t(wParam)))
+      return 0;
     if (!IsTop(w) && w->parent)
       return Send(w->parent, WM_MOUSEWHEEL, wParam, lParam);
     return 0;

@@ -6,6 +6,8 @@
 #include "user.h"
 #include "wnd.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace win16::user {
@@ -18,17 +20,45 @@ bool DrawsOwnIcon(const Window *top) {
   return top->ownIcon || (S().backend && S().backend->noWindowManager);
 }
 
+namespace {
+
+const int kSlot      = 76; // icon spacing, as a Windows 3.1 desktop has it
+const int kTitleLine = 13; // a line of the title's face
+const int kTitleRows = 2;  // a longer title is cut at the second line
+
+// Icon titles are in 8-point MS Sans Serif, not bold (the 13-pixel
+// raster face), as 3.1 drew them. Made for each drawing and deleted
+// after it, so that no font outlives the icon.
+HFONT CreateIconTitleFont() {
+  LOGFONT lf{};
+  lf.lfHeight = int16_t(-((8 * 96 + 36) / 72));
+  lf.lfWeight = FW_NORMAL;
+  strcpy(lf.lfFaceName, "MS Sans Serif");
+  return CreateFontIndirect(&lf);
+}
+
+// The title's rectangle below the icon ic, as wide as the icon spacing.
+IRect TitleRect(const IRect &ic) {
+  int left = ic.left - (kSlot - 32) / 2;
+  return {left, ic.bottom + 2, left + kSlot,
+          ic.bottom + 2 + kTitleRows * kTitleLine};
+}
+
+} // namespace
+
 IRect IconArea(const Window *top) {
   IRect ic = IconRect(top);
-  return {ic.left - 22, ic.top, ic.right + 22, ic.bottom + 20};
+  IRect tr = TitleRect(ic);
+  return {tr.left, ic.top, tr.right, tr.bottom + 1};
 }
 
 IRect IconRect(const Window *top) {
   int cx, cy;
   ScreenSize(&cx, &cy);
-  const int slot = 76; // icon spacing, as a Windows 3.1 desktop has it
-  int x          = top->iconSlot * slot + (slot - 32) / 2;
-  return {x, cy - 32 - 22, x + 32, cy - 22};
+  int x = top->iconSlot * kSlot + (kSlot - 32) / 2;
+  // Room below for the title's two lines.
+  int below = 2 + kTitleRows * kTitleLine + 1;
+  return {x, cy - 32 - below, x + 32, cy - below};
 }
 
 // A minimized window's icon with its title below, drawn on `scr` whose
@@ -54,15 +84,33 @@ static void DrawIconAndTitle(Window *t, Surface &scr, int ox, int oy) {
     FrameRect(hdc, &rc, HBRUSH(GetStockObject(BLACK_BRUSH)));
   }
   bool active     = t->hwnd == s.active;
-  HGDIOBJ oldFont = SelectObject(hdc, CaptionFont());
-  SetBkMode(hdc, active ? OPAQUE : TRANSPARENT);
-  SetBkColor(hdc, SysColor(COLOR_ACTIVECAPTION));
+  HFONT font      = CreateIconTitleFont();
+  HGDIOBJ oldFont = SelectObject(hdc, font ? font : CaptionFont());
+  IRect area      = TitleRect(ic);
+  RECT tr{int16_t(area.left), int16_t(area.top), int16_t(area.right),
+          int16_t(area.bottom)};
+  // Wrapped to the icon spacing; the active icon's title stands on the
+  // caption colour, one block as wide as its longest line.
+  RECT fit = tr;
+  DrawText(hdc, t->text.c_str(), -1, &fit,
+           DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+  int w = std::min<int>(fit.right - fit.left, area.right - area.left);
+  int h = std::min<int>(fit.bottom - fit.top, area.bottom - area.top);
+  RECT box{int16_t((area.left + area.right - w) / 2 - 1), tr.top,
+           int16_t((area.left + area.right + w) / 2 + 1), int16_t(tr.top + h)};
+  if (active) {
+    HBRUSH b = CreateSolidBrush(SysColor(COLOR_ACTIVECAPTION));
+    FillRect(hdc, &box, b);
+    DeleteObject(b);
+  }
+  SetBkMode(hdc, TRANSPARENT);
   SetTextColor(hdc, active ? SysColor(COLOR_CAPTIONTEXT) : RGB(0, 0, 0));
-  RECT tr{int16_t(ic.left - 22), int16_t(ic.bottom + 2), int16_t(ic.right + 22),
-          int16_t(ic.bottom + 20)};
+  tr.bottom = box.bottom;
   DrawText(hdc, t->text.c_str(), -1, &tr,
-           DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+           DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
   SelectObject(hdc, oldFont);
+  if (font)
+    DeleteObject(font);
   DestroyTargetDC(hdc);
 }
 

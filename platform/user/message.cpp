@@ -291,6 +291,15 @@ void ProcessInput(const display::Event &ev) {
     if (Window *w = W(hwnd); w && !(w->style & WS_DISABLED))
       Post(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     break;
+  case T::Deactivate:
+    // Another program was activated: an open drop-down list or menu
+    // closes, as 3.1 closed them when it switched applications.
+    if (HWND cap = GetCapture()) {
+      Send(cap, WM_CANCELMODE, 0, 0);
+      if (W(cap))
+        Post(cap, WM_NULL, 0, 0); // wakes the loop that tracks it
+    }
+    break;
   case T::Activate:
     if (Window *w = W(hwnd)) {
       if (w->style & WS_DISABLED) {

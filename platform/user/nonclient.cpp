@@ -24,6 +24,10 @@ constexpr int kBar = 18; // caption bar and its buttons
 // The window whose system menu is open, if any.
 HWND g_sysMenuOpen = 0;
 
+// The frame part held pressed, and its window.
+HWND g_pressedHwnd  = 0;
+FramePart g_pressed = FramePart::None;
+
 } // namespace
 
 void Fill(HDC hdc, const IRect &r, COLORREF c) {
@@ -149,15 +153,36 @@ CaptureEnd RunCaptureLoop(HWND hwnd, const CaptureHandlers &on) {
   return end;
 }
 
-bool TrackPress(HWND hwnd, const IRect &r) {
+void SetPressedPart(HWND hwnd, FramePart part) {
+  HWND was = g_pressedHwnd;
+  if (hwnd == was && part == g_pressed)
+    return;
+  g_pressedHwnd = part == FramePart::None ? 0 : hwnd;
+  g_pressed     = part;
+  if (was && was != g_pressedHwnd && W(was))
+    RedrawFrame(was);
+  if (W(hwnd))
+    RedrawFrame(hwnd);
+  PresentAll();
+}
+
+FramePart PressedPart(const Window *w) {
+  return w && w->hwnd == g_pressedHwnd ? g_pressed : FramePart::None;
+}
+
+bool TrackPress(HWND hwnd, const IRect &r, FramePart part) {
   bool inside = true;
+  SetPressedPart(hwnd, part);
   CaptureHandlers on;
   on.mouse = [&](const MSG &m) {
     IRect wr = WindowOnScreen(W(hwnd));
     inside   = r.Offset(wr.left, wr.top).Contains(m.pt.x, m.pt.y);
+    SetPressedPart(hwnd, inside ? part : FramePart::None);
     return m.message == WM_LBUTTONUP;
   };
-  if (RunCaptureLoop(hwnd, on) == CaptureEnd::WindowGone)
+  CaptureEnd end = RunCaptureLoop(hwnd, on);
+  SetPressedPart(hwnd, FramePart::None);
+  if (end == CaptureEnd::WindowGone)
     return false;
   return inside && W(hwnd);
 }
@@ -233,7 +258,8 @@ void DrawNonClient(HWND hwnd) {
       Fill(hdc, bar.Offset(1, 1), SysColor(COLOR_BTNSHADOW));
       Fill(hdc, bar, RGB(255, 255, 255));
       Frame(hdc, bar, RGB(0, 0, 0));
-      if (hwnd == g_sysMenuOpen && !w->iconic) {
+      if ((hwnd == g_sysMenuOpen || PressedPart(w) == FramePart::SysBox) &&
+          !w->iconic) {
         RECT br{int16_t(p.sysBox.left), int16_t(p.sysBox.top),
                 int16_t(p.sysBox.right), int16_t(p.sysBox.bottom)};
         InvertRect(hdc, &br);
@@ -245,7 +271,12 @@ void DrawNonClient(HWND hwnd) {
         continue;
       Fill(hdc, {b.left - 1, p.bar.top, b.left, p.bar.bottom},
            SysColor(COLOR_WINDOWFRAME));
-      RaisedFace(hdc, b, false);
+      bool pressed =
+          PressedPart(w) == (i == 0 ? FramePart::MinBox : FramePart::MaxBox);
+      RaisedFace(hdc, b, pressed);
+      // A pressed face shows its symbol a pixel down and right.
+      if (pressed)
+        b = b.Offset(1, 1);
       bool up = i == 1 && !(w->zoomed && !w->iconic);
       if (i == 1 && w->zoomed) {
         // Restore: both triangles.
@@ -292,26 +323,26 @@ void SetSystemMenuOpen(HWND hwnd, bool open) {
     RedrawFrame(g_sysMenuOpen);
 }
 
-// Caption buttons: pressed look while the button is down, the command
-// when it comes up inside.
-void TrackCaptionButton(HWND hwnd, int hit) {
+bool TrackCaptionPart(HWND hwnd, int hit) {
   Window *w = W(hwnd);
   if (!w)
-    return;
+    return false;
   CaptionParts p = Caption(w);
-  IRect b        = hit == HTMINBUTTON ? p.minBox : p.maxBox;
-  HDC hdc        = MakeDC(w, false, nullptr);
-  if (hdc) {
-    RaisedFace(hdc, b, true);
-    Arrow(hdc, b.Offset(1, 1), hit == HTMINBUTTON ? 1 : 0, 4, false);
-    ReleaseWindowDC(hdc);
-    PresentAll();
+  switch (hit) {
+  case HTSYSMENU:
+    return TrackPress(hwnd, p.sysBox, FramePart::SysBox);
+  case HTMINBUTTON:
+    return TrackPress(hwnd, p.minBox, FramePart::MinBox);
+  case HTMAXBUTTON:
+    return TrackPress(hwnd, p.maxBox, FramePart::MaxBox);
   }
-  bool inside = TrackPress(hwnd, b);
-  if (!W(hwnd))
-    return;
-  RedrawFrame(hwnd);
-  if (!inside)
+  return false;
+}
+
+// Caption buttons: pressed while the pointer is over the held button, the
+// command when it comes up over it.
+void TrackCaptionButton(HWND hwnd, int hit) {
+  if (!TrackCaptionPart(hwnd, hit) || !W(hwnd))
     return;
   if (hit == HTMINBUTTON)
     Send(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
@@ -328,7 +359,25 @@ void MoveLoop(HWND hwnd, int sx, int sy, bool keyboard) {
   IRect start = w->rect;
   int curX = start.left, curY = start.top;
   bool moved = false;
+  // Where the display can, a grey outline follows the mouse and the
+  // window moves once, at the end, as in 3.1; elsewhere (a window manager
+  // moves the windows) the window itself follows.
+  auto outline = S().backend ? S().backend->showMoveOutline : nullptr;
+  auto frameAt = [&] {
+    return IRect{curX, curY, curX + start.right - start.left,
+                 curY + start.bottom - start.top};
+  };
+  IRect first = frameAt();
+  bool ghost  = outline && outline(&first);
+  if (ghost)
+    PresentAll();
   auto place = [&] {
+    if (ghost) {
+      IRect f = frameAt();
+      outline(&f);
+      PresentAll();
+      return;
+    }
     SetWindowPos(hwnd, 0, curX, curY, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   };
@@ -387,7 +436,16 @@ void MoveLoop(HWND hwnd, int sx, int sy, bool keyboard) {
   // The system menu's Move shows the four-way arrow until it ends; a
   // drag by the caption keeps the pointer as it is.
   HCURSOR hcurSave = keyboard ? SetCursor(LoadCursor(0, IDC_SIZE)) : 0;
-  RunCaptureLoop(hwnd, on);
+  CaptureEnd end   = RunCaptureLoop(hwnd, on);
+  if (ghost) {
+    outline(nullptr);
+    // The one move, to where the outline was let go (Esc put it back).
+    if (end != CaptureEnd::WindowGone && W(hwnd) &&
+        (curX != start.left || curY != start.top))
+      SetWindowPos(hwnd, 0, curX, curY, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PresentAll();
+  }
   if (keyboard)
     SetCursor(hcurSave);
 }

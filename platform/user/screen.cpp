@@ -122,9 +122,12 @@ bool StartDisplay(std::string *error) {
   }
   std::string why;
   if (!b->start(cx, cy, &why)) {
-    // A display that cannot be reached is no display at all.
+    // A display that is not set, or an X server that cannot be reached,
+    // says so in its own words.
+    bool whole = why == display::kNoDisplay ||
+                 why.rfind("cannot connect to X display", 0) == 0;
     if (error)
-      *error = why == display::kNoDisplay ? why : name + " display: " + why;
+      *error = whole ? why : name + " display: " + why;
     return false;
   }
   // Text that cannot be drawn would leave every box blank: better to say
@@ -293,6 +296,13 @@ void TestCloseRequest(HWND hwnd) {
   ev.type   = display::EventType::Close;
   ev.window = display::WindowId(hwnd);
   ev.time   = GetTickCount();
+  PushInput(ev);
+}
+
+void TestOtherAppActivated(void) {
+  display::Event ev;
+  ev.type = display::EventType::Deactivate;
+  ev.time = GetTickCount();
   PushInput(ev);
 }
 

@@ -69,6 +69,13 @@ BarParts Parts(const Window *w, int bar) {
   return p;
 }
 
+// The frame part of an arrow: 0 the up (left) one, 1 the down (right).
+FramePart ArrowPart(int bar, int which) {
+  if (bar == SB_VERT)
+    return which == 0 ? FramePart::VLineUp : FramePart::VLineDown;
+  return which == 0 ? FramePart::HLineUp : FramePart::HLineDown;
+}
+
 } // namespace
 
 void DrawScrollBar(HDC hdc, Window *w, int bar) {
@@ -86,8 +93,9 @@ void DrawScrollBar(HDC hdc, Window *w, int bar) {
       continue;
     Frame(hdc, a, RGB(0, 0, 0));
     IRect in{a.left + 1, a.top + 1, a.right - 1, a.bottom - 1};
-    RaisedFace(hdc, in, false);
-    Arrow(hdc, in, vert ? i : 2 + i, 4, !enabled);
+    bool pressed = PressedPart(w) == ArrowPart(bar, i);
+    RaisedFace(hdc, in, pressed);
+    Arrow(hdc, pressed ? in.Offset(1, 1) : in, vert ? i : 2 + i, 4, !enabled);
   }
   if (!p.thumb.Empty()) {
     Frame(hdc, p.thumb, RGB(0, 0, 0));
@@ -124,6 +132,12 @@ void TrackScrollBar(HWND hwnd, int bar, int sx, int sy) {
   int grab           = vert ? y - p.thumb.top : x - p.thumb.left;
   int pos            = Bar(w, bar).pos;
   const UINT kRepeat = 0xFFF0;
+  // An arrow looks pressed while the pointer is over it, as a button does.
+  bool arrow = code == SB_LINEUP || code == SB_LINEDOWN;
+  FramePart press =
+      arrow ? ArrowPart(bar, code == SB_LINEUP ? 0 : 1) : FramePart::None;
+  if (arrow)
+    SetPressedPart(hwnd, press);
   if (!thumb) {
     Send(hwnd, msg, WPARAM(code), 0);
     SetTimer(hwnd, kRepeat, 400, nullptr);
@@ -148,6 +162,12 @@ void TrackScrollBar(HWND hwnd, int bar, int sx, int sy) {
     IRect wr    = WindowOnScreen(now);
     lastX       = m.pt.x - wr.left;
     lastY       = m.pt.y - wr.top;
+    if (arrow) {
+      BarParts now = Parts(W(hwnd), bar);
+      IRect part   = code == SB_LINEUP ? now.lineUp : now.lineDown;
+      SetPressedPart(hwnd,
+                     part.Contains(lastX, lastY) ? press : FramePart::None);
+    }
     if (thumb && m.message == WM_MOUSEMOVE) {
       BarParts parts = Parts(now, bar);
       ScrollBar &sb  = Bar(now, bar);
@@ -165,9 +185,10 @@ void TrackScrollBar(HWND hwnd, int bar, int sx, int sy) {
     }
     return m.message == WM_LBUTTONUP;
   };
-  if (RunCaptureLoop(hwnd, on) == CaptureEnd::WindowGone)
-    return;
-  if (!W(hwnd))
+  CaptureEnd end = RunCaptureLoop(hwnd, on);
+  if (arrow)
+    SetPressedPart(hwnd, FramePart::None);
+  if (end == CaptureEnd::WindowGone || !W(hwnd))
     return;
   KillTimer(hwnd, kRepeat);
   if (thumb)

@@ -232,8 +232,26 @@ struct CaptureHandlers {
   std::function<CaptureNext(const MSG &)> other; // null: dispatch all
 };
 CaptureEnd RunCaptureLoop(HWND hwnd, const CaptureHandlers &on);
-// A press on r (window pixels): true when the button comes up over r.
-bool TrackPress(HWND hwnd, const IRect &r);
+// The part of a frame that a held press shows pressed: only one at a
+// time, and only while the pointer is over it.
+enum class FramePart {
+  None,
+  SysBox,
+  MinBox,
+  MaxBox,
+  VLineUp,
+  VLineDown,
+  HLineUp,
+  HLineDown
+};
+void SetPressedPart(HWND hwnd, FramePart part); // draws the frame again
+FramePart PressedPart(const Window *w);
+// A press on r (window pixels): true when the button comes up over r. The
+// part shows pressed while the pointer is over r.
+bool TrackPress(HWND hwnd, const IRect &r, FramePart part);
+// A press on the system-menu box or a caption button (a hit code): true
+// when it comes up over it.
+bool TrackCaptionPart(HWND hwnd, int hit);
 void TrackCaptionButton(HWND hwnd, int hit);
 void MoveLoop(HWND hwnd, int sx, int sy, bool keyboard);
 

@@ -845,4 +845,172 @@ TEST_F(FileDialogTest, PlacesWalkToHomeAndRoot) {
   EXPECT_FALSE(Run(false));
 }
 
+// The arrow of a combo box of the dialog, and a row of its open list
+// (which lies just below the box).
+POINT ComboArrow(HWND combo) {
+  RECT rc;
+  GetWindowRect(combo, &rc);
+  return {int16_t(rc.right - 8), int16_t((rc.top + rc.bottom) / 2)};
+}
+
+POINT DroppedRow(HWND combo, int row) {
+  RECT rc;
+  GetWindowRect(combo, &rc);
+  int h = rc.bottom - rc.top - 6; // the box is a row and 6 pixels high
+  return {int16_t(rc.left + 10), int16_t(rc.bottom + 1 + h * row + h / 2)};
+}
+
+// Ways of opening and closing a drop-down list of the dialog.
+enum class Way {
+  F4ThenEsc,
+  F4Twice,
+  AltDownDownThenEsc,
+  ArrowTwice,
+  ArrowThenClickElsewhere,
+  F4UpThenEnter,
+  ArrowThenClickRow0,
+  ArrowThenClickRow1,
+  AltDownDownThenEnter,
+  DownWhileClosed,
+};
+
+void Drive(int id, Way way) {
+  HWND combo = GetDlgItem(GetActiveWindow(), id);
+  POINT a    = ComboArrow(combo);
+  switch (way) {
+  case Way::F4ThenEsc:
+    SetFocus(combo);
+    TestKeyPress(VK_F4);
+    TestKeyPress(VK_ESCAPE);
+    break;
+  case Way::F4Twice:
+    SetFocus(combo);
+    TestKeyPress(VK_F4);
+    TestKeyPress(VK_F4);
+    break;
+  case Way::AltDownDownThenEsc:
+    SetFocus(combo);
+    TestKeyPressWith(VK_DOWN, FALSE, FALSE, TRUE);
+    TestKeyPress(VK_DOWN);
+    TestKeyPress(VK_UP);
+    TestKeyPress(VK_DOWN);
+    TestKeyPress(VK_ESCAPE);
+    break;
+  case Way::ArrowTwice:
+    TestClick(a.x, a.y);
+    TestClick(a.x, a.y);
+    break;
+  case Way::ArrowThenClickElsewhere: {
+    TestClick(a.x, a.y);
+    RECT rc;
+    GetWindowRect(GetDlgItem(GetActiveWindow(), FILEDLG_IDC_PATH), &rc);
+    TestClick(rc.left + 2, rc.top + 2);
+    break;
+  }
+  case Way::F4UpThenEnter:
+    SetFocus(combo);
+    TestKeyPress(VK_F4);
+    TestKeyPress(VK_UP);
+    TestKeyPress(VK_RETURN);
+    break;
+  case Way::ArrowThenClickRow0:
+  case Way::ArrowThenClickRow1: {
+    TestClick(a.x, a.y);
+    POINT r = DroppedRow(combo, way == Way::ArrowThenClickRow0 ? 0 : 1);
+    TestClick(r.x, r.y);
+    break;
+  }
+  case Way::AltDownDownThenEnter:
+    SetFocus(combo);
+    TestKeyPressWith(VK_DOWN, FALSE, FALSE, TRUE);
+    TestKeyPress(VK_DOWN);
+    TestKeyPress(VK_RETURN);
+    break;
+  case Way::DownWhileClosed:
+    SetFocus(combo);
+    TestKeyPress(VK_DOWN);
+    break;
+  }
+}
+
+// "Places:" closed without a choice leaves the folder as it was, also
+// when the place that holds it is the root; a choice walks there.
+TEST_F(FileDialogTest, PlacesClosedWithoutAChoiceKeepTheFolder) {
+  // Home is the sub-folder: the current folder lies only in "/".
+  setenv("HOME", (dir_ + "/pics").c_str(), 1);
+  struct {
+    const char *what;
+    Way way;
+    const char *where; // "" the folder it began in, "home", "/"
+  } cases[] = {
+      {"F4, Esc", Way::F4ThenEsc, ""},
+      {"F4, F4", Way::F4Twice, ""},
+      {"Alt+Down, moves, Esc", Way::AltDownDownThenEsc, ""},
+      {"arrow clicked twice", Way::ArrowTwice, ""},
+      {"arrow, then a click elsewhere", Way::ArrowThenClickElsewhere, ""},
+      {"F4, Up, Enter", Way::F4UpThenEnter, "home"},
+      {"arrow, click on home", Way::ArrowThenClickRow0, "home"},
+  };
+  for (const auto &c : cases) {
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    Step([&] {
+      EXPECT_EQ(SendMessage(Item(FILEDLG_IDC_PLACES), CB_GETCURSEL, 0, 0), 1)
+          << c.what;
+      Drive(FILEDLG_IDC_PLACES, c.way);
+    });
+    Step([&] {
+      HWND places = Item(FILEDLG_IDC_PLACES);
+      EXPECT_FALSE(SendMessage(places, CB_GETDROPPEDSTATE, 0, 0)) << c.what;
+      std::string want = *c.where ? dir_ + "/pics" : dir_;
+      EXPECT_EQ(Cwd(), want) << c.what;
+      std::vector<std::string> dirs = ListItems(Item(FILEDLG_IDC_DIRS));
+      ASSERT_FALSE(dirs.empty()) << c.what;
+      if (!*c.where) {
+        EXPECT_EQ(dirs.back(), "pics") << c.what;
+        EXPECT_EQ(SendMessage(places, CB_GETCURSEL, 0, 0), 1) << c.what;
+      } else {
+        EXPECT_EQ(SendMessage(places, CB_GETCURSEL, 0, 0), 0) << c.what;
+      }
+      TestKeyPress(VK_ESCAPE);
+    });
+    EXPECT_FALSE(Run(false)) << c.what;
+  }
+}
+
+// Every way of choosing a type shows its pattern in the name box and
+// lists by it; a list closed without a choice changes neither.
+TEST_F(FileDialogTest, EveryWayOfChoosingATypeShowsItsPattern) {
+  struct {
+    const char *what;
+    Way way;
+    bool allFiles; // false: still "BMP Files", the name box empty
+  } cases[] = {
+      {"Down while closed", Way::DownWhileClosed, true},
+      {"Alt+Down, Down, Enter", Way::AltDownDownThenEnter, true},
+      {"arrow, click on All Files", Way::ArrowThenClickRow1, true},
+      {"Alt+Down, moves, Esc", Way::AltDownDownThenEsc, false},
+      {"arrow, then a click elsewhere", Way::ArrowThenClickElsewhere, false},
+  };
+  for (const auto &c : cases) {
+    g_ofn.nFilterIndex = 1;
+    Step([&] {
+      EXPECT_EQ(ItemText(FILEDLG_IDC_FILENAME), "") << c.what;
+      Drive(FILEDLG_IDC_TYPES, c.way);
+    });
+    Step([&] {
+      std::vector<std::string> files = ListItems(Item(FILEDLG_IDC_FILES));
+      bool txt =
+          std::find(files.begin(), files.end(), "notes.txt") != files.end();
+      EXPECT_EQ(txt, c.allFiles) << c.what;
+      EXPECT_EQ(ItemText(FILEDLG_IDC_FILENAME), c.allFiles ? "*.*" : "")
+          << c.what;
+      EXPECT_EQ(ItemText(FILEDLG_IDC_TYPES),
+                c.allFiles ? "All Files (*.*)" : "BMP Files (*.BMP)")
+          << c.what;
+      TestKeyPress(VK_ESCAPE);
+    });
+    EXPECT_FALSE(Run(false)) << c.what;
+  }
+}
+
 } // namespace

@@ -135,4 +135,25 @@ TEST_F(DialogTest, MousePressOnARadioButtonChoosesOnRelease) {
   EXPECT_EQ(IsDlgButtonChecked(hwnd, 105), 0u);
 }
 
+// Quick clicks on a button count one each: the class asks for double
+// clicks, and a second press within the double-click time is a press.
+TEST_F(DialogTest, QuickClicksOnAButtonEachClick) {
+  HWND hwnd = CreateMain();
+  ASSERT_NE(hwnd, 0);
+  for (int id : {108, 105}) { // a push button, a radio button
+    SCOPED_TRACE(id);
+    POINT pt = CenterOf(GetDlgItem(hwnd, id));
+    Pump(hwnd);
+    g_mainLog.clear();
+    for (int i = 0; i < 3; ++i)
+      TestClick(pt.x, pt.y);
+    Pump(hwnd);
+    int clicks = 0;
+    for (const LoggedMessage &m : g_mainLog)
+      clicks += m.msg == WM_COMMAND && m.wParam == WPARAM(id) &&
+                HIWORD(m.lParam) == BN_CLICKED;
+    EXPECT_EQ(clicks, 3);
+  }
+}
+
 } // namespace

@@ -89,13 +89,21 @@ struct OpenCase {
 TEST_F(ComboTest, KeyboardOpensSelectsAndCloses) {
   const OpenCase openers[] = {{"F4", VK_F4, false},
                               {"Alt+Down", VK_DOWN, true}};
-  const OpenCase closers[] = {{"Enter", VK_RETURN, false},
-                              {"Esc", VK_ESCAPE, false},
-                              {"F4", VK_F4, false}};
-  HWND cb                  = Make();
+  // Enter and F4 keep the moved selection; Esc puts it back.
+  struct CloseCase {
+    const char *name;
+    int vk;
+    bool alt;
+    int sel;     // afterwards
+    WORD ending; // CBN_SELENDOK or CBN_SELENDCANCEL
+  };
+  const CloseCase closers[] = {{"Enter", VK_RETURN, false, 1, CBN_SELENDOK},
+                               {"Esc", VK_ESCAPE, false, 0, CBN_SELENDCANCEL},
+                               {"F4", VK_F4, false, 1, CBN_SELENDOK}};
+  HWND cb                   = Make();
   SetFocus(cb);
   for (const OpenCase &o : openers)
-    for (const OpenCase &c : closers) {
+    for (const CloseCase &c : closers) {
       SendMessage(cb, CB_SETCURSEL, 0, 0);
       Clear();
       TestKeyPressWith(o.vk, FALSE, FALSE, o.alt);
@@ -110,7 +118,11 @@ TEST_F(ComboTest, KeyboardOpensSelectsAndCloses) {
       TestPumpMessages();
       EXPECT_FALSE(Dropped(cb)) << o.name << " " << c.name;
       EXPECT_EQ(Count(kId, CBN_CLOSEUP), 1) << o.name << " " << c.name;
-      EXPECT_EQ(Sel(cb), 1);
+      EXPECT_EQ(Count(kId, c.ending), 1) << o.name << " " << c.name;
+      EXPECT_EQ(Sel(cb), c.sel) << o.name << " " << c.name;
+      // The way back is told like any change of selection.
+      EXPECT_EQ(Count(kId, CBN_SELCHANGE), c.sel == 1 ? 1 : 2)
+          << o.name << " " << c.name;
       EXPECT_EQ(GetFocus(), cb);
     }
 }
@@ -173,6 +185,57 @@ TEST_F(ComboTest, ActivatingTheOpenListKeepsItOpen) {
   TestPumpMessages();
   EXPECT_FALSE(Dropped(cb));
   EXPECT_EQ(Sel(cb), 1);
+}
+
+// The wheel scrolls the open list, three rows a notch, and chooses
+// nothing; a closed box leaves its selection alone.
+TEST_F(ComboTest, WheelScrollsTheOpenList) {
+  HWND cb = Make();
+  for (int i = 0; i < 16; ++i)
+    SendMessage(cb, CB_ADDSTRING, 0, (LPARAM) "more");
+  SetFocus(cb);
+  POINT pt = CentreOf(cb);
+  TestMouseWheel(pt.x, pt.y, -WHEEL_DELTA);
+  TestPumpMessages();
+  EXPECT_EQ(Sel(cb), 0);
+  TestKeyPress(VK_F4);
+  TestPumpMessages();
+  HWND list = OpenList(cb);
+  ASSERT_NE(list, 0);
+  ASSERT_TRUE(Dropped(cb));
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 0);
+  TestMouseWheel(pt.x, pt.y, -WHEEL_DELTA);
+  TestPumpMessages();
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 3);
+  TestMouseWheel(pt.x, pt.y, -2 * WHEEL_DELTA);
+  TestPumpMessages();
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 9);
+  TestMouseWheel(pt.x, pt.y, WHEEL_DELTA);
+  TestPumpMessages();
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 6);
+  EXPECT_TRUE(Dropped(cb));
+  EXPECT_EQ(Sel(cb), 0);
+  EXPECT_EQ(Count(kId, CBN_SELCHANGE), 0);
+}
+
+// Another program activated (a click on its window, the window
+// manager's focus change): the open list closes without a choice.
+TEST_F(ComboTest, AnotherProgramActivatedClosesTheList) {
+  HWND cb = Make();
+  SetFocus(cb);
+  TestKeyPress(VK_F4);
+  TestKeyPress(VK_DOWN);
+  TestPumpMessages();
+  ASSERT_TRUE(Dropped(cb));
+  ASSERT_EQ(Sel(cb), 1);
+  Clear();
+  TestOtherAppActivated();
+  TestPumpMessages();
+  EXPECT_FALSE(Dropped(cb));
+  EXPECT_EQ(Sel(cb), 0);
+  EXPECT_EQ(Count(kId, CBN_SELENDCANCEL), 1);
+  EXPECT_EQ(Count(kId, CBN_SELENDOK), 0);
+  EXPECT_EQ(GetCapture(), 0);
 }
 
 TEST_F(ComboTest, DestroyingTheBoxTakesItsListAlong) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -164,7 +165,7 @@ TEST_F(SdlSmoke, MinimizedWindowStandsAsItsIconBottomLeft) {
   RECT ic;
   GetWindowRect(g_main, &ic);
   EXPECT_EQ(ic.left, 22) << "icon rectangle";
-  EXPECT_EQ(ic.top, 768 - 54) << "icon rectangle";
+  EXPECT_EQ(ic.top, 768 - 61) << "icon rectangle"; // two title lines below
   EXPECT_EQ(ic.right - ic.left, 32) << "icon rectangle";
   Expect("icon outline", ic.left, ic.top + 10, 0x000000);
   Expect("icon inside", ic.left + 16, ic.top + 16, 0xFFFFFF);
@@ -264,6 +265,137 @@ TEST_F(SdlSmoke, WindowPlacedWhileHiddenShowsAtItsPlace) {
   Pump(500);
   Expect("re-shown client", 500 + 80, 120 + 80, 0xFF0000);
   DestroyWindow(h2);
+  Pump(200);
+}
+
+struct OutlineProbe {
+  RECT start{};
+  int px = 0, py = 0;       // a pixel of the outline, over the desktop
+  unsigned long before = 0; // that pixel before the drag
+  unsigned long during = ~0ul;
+  bool stayed = false, ran = false;
+  std::string moves; // xdotool's moves while the button is held
+} g_probe;
+
+void CALLBACK ProbeOutline(HWND, UINT, UINT id, DWORD);
+
+// Runs in the move loop, the button held: the mouse moves on.
+void CALLBACK DragOn(HWND, UINT, UINT id, DWORD) {
+  KillTimer(0, id);
+  if (system(("xdotool " + g_probe.moves).c_str()) != 0)
+    ADD_FAILURE() << "xdotool failed";
+  SetTimer(0, 0, 500, ProbeOutline);
+}
+
+// Runs in the move loop while the mouse is held: the outline is there,
+// the window is not moved yet; then the button comes up.
+void CALLBACK ProbeOutline(HWND, UINT, UINT id, DWORD) {
+  KillTimer(0, id);
+  g_probe.ran = true;
+  RECT r;
+  GetWindowRect(g_main, &r);
+  g_probe.stayed = r.left == g_probe.start.left && r.top == g_probe.start.top;
+  g_probe.during = ScreenPixel(g_probe.px, g_probe.py);
+  if (system("xdotool mouseup 1") != 0)
+    ADD_FAILURE() << "xdotool mouseup failed";
+}
+
+// On a bare X server the program moves its windows itself: a caption
+// drag shows a grey outline inverted over the screen and moves the
+// window once, on release.
+TEST_F(SdlSmoke, CaptionDragShowsAnOutlineAndMovesOnRelease) {
+  SetActiveWindow(g_main);
+  Pump(300);
+  GetWindowRect(g_main, &g_probe.start);
+  const RECT &s = g_probe.start;
+  // The outline's right side, 60 to the right: over the desktop.
+  g_probe.px = s.right + 60 - 2;
+  g_probe.py = s.top + 100;
+  if ((g_probe.px + g_probe.py) & 1)
+    ++g_probe.py; // a pixel the halftone inverts
+  g_probe.before = ScreenPixel(g_probe.px, g_probe.py);
+  int cx = s.left + 60, cy = s.top + 10;
+  std::string cmd = "xdotool mousemove " + std::to_string(cx) + " " +
+                    std::to_string(cy) + " mousedown 1";
+  g_probe.moves = "mousemove " + std::to_string(cx + 30) + " " +
+                  std::to_string(cy + 20) + " sleep 0.1 mousemove " +
+                  std::to_string(cx + 60) + " " + std::to_string(cy + 40);
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  SetTimer(0, 0, 400, DragOn);
+  Pump(2000);
+  EXPECT_TRUE(g_probe.ran) << "the probe did not run";
+  EXPECT_TRUE(g_probe.stayed) << "the window moved live";
+  EXPECT_EQ(g_probe.during, g_probe.before ^ 0xFFFFFFul) << "no outline";
+  RECT r;
+  GetWindowRect(g_main, &r);
+  EXPECT_EQ(r.left, s.left + 60);
+  EXPECT_EQ(r.top, s.top + 40);
+  Pump(300);
+  // The window now covers where the outline was: its red client shows
+  // there, not inverted.
+  EXPECT_EQ(ScreenPixel(g_probe.px, g_probe.py), 0xFF0000ul)
+      << "the outline was left behind";
+}
+
+// Another X client that maps a window of its own and takes the keyboard
+// focus, as a program does when the user clicks it; it holds the focus
+// for two seconds.
+const char kFocusThief[] = R"(
+import ctypes, time
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XCreateSimpleWindow.restype = ctypes.c_ulong
+x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + \
+    [ctypes.c_int] * 2 + [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+x.XMapRaised.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                             ctypes.c_ulong]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+d = x.XOpenDisplay(None)
+w = x.XCreateSimpleWindow(d, x.XDefaultRootWindow(d), 800, 500, 100, 100, 0,
+                          0, 0xFFFFFF)
+x.XMapRaised(d, w)
+x.XSync(d, 0)
+time.sleep(0.3)
+x.XSetInputFocus(d, w, 2, 0)
+x.XSync(d, 0)
+time.sleep(2)
+)";
+
+// On a bare X server too, an open drop-down list closes when another
+// program takes the keyboard focus.
+TEST_F(SdlSmoke, AnotherProgramTakingTheFocusClosesTheOpenList) {
+  SetActiveWindow(g_main);
+  Pump(300);
+  HWND cb = CreateWindow(
+      "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 5,
+      5, 150, 100, g_main, HMENU(7), SmokeInstance(), nullptr);
+  ASSERT_NE(cb, 0);
+  for (const char *s : {"red", "green", "blue"})
+    SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)s);
+  SendMessage(cb, CB_SETCURSEL, 0, 0);
+  SetFocus(cb);
+  SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);
+  Pump(500);
+  ASSERT_TRUE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+  char path[] = "/tmp/focus_thief_XXXXXX";
+  int fd      = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, kFocusThief, sizeof kFocusThief - 1),
+            ssize_t(sizeof kFocusThief - 1));
+  close(fd);
+  std::string cmd = std::string("/usr/bin/python3 ") + path + " &";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  Pump(1500);
+  EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0))
+      << "the list stayed open";
+  EXPECT_EQ(GetCapture(), 0);
+  Pump(1000); // the other program ends
+  unlink(path);
+  DestroyWindow(cb);
   Pump(200);
 }
 

@@ -297,7 +297,7 @@ TEST_F(WmSmoke, MinimizedWindowComesBackWhole) {
   } else {
     EXPECT_TRUE(Viewable(xMain_)) << "the icon's window is not shown";
     EXPECT_EQ(ic.left, 22) << "icon place";
-    EXPECT_EQ(ic.top, 768 / g_scale - 54) << "icon place";
+    EXPECT_EQ(ic.top, 768 / g_scale - 61) << "icon place";
     g_sizes = g_paints = 0;
     SendMessage(g_main, WM_SYSCOMMAND, SC_RESTORE, 0);
     Pump(700);

@@ -253,7 +253,7 @@ TEST_F(DialogTest, SystemBoxIsInvertedWhileItsMenuIsOpen) {
   };
   for (const Way &w : ways) {
     SCOPED_TRACE(w.name);
-    DWORD open = normal, closed = ~normal;
+    DWORD open = normal, selected = normal, closed = ~normal;
     bool wasOpen = false;
     RunSteps(hwnd, {w.open,
                     [&] {
@@ -261,11 +261,155 @@ TEST_F(DialogTest, SystemBoxIsInvertedWhileItsMenuIsOpen) {
                       open    = TestGetScreenPixel(bgX, bgY);
                       TestKeyPress(VK_ESCAPE);
                     },
+                    [&] {
+                      // The first Esc leaves the box selected.
+                      selected = TestGetScreenPixel(bgX, bgY);
+                      TestKeyPress(VK_ESCAPE);
+                    },
                     [&] { closed = TestGetScreenPixel(bgX, bgY); }});
     EXPECT_TRUE(wasOpen);
     EXPECT_EQ(open, normal ^ 0xFFFFFFu) << "not inverted while open";
-    EXPECT_EQ(closed, normal) << "still inverted after Esc";
+    EXPECT_EQ(selected, normal ^ 0xFFFFFFu) << "not selected after one Esc";
+    EXPECT_EQ(closed, normal) << "still inverted after the second Esc";
     EXPECT_EQ(OpenPopup(hwnd), 0);
+  }
+}
+
+// Esc in the open system menu closes the popup and leaves the box
+// selected: Enter, Down or Up open the menu again, Left and Right stay,
+// and Esc, Alt or a click leave.
+TEST_F(DialogTest, EscInTheSystemMenuLeavesTheBoxSelected) {
+  HWND hwnd = CreateMain();
+  ASSERT_NE(hwnd, 0);
+  POINT box;
+  ASSERT_TRUE(FindSystemBox(hwnd, &box));
+  int bgX = box.x, bgY = box.y - 1;
+  Pump(hwnd);
+  const DWORD normal = TestGetScreenPixel(bgX, bgY);
+  struct {
+    const char *name;
+    int reopen; // the key that opens the menu again
+    std::function<void()> leave;
+  } const cases[] = {
+      {"Enter, then Esc", VK_RETURN, [] { TestKeyPress(VK_ESCAPE); }},
+      {"Down, then Alt", VK_DOWN, [] { TestKeyPress(VK_MENU); }},
+      {"Up, then a click", VK_UP, [] { TestClick(600, 450); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    bool closedByEsc = false, reopened = false, stayed = false, left = false;
+    DWORD selected = normal, after = ~normal;
+    g_mainLog.clear();
+    RunSteps(hwnd, {
+                       [] { TestKeyPressWith(VK_SPACE, FALSE, FALSE, TRUE); },
+                       [] { TestKeyPress(VK_ESCAPE); },
+                       [&] {
+                         closedByEsc = OpenPopup(hwnd) == 0;
+                         selected    = TestGetScreenPixel(bgX, bgY);
+                         TestKeyPress(VK_LEFT);
+                         TestKeyPress(VK_RIGHT);
+                       },
+                       [&] {
+                         stayed = OpenPopup(hwnd) == 0 &&
+                                  TestGetScreenPixel(bgX, bgY) == selected;
+                         TestKeyPress(c.reopen);
+                       },
+                       [&] {
+                         reopened = OpenPopup(hwnd) != 0;
+                         TestKeyPress(VK_ESCAPE);
+                       },
+                       [&] { c.leave(); },
+                       [&] {
+                         after = TestGetScreenPixel(bgX, bgY);
+                         // Out of menu mode Down opens nothing.
+                         TestKeyPress(VK_DOWN);
+                       },
+                       [&] { left = OpenPopup(hwnd) == 0; },
+                   });
+    EXPECT_TRUE(closedByEsc);
+    EXPECT_EQ(selected, normal ^ 0xFFFFFFu) << "the box is not selected";
+    EXPECT_TRUE(stayed) << "Left or Right left the box";
+    EXPECT_TRUE(reopened);
+    EXPECT_EQ(after, normal) << "still selected after leaving";
+    EXPECT_TRUE(left) << "Down opened the menu after leaving";
+    EXPECT_EQ(OpenPopup(hwnd), 0);
+    int chosen = 0;
+    for (const LoggedMessage &m : g_mainLog)
+      chosen += m.msg == WM_SYSCOMMAND && m.wParam != SC_KEYMENU;
+    EXPECT_EQ(chosen, 0);
+  }
+}
+
+// Another program activated ends the system menu, open or in menu-bar
+// mode after an Esc, with no command.
+TEST_F(DialogTest, AnotherProgramActivatedEndsTheSystemMenu) {
+  HWND hwnd = CreateMain();
+  ASSERT_NE(hwnd, 0);
+  POINT box;
+  ASSERT_TRUE(FindSystemBox(hwnd, &box));
+  int bgX = box.x, bgY = box.y - 1;
+  Pump(hwnd);
+  const DWORD normal = TestGetScreenPixel(bgX, bgY);
+  struct {
+    const char *name;
+    int escapes; // 0: the popup is open; 1: menu-bar mode
+  } const cases[] = {{"popup open", 0}, {"menu-bar mode", 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    g_mainLog.clear();
+    bool ended  = false;
+    DWORD after = ~normal;
+    RunSteps(hwnd, {
+                       [&] {
+                         TestKeyPressWith(VK_SPACE, FALSE, FALSE, TRUE);
+                         for (int i = 0; i < c.escapes; ++i)
+                           TestKeyPress(VK_ESCAPE);
+                       },
+                       [] { TestOtherAppActivated(); },
+                       [&] {
+                         after = TestGetScreenPixel(bgX, bgY);
+                         TestKeyPress(VK_DOWN); // opens nothing now
+                       },
+                       [&] { ended = OpenPopup(hwnd) == 0; },
+                   });
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(after, normal);
+    EXPECT_EQ(GetCapture(), 0);
+    int chosen = 0;
+    for (const LoggedMessage &m : g_mainLog)
+      chosen += m.msg == WM_SYSCOMMAND && m.wParam != SC_KEYMENU;
+    EXPECT_EQ(chosen, 0);
+  }
+}
+
+// A window that can be neither minimized nor maximized (a dialog box)
+// has Move and Close, a separator between; one with a box has Restore.
+TEST_F(DialogTest, DialogSystemMenuHoldsMoveAndClose) {
+  struct {
+    const char *what;
+    DWORD style;
+    std::vector<UINT> ids;
+  } cases[] = {
+      {"dialog frame",
+       WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+       {SC_MOVE, 0, SC_CLOSE}},
+      {"minimize box",
+       WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+       {SC_RESTORE, SC_MOVE, SC_MINIMIZE, 0, SC_CLOSE}},
+      {"maximize box",
+       WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MAXIMIZEBOX,
+       {SC_RESTORE, SC_MOVE, SC_MAXIMIZE, 0, SC_CLOSE}},
+  };
+  for (const auto &c : cases) {
+    HWND h = CreateWindow(TEST_MAIN_CLASS, "w", c.style, 10, 10, 200, 150, 0, 0,
+                          1, nullptr);
+    ASSERT_NE(h, 0) << c.what;
+    HMENU menu = GetSystemMenu(h, FALSE);
+    std::vector<UINT> ids;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+      ids.push_back(GetMenuItemID(menu, i));
+    EXPECT_EQ(ids, c.ids) << c.what;
+    DestroyWindow(h);
   }
 }
 

@@ -424,7 +424,11 @@ TEST_F(CommandsTest, DialogsShareTheFilterIndexAndStartEmpty) {
     TestKeyPress(VK_DOWN);
   });
   Step([&] {
-    SetFocus(GetDlgItem(ActiveBox(), 0x480)); // the file name box
+    // The name box shows the chosen type's pattern; the name replaces it.
+    HWND name = GetDlgItem(ActiveBox(), 0x480);
+    EXPECT_EQ(WindowText(name), "*.*");
+    SetFocus(name);
+    SendMessage(name, EM_SETSEL, 0, MAKELPARAM(0, -1));
     TestTypeText(Path("in.bmp").c_str());
     TestKeyPress(VK_RETURN);
   });

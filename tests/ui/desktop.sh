@@ -3,8 +3,8 @@
 # server and under openbox (a real window manager started here). Checks
 # its identity and taskbar state, Esc minimizing and the way back with the
 # keyboard focus where it was, a close request while the About box is up,
-# and the end of the process after the last window. Also a DISPLAY that
-# cannot be reached. Skips (77) when a tool is missing.
+# and the end of the process after the last window (xconnect.sh tries
+# the DISPLAYs that cannot be reached). Skips (77) when a tool is missing.
 #
 # Usage: desktop.sh PATH/TO/vestrola
 set -u
@@ -18,41 +18,6 @@ mkdir "$work/bin"
 cp "$binary" "$work/bin/vestrola"
 rc=0
 fail() { echo "desktop: $*" >&2; rc=1; }
-
-# --- no display, and a display that cannot be reached: one message, exit 1
-want="no display: set DISPLAY, or WIN16_DISPLAY=headless"
-# A server that accepts connections and never answers.
-/usr/bin/python3 - "$work/port" <<'PY' &
-import socket, sys
-s = socket.socket()
-for n in range(500, 900):
-    try:
-        s.bind(("127.0.0.1", 6000 + n))
-        break
-    except OSError:
-        pass
-s.listen(8)
-open(sys.argv[1], "w").write(str(n))
-held = []
-while True:
-    held.append(s.accept()[0])
-PY
-silent=$!
-for _ in $(seq 1 50); do [ -s "$work/port" ] && break; sleep 0.1; done
-free=$((900 + RANDOM % 90))
-while [ -e "/tmp/.X11-unix/X$free" ]; do free=$((free + 1)); done
-for dpy in "" ":$free" "127.0.0.1:$(cat "$work/port")"; do
-  start=$(date +%s%N)
-  # The timeout only stops a hang; the program must end on its own.
-  out=$(env -u WAYLAND_DISPLAY -u WIN16_DISPLAY DISPLAY="$dpy" \
-    timeout 10 "$work/bin/vestrola" 2>&1 >/dev/null)
-  code=$?
-  ms=$((($(date +%s%N) - start) / 1000000))
-  echo "desktop: DISPLAY=\"$dpy\": exit $code after $ms ms: $out"
-  [ "$code" = 1 ] || fail "DISPLAY=\"$dpy\": exit status $code"
-  [ "$out" = "$want" ] || fail "DISPLAY=\"$dpy\": said \"$out\""
-done
-kill "$silent"
 
 # --- on the X server, without and with a window manager
 cat >"$work/drive.sh" <<'INNER'

@@ -22,7 +22,8 @@ import sys
 
 from PIL import Image, ImageChops
 
-SCENES = ["main", "loaded", "about", "open", "sysmenu", "error"]
+SCENES = ["main", "loaded", "about", "open", "sysmenu", "error", "icon",
+          "aboutmenu", "moving"]
 README_SCENE = "loaded"
 
 # The Open dialog shows the folder's path, so it is always this one; a

@@ -11,6 +11,9 @@
 //   open     the Open dialog, in FOLDER
 //   sysmenu  the system menu open
 //   error    the error box after loading BROKEN.BMP
+//   icon     loaded, then minimized by Esc: the icon and its title
+//   aboutmenu the About box with its own system menu open
+//   moving   the main window dragged by its caption, its outline shown
 // Each run starts from the default settings (the settings file beside
 // this program is removed before and after), and the caret does not
 // blink, so that the same scene always gives the same pixels. Prints the
@@ -27,14 +30,25 @@
 
 namespace {
 
-enum Scene { kMain, kLoaded, kAbout, kOpen, kSysMenu, kError };
+enum Scene {
+  kMain,
+  kLoaded,
+  kAbout,
+  kOpen,
+  kSysMenu,
+  kError,
+  kIcon,
+  kAboutMenu,
+  kMoving
+};
 
 struct SceneName {
   const char *name;
   Scene scene;
 } const kScenes[] = {
-    {"main", kMain}, {"loaded", kLoaded},   {"about", kAbout},
-    {"open", kOpen}, {"sysmenu", kSysMenu}, {"error", kError},
+    {"main", kMain}, {"loaded", kLoaded},       {"about", kAbout},
+    {"open", kOpen}, {"sysmenu", kSysMenu},     {"error", kError},
+    {"icon", kIcon}, {"aboutmenu", kAboutMenu}, {"moving", kMoving},
 };
 
 struct Script {
@@ -68,7 +82,7 @@ void Load(const char *name) {
 // scene opens is closed again before the main window.
 void BuildSteps(Script &s) {
   auto &st = s.steps;
-  if (s.scene == kLoaded || s.scene == kAbout) {
+  if (s.scene == kLoaded || s.scene == kAbout || s.scene == kIcon) {
     st.push_back([](Script &x) { ClickControl(x.hwndMain, IDC_RES1024); });
     st.push_back([](Script &x) { ClickControl(x.hwndMain, IDC_SELECTBITMAP); });
     st.push_back([](Script &) { Load("SUNSET.BMP"); });
@@ -100,6 +114,37 @@ void BuildSteps(Script &s) {
     st.push_back([](Script &) { Load("BROKEN.BMP"); });
     st.push_back(Save);
     st.push_back([](Script &) { TestKeyPress(VK_RETURN); });
+    break;
+  case kIcon:
+    st.push_back([](Script &) { TestKeyPress(VK_ESCAPE); });
+    st.push_back(Save);
+    break;
+  case kAboutMenu:
+    st.push_back([](Script &x) {
+      PostMessage(x.hwndMain, WM_SYSCOMMAND, IDM_ABOUT, 0);
+    });
+    st.push_back([](Script &) { TestKeyPressWith(VK_SPACE, 0, 0, 1); });
+    st.push_back(Save);
+    st.push_back([](Script &) { TestKeyPress(VK_ESCAPE); });
+    st.push_back([](Script &) { TestKeyPress(VK_ESCAPE); });
+    st.push_back([](Script &) { TestKeyPress(VK_ESCAPE); });
+    break;
+  case kMoving:
+    // Held on the caption and moved: the save comes while it is held.
+    st.push_back([](Script &x) {
+      RECT rc;
+      GetWindowRect(x.hwndMain, &rc);
+      TestMouseDown(0, rc.left + 100, rc.top + 10);
+      TestMouseMove(rc.left + 130, rc.top + 30);
+      TestMouseMove(rc.left + 160, rc.top + 50);
+    });
+    st.push_back(Save);
+    st.push_back([](Script &) { TestKeyPress(VK_ESCAPE); });
+    st.push_back([](Script &x) {
+      RECT rc;
+      GetWindowRect(x.hwndMain, &rc);
+      TestMouseUp(0, rc.left + 160, rc.top + 50);
+    });
     break;
   }
   st.push_back([](Script &x) { PostMessage(x.hwndMain, WM_CLOSE, 0, 0); });
@@ -142,8 +187,8 @@ int main(int argc, char **argv) {
     }
   if (!known) {
     std::fprintf(stderr,
-                 "usage: %s main|loaded|about|open|sysmenu|error FOLDER "
-                 "SCREEN.BMP\n",
+                 "usage: %s main|loaded|about|open|sysmenu|error|icon|"
+                 "aboutmenu|moving FOLDER SCREEN.BMP\n",
                  argv[0]);
     return 64;
   }

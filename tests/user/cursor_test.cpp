@@ -1,6 +1,7 @@
 // cursor_test.cpp - the stock cursors, the cursor the screen shows through
 // WM_SETCURSOR and SetCursor, the four-way arrow of the system menu's
 // Move, and an icon restored from the keyboard and by a double click.
+#include "gdiobj.h"
 #include "testwnd.h"
 
 #include <string>
@@ -136,6 +137,54 @@ TEST_F(Cursors, EnterOnTheActiveIconRestoresIt) {
   EXPECT_EQ(r.left, 100);
   EXPECT_EQ(r.top, 100);
   EXPECT_EQ(GetFocus(), h);
+}
+
+// A display that cannot invert still shows the stock cursors on any
+// background: each colour of the picture keeps the transparent pixels
+// away from the other (a black I-beam in a white outline, a white arrow
+// in a black one), at the sizes and hot spots of old.
+TEST_F(Cursors, StockCursorsShowOnAnyBackground) {
+  struct {
+    const char *what;
+    LPCSTR id;
+    uint32_t inside; // the colour that never touches a transparent pixel
+    int hotX, hotY;
+  } cases[] = {
+      {"I-beam", IDC_IBEAM, 0x000000, 15, 15},
+      {"arrow", IDC_ARROW, 0xFFFFFF, 0, 0},
+  };
+  for (const auto &c : cases) {
+    auto *cur = win16::FindGdiObjectAs<win16::IconObject>(LoadCursor(0, c.id),
+                                                          OBJ_ICON);
+    ASSERT_NE(cur, nullptr) << c.what;
+    EXPECT_EQ(cur->width, 32) << c.what;
+    EXPECT_EQ(cur->height, 32) << c.what;
+    EXPECT_EQ(cur->hotX, c.hotX) << c.what;
+    EXPECT_EQ(cur->hotY, c.hotY) << c.what;
+    int black = 0, white = 0, exposed = 0;
+    for (int y = 0; y < cur->height; ++y)
+      for (int x = 0; x < cur->width; ++x) {
+        size_t i = size_t(y * cur->width + x);
+        if (cur->transparent[i])
+          continue;
+        uint32_t p = cur->pixels[i] & 0xFFFFFF;
+        black += p == 0x000000;
+        white += p == 0xFFFFFF;
+        if (p != c.inside)
+          continue;
+        // Its four neighbours: a corner may touch, as the arrow's do.
+        const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto &d : steps) {
+          int nx = x + d[0], ny = y + d[1];
+          exposed += nx < 0 || ny < 0 || nx >= cur->width ||
+                     ny >= cur->height ||
+                     cur->transparent[size_t(ny * cur->width + nx)];
+        }
+      }
+    EXPECT_GT(black, 0) << c.what << ": no black, lost on white";
+    EXPECT_GT(white, 0) << c.what << ": no white, lost on black";
+    EXPECT_EQ(exposed, 0) << c.what << ": not outlined all round";
+  }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "user.h"
 #include "testwnd.h"
 
+#include <functional>
+
 using namespace testwnd;
 
 namespace {
@@ -278,6 +280,7 @@ TEST_F(Input, CaptionButtonsActOnAReleaseOverThem) {
 TEST_F(Input, EscapeEndsAKeyboardMoveWhereItBegan) {
   HWND h = Top(100, 100, 200, 120);
   TestPumpMessages();
+  Log().clear();
   PostMessage(h, WM_SYSCOMMAND, SC_MOVE, 0);
   TestKeyPress(VK_RIGHT);
   TestKeyPress(VK_DOWN);
@@ -287,8 +290,104 @@ TEST_F(Input, EscapeEndsAKeyboardMoveWhereItBegan) {
   GetWindowRect(h, &r);
   EXPECT_EQ(r.left, 100);
   EXPECT_EQ(r.top, 100);
-  EXPECT_TRUE(Received(h, WM_MOVE)); // it did move on the way
+  EXPECT_FALSE(Received(h, WM_MOVE)); // only its outline moved
   EXPECT_EQ(GetCapture(), 0);
+}
+
+// A move drags a grey outline (every other pixel inverted) and leaves
+// the window where it is; the window moves once, where the outline was
+// let go, or not at all after Esc.
+struct OutlineMove {
+  std::function<void()> move, finish;
+  bool seen = false, windowStayed = false, outlined = false;
+  DWORD under = 0; // the outline's top-left pixel before the move
+};
+
+void OutlineStep(void *p) {
+  auto *o = static_cast<OutlineMove *>(p);
+  if (o->seen)
+    return;
+  o->seen = true;
+  RECT r;
+  GetWindowRect(GetActiveWindow(), &r);
+  o->windowStayed = r.left == 100 && r.top == 100;
+  // The outline's corner, at (150, 132): x + y even, so inverted.
+  o->outlined = TestGetScreenPixel(150, 132) == (o->under ^ 0xFFFFFFu) &&
+                TestGetScreenPixel(151, 132) == o->under;
+  o->finish();
+}
+
+TEST_F(Input, MovingDragsAnOutlineAndMovesTheWindowOnce) {
+  struct {
+    const char *what;
+    bool mouse;
+    bool escape;
+  } cases[] = {
+      {"mouse, let go", true, false},
+      {"mouse, Esc", true, true},
+      {"keyboard, Enter", false, false},
+      {"keyboard, Esc", false, true},
+  };
+  for (const auto &c : cases) {
+    HWND h = Top(100, 100, 200, 120);
+    TestPumpMessages();
+    OutlineMove o;
+    o.under = TestGetScreenPixel(150, 132);
+    Log().clear();
+    if (c.mouse) {
+      TestMouseDown(0, 200, 108);
+      TestMouseMove(250, 140);
+    } else {
+      PostMessage(h, WM_SYSCOMMAND, SC_MOVE, 0);
+      for (int i = 0; i < 50 / 8 + 1; ++i)
+        TestKeyPress(VK_RIGHT);
+      for (int i = 0; i < 4; ++i)
+        TestKeyPress(VK_DOWN);
+    }
+    bool escape = c.escape, mouse = c.mouse;
+    o.finish = [=] {
+      if (escape)
+        TestKeyPress(VK_ESCAPE);
+      else if (mouse)
+        TestMouseUp(0, 250, 140);
+      else
+        TestKeyPress(VK_RETURN);
+    };
+    TestSetIdleHook(OutlineStep, &o);
+    TestPumpMessages();
+    TestSetIdleHook(nullptr, nullptr);
+    if (mouse && escape) {
+      TestMouseUp(0, 250, 140);
+      TestPumpMessages();
+    }
+    EXPECT_TRUE(o.seen) << c.what;
+    EXPECT_TRUE(o.windowStayed) << c.what << ": moved live";
+    // The keyboard moves by 8: 7 steps right and 4 down.
+    int wantX = c.escape ? 100 : c.mouse ? 150 : 156;
+    int wantY = c.escape ? 100 : 132;
+    if (c.mouse) {
+      EXPECT_TRUE(o.outlined) << c.what << ": no outline";
+    }
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, wantX) << c.what;
+    EXPECT_EQ(r.top, wantY) << c.what;
+    int moves = 0;
+    for (const Logged &l : Log())
+      moves += l.hwnd == h && l.msg == WM_MOVE;
+    EXPECT_EQ(moves, c.escape ? 0 : 1) << c.what;
+    // No outline is left behind: the window's black frame where it went,
+    // what was there before where it stayed.
+    if (c.escape) {
+      EXPECT_EQ(TestGetScreenPixel(150, 132), o.under) << c.what;
+    } else {
+      EXPECT_EQ(TestGetScreenPixel(wantX, wantY), 0x000000u) << c.what;
+      EXPECT_EQ(TestGetScreenPixel(wantX + 1, wantY), 0x000000u) << c.what;
+    }
+    EXPECT_EQ(GetCapture(), 0) << c.what;
+    DestroyWindow(h);
+    TestPumpMessages();
+  }
 }
 
 TEST_F(Input, DraggingTheCaptionMovesTheWindow) {
@@ -402,6 +501,198 @@ TEST_F(Input, ScrollBarClicksAndThumbDrag) {
   // The bar is drawn: black frame, grey arrows.
   EXPECT_EQ(TestGetScreenPixel(1 + 81, 100), 0x000000u);
   EXPECT_EQ(TestGetScreenPixel(barX, 1 + 2), 0xC0C0C0u);
+}
+
+// A held press on a frame part shows it pressed only while the pointer
+// is over it; let go elsewhere, the part does nothing.
+struct HeldPress {
+  int overX, overY, offX, offY; // screen points on the part and off it
+  int probeX, probeY;           // a pixel whose colour shows the state
+  std::vector<DWORD> seen;      // the probe at each step
+  int step = 0;
+};
+
+void HeldPressStep(void *p) {
+  auto *h = static_cast<HeldPress *>(p);
+  if (h->step >= 3)
+    return;
+  h->seen.push_back(TestGetScreenPixel(h->probeX, h->probeY));
+  switch (h->step++) {
+  case 0:
+    TestMouseMove(h->offX, h->offY);
+    break;
+  case 1:
+    TestMouseMove(h->overX, h->overY);
+    break;
+  case 2:
+    TestMouseUp(0, h->offX, h->offY);
+    break;
+  }
+}
+
+TEST_F(Input, FramePartsLookPressedOnlyWhileThePointerIsOverThem) {
+  win16::user::ReplaceSystemMenuForTest(FakeTrack);
+  Override() = LogScroll;
+  // Window at (100, 100), 200 x 150: the caption's row is y 101..118, the
+  // system-menu box x 101..118, minimize 262..279, maximize 281..298; the
+  // scroll bar's down arrow ends at the client area's bottom.
+  HWND h = Top(100, 100, 200, 150,
+               WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
+                   WS_MAXIMIZEBOX | WS_VSCROLL | WS_VISIBLE);
+  SetScrollRange(h, SB_VERT, 0, 100, TRUE);
+  SetScrollPos(h, SB_VERT, 50, TRUE);
+  RECT rc;
+  GetClientRect(h, &rc);
+  POINT br{rc.right, rc.bottom};
+  ClientToScreen(h, &br);
+  const DWORD white = 0xFFFFFF, shadow = 0x808080, face = 0xC0C0C0;
+  struct {
+    const char *what;
+    int x, y;           // on the part
+    int probeX, probeY; // top row of the face, or inside the box
+    DWORD up, down;
+  } cases[] = {
+      {"minimize", 270, 109, 265, 101, white, shadow},
+      {"maximize", 290, 109, 285, 101, white, shadow},
+      {"system-menu box", 105, 109, 102, 102, face, 0x3F3F3F},
+      {"scroll-bar down arrow", br.x + 8, br.y - 8, br.x + 5, br.y - 16, white,
+       shadow},
+  };
+  TestPumpMessages();
+  for (const auto &c : cases) {
+    HeldPress hp{c.x, c.y, 200, 160, c.probeX, c.probeY, {}, 0};
+    EXPECT_EQ(TestGetScreenPixel(c.probeX, c.probeY), c.up) << c.what;
+    Log().clear();
+    g_scrolls.clear();
+    g_menuFor = 0;
+    TestSetIdleHook(HeldPressStep, &hp);
+    TestMouseDown(0, c.x, c.y);
+    TestPumpMessages();
+    TestSetIdleHook(nullptr, nullptr);
+    std::vector<DWORD> want = {c.down, c.up, c.down};
+    EXPECT_EQ(hp.seen, want) << c.what;
+    EXPECT_EQ(TestGetScreenPixel(c.probeX, c.probeY), c.up) << c.what;
+    // Let go off the part: no command, no menu.
+    EXPECT_EQ(Find(h, WM_SYSCOMMAND), nullptr) << c.what;
+    EXPECT_EQ(g_menuFor, 0) << c.what;
+    EXPECT_FALSE(IsIconic(h) || IsZoomed(h)) << c.what;
+    EXPECT_EQ(GetCapture(), 0) << c.what;
+  }
+  Override() = nullptr;
+  win16::user::ReplaceSystemMenuForTest(nullptr);
+}
+
+std::vector<std::pair<UINT, WPARAM>> g_bars; // WM_VSCROLL and WM_HSCROLL
+LRESULT LogBars(HWND, UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_VSCROLL || msg == WM_HSCROLL)
+    g_bars.push_back({msg, wParam});
+  return -12345;
+}
+
+// A window with a scroll bar that can move scrolls by the wheel, three
+// lines a notch; one without passes the wheel to its parent.
+TEST_F(Input, WheelScrollsAWindowWithAScrollBar) {
+  using Calls        = std::vector<std::pair<UINT, WPARAM>>;
+  const Calls down3  = {{WM_VSCROLL, SB_LINEDOWN},
+                        {WM_VSCROLL, SB_LINEDOWN},
+                        {WM_VSCROLL, SB_LINEDOWN},
+                        {WM_VSCROLL, SB_ENDSCROLL}};
+  const Calls up3    = {{WM_VSCROLL, SB_LINEUP},
+                        {WM_VSCROLL, SB_LINEUP},
+                        {WM_VSCROLL, SB_LINEUP},
+                        {WM_VSCROLL, SB_ENDSCROLL}};
+  const Calls right3 = {{WM_HSCROLL, SB_LINEDOWN},
+                        {WM_HSCROLL, SB_LINEDOWN},
+                        {WM_HSCROLL, SB_LINEDOWN},
+                        {WM_HSCROLL, SB_ENDSCROLL}};
+  struct {
+    const char *what;
+    DWORD bars;
+    int rangeMax; // 0: a bar that cannot move
+    int delta;
+    Calls calls;
+    bool passedUp;
+  } cases[] = {
+      {"vertical, towards the user", WS_VSCROLL, 100, -WHEEL_DELTA, down3,
+       false},
+      {"vertical, away", WS_VSCROLL, 100, WHEEL_DELTA, up3, false},
+      {"only a horizontal bar", WS_HSCROLL, 100, -WHEEL_DELTA, right3, false},
+      {"a bar that cannot move", WS_VSCROLL, 0, -WHEEL_DELTA, {}, true},
+      {"no bar", 0, 100, -WHEEL_DELTA, {}, true},
+  };
+  for (const auto &c : cases) {
+    HWND top   = Top();
+    Override() = LogBars;
+    HWND child =
+        CreateWindow("TestWnd", "", WS_CHILD | WS_VISIBLE | WS_BORDER | c.bars,
+                     0, 0, 100, 100, top, HMENU(1), 1, 0);
+    if (c.bars)
+      SetScrollRange(child, c.bars == WS_VSCROLL ? SB_VERT : SB_HORZ, 0,
+                     c.rangeMax, FALSE);
+    SetFocus(child);
+    TestPumpMessages();
+    g_bars.clear();
+    Log().clear();
+    TestMouseWheel(60, 60, c.delta);
+    TestPumpMessages();
+    EXPECT_EQ(g_bars, c.calls) << c.what;
+    EXPECT_EQ(Received(top, WM_MOUSEWHEEL), c.passedUp) << c.what;
+    Override() = nullptr;
+    DestroyWindow(top);
+  }
+}
+
+// Quick presses on a scroll bar count one each: a second press within the
+// double-click time is a press, not a double click that nobody takes.
+TEST_F(Input, QuickSecondPressesOnAScrollBarEachScroll) {
+  const int barX = 1 + 81 + 8;
+  struct {
+    const char *what;
+    int y;
+    UINT code;
+  } cases[] = {
+      {"down arrow", 1 + 190, SB_LINEDOWN},
+      {"up arrow", 1 + 5, SB_LINEUP},
+      {"page area below the thumb", 150, SB_PAGEDOWN},
+  };
+  for (const auto &c : cases) {
+    Override() = LogScroll;
+    HWND h     = CreateWindow("TestWnd", "",
+                              WS_POPUP | WS_VISIBLE | WS_BORDER | WS_VSCROLL, 0, 0,
+                              100, 200, 0, 0, 1, 0);
+    SetScrollRange(h, SB_VERT, 0, 100, TRUE);
+    SetScrollPos(h, SB_VERT, 50, TRUE);
+    TestPumpMessages();
+    g_scrolls.clear();
+    for (int i = 0; i < 3; ++i)
+      TestClick(barX, c.y);
+    TestPumpMessages();
+    int n = 0;
+    for (const auto &s : g_scrolls)
+      n += s.first == c.code;
+    EXPECT_EQ(n, 3) << c.what;
+    Override() = nullptr;
+    DestroyWindow(h);
+  }
+}
+
+// A caption button's second quick press is a press of its own: released
+// over the button, it acts even though the first one was let go elsewhere.
+TEST_F(Input, QuickSecondPressOnACaptionButtonActs) {
+  HWND h = Top(100, 100, 200, 120,
+               WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
+                   WS_MAXIMIZEBOX | WS_VISIBLE);
+  TestPumpMessages();
+  Log().clear();
+  TestMouseDown(0, 270, 109);
+  TestMouseUp(0, 200, 109); // let go on the title: nothing
+  TestMouseDown(0, 270, 109);
+  TestMouseUp(0, 270, 109);
+  TestPumpMessages();
+  const Logged *sc = Find(h, WM_SYSCOMMAND);
+  ASSERT_NE(sc, nullptr);
+  EXPECT_EQ(sc->wParam, SC_MINIMIZE);
+  EXPECT_TRUE(IsIconic(h));
 }
 
 // Tracking ends when the window goes: no SB_ENDSCROLL to a dead window.

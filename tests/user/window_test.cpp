@@ -3,6 +3,7 @@
 #include "user.h"
 #include "testwnd.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace testwnd;
@@ -470,6 +471,79 @@ TEST_F(Windows, DefaultControlColoursAreTheWindowColours) {
   EXPECT_EQ(GetBkColor(hdc), RGB(255, 255, 255));
   EXPECT_EQ(GetTextColor(hdc), RGB(0, 0, 0));
   ReleaseDC(h, hdc);
+}
+
+} // namespace
+
+namespace {
+
+// The bounding box, on the screen, of the pixels in r that are not the
+// desktop's colour.
+RECT Inked(const RECT &r, DWORD desktop) {
+  RECT box{32767, 32767, -1, -1};
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (TestGetScreenPixel(x, y) != desktop) {
+        box.left   = std::min<int>(box.left, x);
+        box.top    = std::min<int>(box.top, y);
+        box.right  = std::max<int>(box.right, x + 1);
+        box.bottom = std::max<int>(box.bottom, y + 1);
+      }
+  return box;
+}
+
+int TextWidth(const char *face, int height, int weight, const char *text) {
+  LOGFONT lf{};
+  lf.lfHeight = int16_t(height);
+  lf.lfWeight = int16_t(weight);
+  strcpy(lf.lfFaceName, face);
+  HFONT f     = CreateFontIndirect(&lf);
+  HDC hdc     = CreateCompatibleDC(0);
+  HGDIOBJ old = SelectObject(hdc, f);
+  DWORD ext   = GetTextExtent(hdc, text, int(strlen(text)));
+  SelectObject(hdc, old);
+  DeleteDC(hdc);
+  DeleteObject(f);
+  return LOWORD(ext);
+}
+
+// An icon's title is in 8-point MS Sans Serif, not bold, on the caption
+// colour while active, and wraps within the icon spacing (76 pixels).
+TEST_F(Windows, IconTitleIsInTheSmallFaceWrappedToTheIconSpacing) {
+  const int normal = TextWidth("MS Sans Serif", -11, FW_NORMAL, "Vestrola");
+  const int bold   = TextWidth("System", -16, FW_BOLD, "Vestrola");
+  ASSERT_NE(normal, bold);
+  struct {
+    const char *title;
+    int lines;
+    int width; // 0: at most the spacing
+  } cases[] = {
+      {"Vestrola", 1, normal + 2},
+      {"Vestrola - SUNSET.BMP", 2, 0},
+  };
+  for (const auto &c : cases) {
+    HWND h = Top(100, 100, 200, 120);
+    SetWindowText(h, c.title);
+    ShowWindow(h, SW_MINIMIZE);
+    TestPumpMessages();
+    ASSERT_TRUE(IsIconic(h)) << c.title;
+    RECT ic;
+    GetWindowRect(h, &ic);
+    const DWORD desktop = TestGetScreenPixel(630, 5);
+    int mid             = (ic.left + ic.right) / 2;
+    RECT below{int16_t(std::max(mid - 60, 0)), int16_t(ic.bottom + 1),
+               int16_t(mid + 60), int16_t(std::min(ic.bottom + 40, 480))};
+    RECT box = Inked(below, desktop);
+    ASSERT_GE(box.right, 0) << c.title << ": no title";
+    EXPECT_EQ(box.bottom - box.top, 13 * c.lines) << c.title;
+    if (c.width) {
+      EXPECT_EQ(box.right - box.left, c.width) << c.title;
+    }
+    EXPECT_LE(box.right - box.left, 76) << c.title;
+    EXPECT_LE(box.bottom, 480) << c.title << ": cut by the screen's edge";
+    DestroyWindow(h);
+    TestPumpMessages();
+  }
 }
 
 } // namespace
