@@ -92,7 +92,9 @@ def progress(tool, tmp):
     check(all(t == total for _, t, _ in lines), 'progress: totals %s' %
           set(t for _, t, _ in lines))
     done = [d for d, _, _ in lines]
-    check(done == sorted(done) and done[:1] == [0] and done[-1] <= total,
+    # The first line comes once the workers run: on a busy machine some
+    # files may be done by then.
+    check(done == sorted(done) and done[-1] <= total,
           'progress: counts %s' % done)
     failed = [f for _, _, f in lines]
     check(failed == sorted(failed) and set(failed) <= {0, 1} and
