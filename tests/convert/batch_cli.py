@@ -24,7 +24,25 @@ def check(ok, what):
         failures.append(what)
 
 
+_reachable = {}
+
+
+def reachable(tool):
+    """A copy of the tool that nobody may run: the build folder may lie
+    in a home that other users cannot enter (a checkout under /root)."""
+    if tool not in _reachable:
+        folder = tempfile.mkdtemp(prefix='vestrola-tool-')
+        os.chmod(folder, 0o755)
+        copy = os.path.join(folder, os.path.basename(tool))
+        shutil.copy2(tool, copy)
+        _reachable[tool] = copy
+    return _reachable[tool]
+
+
 def run(tool, args, user=None, **kw):
+    if user:
+        tool = reachable(tool)
+
     def drop():
         # Permissions do not hold for root: the run becomes nobody.
         os.setgroups([])
@@ -319,6 +337,8 @@ def main():
             test(tool, tmp, src)
             print('%-24s %s' % (test.__name__, 'ok' if len(failures) == before
                                 else 'FAILED'))
+    for copy in _reachable.values():
+        shutil.rmtree(os.path.dirname(copy), ignore_errors=True)
     return report(failures)
 
 
