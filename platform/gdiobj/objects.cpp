@@ -1,7 +1,7 @@
 // objects.cpp - the GDI calls that make, query and delete pens, brushes,
 // fonts and bitmaps. Drawing lives in platform/gdi, palettes in
 // platform/palette.
-#include "../kernel/kstate.h"
+#include "kstate.h"
 #include "gdiobj.h"
 #include "hooks.h"
 

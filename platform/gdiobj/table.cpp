@@ -1,6 +1,6 @@
 // table.cpp - the one table of GDI objects behind 16-bit handles, and the
 // stock objects, made on first use and never deleted.
-#include "../kernel/kstate.h"
+#include "kstate.h"
 #include "gdiobj.h"
 #include "win16test.h"
 

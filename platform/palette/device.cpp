@@ -2,7 +2,7 @@
 // one system palette that every window shares: 20 static colours and 236
 // entries that realisations fill, and the mapping of every drawn colour
 // to its nearest system entry. The palette objects are objects.cpp's.
-#include "../gdi/gdi.h"
+#include "gdi.h"
 #include "user.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 // queries on them, and the default palette of the 20 static colours. Part
 // of win16_base, since the engine makes palettes without a window system;
 // selecting and realising them is device.cpp's.
-#include "../kernel/kstate.h"
+#include "kstate.h"
 #include "gdiobj.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "shell.h"
 #include "user.h"
 
-#include "../display/urilist.h"
+#include "urilist.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // screen.cpp - choosing and starting the display, the screen's size, and
 // the test interface of the screen: the headless screen, pixel read-back
 // and input injection (which feeds the same queue as the display).
-#include "../display/memscreen.h"
-#include "../gdi/gdi.h"
+#include "memscreen.h"
+#include "gdi.h"
 #include "user.h"
 #include "win16test.h"
 #include "wnd.h"

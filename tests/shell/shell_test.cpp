@@ -2,7 +2,7 @@
 // WM_DROPFILES, what DragQueryFile and DragQueryPoint report about the
 // drop, and that DragFinish releases it. Drops come through the headless
 // screen's injection, as a file manager's would through the display.
-#include "../display/urilist.h"
+#include "urilist.h"
 #include "shell.h"
 #include "testwnd.h"
 

@@ -2,7 +2,7 @@
 // and shown in pairs) and the clipboard, inside the process and through
 // the display's hooks.
 #include "window_fixture.h"
-#include "../display/display.h"
+#include "display.h"
 #include "user.h"
 
 #include <cstdlib>

@@ -6,7 +6,7 @@
 // backing store) on which it and all its children are drawn.
 #pragma once
 
-#include "../display/display.h"
+#include "display.h"
 #include "gdiobj.h"
 #include "region.h"
 #include "surface.h"
