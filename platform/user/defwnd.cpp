@@ -171,6 +171,75 @@ SystemMenuOpener ReplaceSystemMenuForTest(SystemMenuOpener opener) {
   return old;
 }
 
+namespace {
+
+// Only the system-menu box and the caption give a double click a meaning
+// of its own; elsewhere on the frame (the caption buttons, the scroll
+// bars) a quick second press is the press it is.
+LRESULT NcButtonDblClk(HWND hwnd, Window *w, WPARAM wParam, LPARAM lParam) {
+  if (wParam == HTSYSMENU)
+    Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  else if (wParam == HTCAPTION && w->iconic)
+    Send(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+  else if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
+    Send(hwnd, WM_SYSCOMMAND, w->zoomed ? SC_RESTORE : SC_MAXIMIZE, 0);
+  else
+    return NcButtonDown(hwnd, wParam, lParam);
+  return 0;
+}
+
+LRESULT EraseBackground(HWND hwnd, Window *w, HDC hdc) {
+  bool temporary;
+  HBRUSH b = ClassBrush(w, &temporary);
+  if (!b)
+    return 0;
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  FillRect(hdc, &rc, b);
+  if (temporary)
+    DeleteObject(b);
+  return 1;
+}
+
+LRESULT SetText(HWND hwnd, Window *w, const char *t) {
+  w->text = t ? t : "";
+  if (HasCaption(w)) {
+    DrawNonClient(hwnd);
+    if (w->native && S().backend->setTitle)
+      S().backend->setTitle(w->native, w->text.c_str());
+  }
+  return TRUE;
+}
+
+LRESULT GetText(Window *w, char *buf, WPARAM size) {
+  if (!buf || size == 0)
+    return 0;
+  size_t n = std::min(w->text.size(), size_t(size) - 1);
+  memcpy(buf, w->text.data(), n);
+  buf[n] = 0;
+  return LRESULT(n);
+}
+
+LRESULT SetCursorFor(HWND hwnd, Window *w, WPARAM wParam, LPARAM lParam) {
+  if (!IsTop(w) && w->parent && Send(w->parent, WM_SETCURSOR, wParam, lParam))
+    return TRUE;
+  int hit = int16_t(LOWORD(lParam));
+  if (hit == HTCLIENT) {
+    if (!(w = W(hwnd)))
+      return FALSE;
+    if (HCURSOR c = ClassCursor(w->cls)) {
+      SetCursor(c);
+      return TRUE;
+    }
+    return FALSE;
+  }
+  if (IsTop(w) || hit != HTNOWHERE)
+    SetCursor(LoadCursor(0, IDC_ARROW));
+  return FALSE;
+}
+
+} // namespace
+
 } // namespace win16::user
 
 using namespace win16;
@@ -203,30 +272,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   case WM_NCLBUTTONDOWN:
     return NcButtonDown(hwnd, wParam, lParam);
   case WM_NCLBUTTONDBLCLK:
-    // Only the system-menu box and the caption give a double click a
-    // meaning of its own; elsewhere on the frame (the caption buttons, the
-    // scroll bars) a quick second press is the press it is.
-    if (wParam == HTSYSMENU)
-      Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    else if (wParam == HTCAPTION && w->iconic)
-      Send(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
-    else if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
-      Send(hwnd, WM_SYSCOMMAND, w->zoomed ? SC_RESTORE : SC_MAXIMIZE, 0);
-    else
-      return NcButtonDown(hwnd, wParam, lParam);
-    return 0;
-  case WM_ERASEBKGND: {
-    bool temporary;
-    HBRUSH b = ClassBrush(w, &temporary);
-    if (!b)
-      return 0;
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    FillRect(HDC(wParam), &rc, b);
-    if (temporary)
-      DeleteObject(b);
-    return 1;
-  }
+    return NcButtonDblClk(hwnd, w, wParam, lParam);
+  case WM_ERASEBKGND:
+    return EraseBackground(hwnd, w, HDC(wParam));
   case WM_ICONERASEBKGND:
     return 0;
   case WM_PAINT: {
@@ -235,25 +283,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     EndPaint(hwnd, &ps);
     return 0;
   }
-  case WM_SETTEXT: {
-    const char *t = reinterpret_cast<const char *>(lParam);
-    w->text       = t ? t : "";
-    if (HasCaption(w)) {
-      DrawNonClient(hwnd);
-      if (w->native && S().backend->setTitle)
-        S().backend->setTitle(w->native, w->text.c_str());
-    }
-    return TRUE;
-  }
-  case WM_GETTEXT: {
-    char *buf = reinterpret_cast<char *>(lParam);
-    if (!buf || wParam == 0)
-      return 0;
-    size_t n = std::min(w->text.size(), size_t(wParam) - 1);
-    memcpy(buf, w->text.data(), n);
-    buf[n] = 0;
-    return LRESULT(n);
-  }
+  case WM_SETTEXT:
+    return SetText(hwnd, w, reinterpret_cast<const char *>(lParam));
+  case WM_GETTEXT:
+    return GetText(w, reinterpret_cast<char *>(lParam), wParam);
   case WM_GETTEXTLENGTH:
     return LRESULT(w->text.size());
   case WM_CLOSE:
@@ -283,23 +316,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     SetTextColor(hdc, SysColor(COLOR_WINDOWTEXT));
     return LRESULT(GetStockObject(WHITE_BRUSH));
   }
-  case WM_SETCURSOR: {
-    if (!IsTop(w) && w->parent && Send(w->parent, WM_SETCURSOR, wParam, lParam))
-      return TRUE;
-    int hit = int16_t(LOWORD(lParam));
-    if (hit == HTCLIENT) {
-      if (!(w = W(hwnd)))
-        return FALSE;
-      if (HCURSOR c = ClassCursor(w->cls)) {
-        SetCursor(c);
-        return TRUE;
-      }
-      return FALSE;
-    }
-    if (IsTop(w) || hit != HTNOWHERE)
-      SetCursor(LoadCursor(0, IDC_ARROW));
-    return FALSE;
-  }
+  case WM_SETCURSOR:
+    return SetCursorFor(hwnd, w, wParam, lParam);
   case WM_MOUSEACTIVATE:
     if (!IsTop(w) && w->parent) {
       LRESULT r = Send(w->parent, WM_MOUSEACTIVATE, wParam, lParam);
