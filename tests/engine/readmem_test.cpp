@@ -1,20 +1,13 @@
 // readmem_test.cpp - what a file that promises more pixels than it holds
 // costs in memory: the block the header asks for is reserved, but only
 // what the file fills is paid for, measured in a child process.
+#include "resident.h"
 #include "bmpfixture.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 
 namespace {
-
-// AddressSanitizer keeps a shadow byte for every 8 bytes of a block, and
-// writes it for a new block: 2 GB cost 256 MB of shadow under it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long kShadowKB = 2147385336L / 8 / 1024;
-#else
-constexpr long kShadowKB = 0;
-#endif
 
 class ReadMemoryTest : public EngineTest {};
 

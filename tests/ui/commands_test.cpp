@@ -1,6 +1,7 @@
 // commands_test.cpp - "Select Bitmap" and "Shrink/Expand" driven through
 // the real Open and Save As dialogs: the label, the button, the error and
 // warning boxes, and the files that the conversion writes.
+#include "resident.h"
 #include "ui_fixture.h"
 
 #include <sys/resource.h>
@@ -10,14 +11,6 @@
 using namespace uitest;
 
 namespace {
-
-// AddressSanitizer keeps a shadow byte for every 8 bytes of a block, and
-// writes it for a new block: 2 GB cost 256 MB of shadow under it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long kShadowKB = 2147385336L / 8 / 1024;
-#else
-constexpr long kShadowKB = 0;
-#endif
 
 class CommandsTest : public VestrolaTest {
 protected:
