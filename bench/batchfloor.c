@@ -3,7 +3,8 @@
  * memory, writes BYTES bytes to a new file in DIR and renames it to the
  * FILE's own name there. What any batch converter must at least spend on
  * a folder of conversions that read FILE and write a file that big. */
-#include <fcntl.h>
+#include "floorio.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -13,40 +14,22 @@
 #include <unistd.h>
 
 static int convert(const char *path, size_t size, const char *dir) {
-  struct stat st;
   char *in, *out, temp[4096], target[4096];
   const char *base = strrchr(path, '/');
-  size_t n, done;
-  int fd = open(path, O_RDONLY);
-  if (fd < 0 || fstat(fd, &st) != 0)
-    return 1;
-  in = malloc((size_t)st.st_size + 1);
+  size_t in_size;
+  int fd;
+  in = read_whole(path, &in_size);
   if (!in)
     return 1;
-  for (done = 0; done < (size_t)st.st_size; done += n) {
-    ssize_t r = read(fd, in + done, (size_t)st.st_size - done);
-    if (r <= 0)
-      return 1;
-    n = (size_t)r;
-  }
-  close(fd);
-  out = malloc(size + 1);
+  out = make_output(in, in_size, size);
   if (!out)
     return 1;
-  /* Touch the output as a converter would fill it. */
-  memset(out, in[st.st_size / 2], size);
   base = base ? base + 1 : path;
   snprintf(temp, sizeof temp, "%s/.~%ld.tmp", dir, (long)getpid());
   snprintf(target, sizeof target, "%s/%s", dir, base);
   fd = open(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (fd < 0)
+  if (fd < 0 || write_all(fd, out, size) != 0)
     return 1;
-  for (done = 0; done < size; done += n) {
-    ssize_t w = write(fd, out + done, size - done);
-    if (w <= 0)
-      return 1;
-    n = (size_t)w;
-  }
   if (close(fd) != 0 || rename(temp, target) != 0)
     return 1;
   free(in);
