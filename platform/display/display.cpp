@@ -34,7 +34,12 @@ int ScaleFromEnvironment(bool desktop) {
   return desktop ? ScaleIn("GDK_SCALE") : 0;
 }
 
+#ifdef __EMSCRIPTEN__
+const Backend *const kBackends[] = {&kCanvasBackend, &kHeadlessBackend,
+                                    nullptr};
+#else
 const Backend *const kBackends[] = {&kSdlBackend, &kHeadlessBackend, nullptr};
+#endif
 
 const Backend *FindBackend(const std::string &name) {
   for (const Backend *const *b = kBackends; *b; ++b)

@@ -60,6 +60,9 @@ struct Backend {
   void (*screenSize)(int *cx, int *cy);
   // Changes the size of a virtual screen; null where the screen is real.
   void (*setScreenSize)(int cx, int cy);
+  // The size of the screen the display is on, in device pixels, where it
+  // differs from screenSize (a page's viewport); null: screenSize.
+  void (*realScreenSize)(int *cx, int *cy);
 
   // --- window (all null on a backend that composites a virtual screen)
   // A native window for a top-level window, hidden; null on failure.
@@ -117,7 +120,16 @@ const Backend *FindBackend(const std::string &name);
 uint32_t CharForKey(int vk, bool shift, bool ctrl, bool alt);
 
 extern const Backend kHeadlessBackend;
+#ifdef __EMSCRIPTEN__
+extern const Backend kCanvasBackend;
+#else
 extern const Backend kSdlBackend;
+#endif
+
+// Provided by USER for a backend without native windows: the composed
+// screen in logical pixels (valid until the next call into USER); true
+// when it changed since the last call.
+bool ComposedScreen(const uint32_t **pixels, int *cx, int *cy);
 
 // Reads the UTF-8 character at *p (a NUL-terminated text) and moves *p
 // past it. False for a byte that starts no character (*p moves one on)

@@ -51,9 +51,10 @@ void SetCursorShape(const IconObject *c) {
 } // namespace
 
 const Backend kHeadlessBackend = {
-    "headless", Start,   Stop,      ScreenSize,     SetScreenSize, nullptr,
-    nullptr,    nullptr, nullptr,   nullptr,        nullptr,       nullptr,
-    nullptr,    nullptr, NextEvent, SetCursorShape, nullptr,       nullptr,
+    "headless", Start,          Stop,    ScreenSize, SetScreenSize,
+    nullptr,    nullptr,        nullptr, nullptr,    nullptr,
+    nullptr,    nullptr,        nullptr, nullptr,    nullptr,
+    NextEvent,  SetCursorShape, nullptr, nullptr,
 };
 
 } // namespace win16::display

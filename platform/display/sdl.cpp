@@ -773,9 +773,10 @@ bool GetClipboard(char **utf8) {
 } // namespace
 
 const Backend kSdlBackend = {
-    "sdl",      Start,   Stop,      ScreenSize,     nullptr,      CreateWin,
-    DestroyWin, SetRect, ShowWin,   MinimizeWin,    ActivateWin,  SetTitle,
-    SetIcon,    Present, NextEvent, SetCursorShape, SetClipboard, GetClipboard,
+    "sdl",       Start,          Stop,         ScreenSize,   nullptr,
+    nullptr,     CreateWin,      DestroyWin,   SetRect,      ShowWin,
+    MinimizeWin, ActivateWin,    SetTitle,     SetIcon,      Present,
+    NextEvent,   SetCursorShape, SetClipboard, GetClipboard,
 };
 
 } // namespace win16::display

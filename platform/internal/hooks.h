@@ -36,4 +36,9 @@ extern int (*countWindows)();
 extern void (*clipboardSetText)(const char *utf8);
 extern bool (*clipboardGetText)(char **utf8); // malloc'ed; caller frees
 
+// A file was completed and put in place: an output by _lreplace, or the
+// settings file by a profile write. The page's display offers outputs as
+// downloads and keeps both in the browser's storage. Null: nothing more.
+extern void (*fileCompleted)(const char *path, bool output);
+
 } // namespace win16::hooks

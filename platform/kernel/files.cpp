@@ -4,6 +4,7 @@
 // accepted. Transfers loop over partial counts and EINTR, so a count below
 // the one asked for means end of file (read) or a full disk (write), and
 // 0xFFFF means an error; the two never overlap.
+#include "hooks.h"
 #include "kstate.h"
 #include "path.h"
 
@@ -337,7 +338,11 @@ HFILE _lreplace(LPCSTR lpszTempName, LPCSTR lpszTarget) {
   bool exists;
   if (!ResolveTarget(lpszTarget, &real, &st, &exists))
     return HFILE_ERROR;
-  return rename(lpszTempName, real.c_str()) == 0 ? 0 : HFILE_ERROR;
+  if (rename(lpszTempName, real.c_str()) != 0)
+    return HFILE_ERROR;
+  if (win16::hooks::fileCompleted)
+    win16::hooks::fileCompleted(real.c_str(), true);
+  return 0;
 }
 
 HFILE _lremove(LPCSTR lpszPathName) {

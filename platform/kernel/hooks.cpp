@@ -12,5 +12,6 @@ bool (*isForegroundWindow)(HWND)              = nullptr;
 int (*countWindows)()                         = nullptr;
 void (*clipboardSetText)(const char *)        = nullptr;
 bool (*clipboardGetText)(char **)             = nullptr;
+void (*fileCompleted)(const char *, bool)     = nullptr;
 
 } // namespace win16::hooks

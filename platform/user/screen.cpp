@@ -23,7 +23,7 @@ bool ParseDisplay(const std::string &v, std::string *name, int *cx, int *cy,
   size_t c = v.find(':');
   *name    = v.substr(0, c);
   if (c == std::string::npos)
-    return *name == "sdl" || *name == "headless";
+    return display::FindBackend(*name) != nullptr;
   std::string rest = v.substr(c + 1);
   if (*name == "sdl") {
     *pal = rest == "x8";
@@ -148,7 +148,35 @@ bool Headless() {
   return S().started && S().backend == &display::kHeadlessBackend;
 }
 
+// A backend without native windows shows the screen USER composes.
+bool VirtualScreen() {
+  return S().started && !S().backend->createWindow;
+}
+
 } // namespace win16::user
+
+// For a backend that shows the composed screen (the page's canvas): the
+// screen in logical pixels, composed anew when anything on it changed.
+// True when the pixels differ from those of the last call.
+bool win16::display::ComposedScreen(const uint32_t **pixels, int *cx, int *cy) {
+  using namespace win16::user;
+  State &s = S();
+  PresentAll();
+  int w, h;
+  ScreenSize(&w, &h);
+  bool changed = s.screenStale || w != s.screenCx || h != s.screenCy ||
+                 s.screen.size() != size_t(w) * size_t(h);
+  s.screenCx = w;
+  s.screenCy = h;
+  if (changed)
+    ComposeScreen();
+  *pixels = s.screen.data();
+  *cx     = s.screenCx;
+  *cy     = s.screenCy;
+  return changed;
+}
+
+namespace win16::user {} // namespace win16::user
 
 using namespace win16;
 using namespace win16::user;
@@ -175,6 +203,9 @@ void TestUseHeadlessScreen(int cx, int cy, int colorMode) {
 DWORD GetScreenPixelSize(void) {
   int cx, cy;
   PhysicalScreenSize(&cx, &cy);
+  // A page's desktop is its viewport; the screen it is on may be larger.
+  if (S().started && S().backend->realScreenSize)
+    S().backend->realScreenSize(&cx, &cy);
   return MAKELONG(WORD(cx), WORD(cy));
 }
 

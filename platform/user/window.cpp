@@ -170,7 +170,7 @@ void EnsureSurface(Window *top) {
 }
 
 bool DrawsOwnIcon(const Window *top) {
-  return top && top->iconic && (Headless() || top->ownIcon);
+  return top && top->iconic && (VirtualScreen() || top->ownIcon);
 }
 
 IRect IconArea(const Window *top) {

@@ -215,5 +215,6 @@ void EnsureStarted();
 void ScreenSize(int *cx, int *cy);         // logical
 void PhysicalScreenSize(int *cx, int *cy); // device pixels
 bool Headless();
+bool VirtualScreen(); // no native windows: USER composes the screen
 
 } // namespace win16::user

@@ -1,0 +1,300 @@
+// canvas.cpp - the page's display: the screen USER composes, put on the
+// page's <canvas> before each wait, and the page's input.
+//
+// Built only with emscripten. The page's script (web/pre.js) makes the
+// canvas and listens to it; it hands every event to the canvas_* calls
+// below, which only queue it, and the wait gives the browser its turn
+// (ASYNCIFY) until something is queued. The canvas has one pixel for each
+// logical pixel; the page shows it Scale() times as large in device pixels,
+// without smoothing.
+#include "display.h"
+#include "hooks.h"
+#include "shell.h"
+#include "win16.h"
+
+#include <deque>
+#include <emscripten.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace win16::display {
+namespace {
+
+std::deque<Event> g_queue;
+std::vector<uint32_t> g_rgba; // the screen as the canvas takes it
+bool g_shown     = false;     // the canvas holds the last composition
+bool g_keys[256] = {};        // virtual keys held, let go when focus goes
+
+// clang-format off
+EM_JS(int, JsStart, (), {
+  if (typeof document === 'undefined' || !Module.vestrolaCanvasStart)
+    return 0;
+  return Module.vestrolaCanvasStart() ? 1 : 0;
+});
+
+EM_JS(void, JsViewport, (int *cx, int *cy), {
+  var v = Module.vestrolaViewport();
+  HEAP32[cx >> 2] = v[0];
+  HEAP32[cy >> 2] = v[1];
+});
+
+EM_JS(void, JsRealScreen, (int *cx, int *cy), {
+  var d = window.devicePixelRatio || 1;
+  HEAP32[cx >> 2] = Math.round(screen.width * d);
+  HEAP32[cy >> 2] = Math.round(screen.height * d);
+});
+
+EM_JS(double, JsPixelRatio, (), {
+  return (typeof window !== 'undefined' && window.devicePixelRatio) || 1;
+});
+
+EM_JS(void, JsPut, (const uint8_t *rgba, int cx, int cy, int scale), {
+  Module.vestrolaPut(HEAPU8.subarray(rgba, rgba + cx * cy * 4), cx, cy, scale);
+});
+
+EM_JS(void, JsCursor, (const uint8_t *rgba, int cx, int cy, int hx, int hy,
+                       int scale), {
+  Module.vestrolaCursor(rgba ? HEAPU8.subarray(rgba, rgba + cx * cy * 4) : null,
+                        cx, cy, hx, hy, scale);
+});
+
+EM_JS(void, JsFileCompleted, (const char *path, int output), {
+  Module.vestrolaFileCompleted(UTF8ToString(path), output != 0);
+});
+// clang-format on
+
+void Queue(Event e) {
+  e.time = GetTickCount();
+  g_queue.push_back(e);
+}
+
+bool Start(int, int, std::string *error) {
+  if (!JsStart()) {
+    if (error)
+      *error = "no page to draw on";
+    return false;
+  }
+  int n = ScaleFromEnvironment(false);
+  if (!n) {
+    double r = JsPixelRatio();
+    n        = int(r + 0.5);
+  }
+  SetScale(n);
+  hooks::fileCompleted = [](const char *path, bool output) {
+    JsFileCompleted(path, output);
+  };
+  return true;
+}
+
+void Stop() {
+  hooks::fileCompleted = nullptr;
+}
+
+// The page's viewport in device pixels, a whole number of logical pixels.
+void ScreenSize(int *cx, int *cy) {
+  JsViewport(cx, cy);
+  int n = Scale();
+  *cx   = (*cx / n) * n;
+  *cy   = (*cy / n) * n;
+  if (*cx < 64 * n)
+    *cx = 64 * n;
+  if (*cy < 64 * n)
+    *cy = 64 * n;
+}
+
+void RealScreenSize(int *cx, int *cy) {
+  JsRealScreen(cx, cy);
+}
+
+// Puts the composed screen on the canvas when it changed.
+void Show() {
+  const uint32_t *px;
+  int cx, cy;
+  if (!ComposedScreen(&px, &cx, &cy) && g_shown)
+    return;
+  size_t n = size_t(cx) * size_t(cy);
+  g_rgba.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t p = px[i]; // 0x00RRGGBB; the canvas wants R, G, B, A in memory
+    g_rgba[i] =
+        0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+  }
+  JsPut(reinterpret_cast<const uint8_t *>(g_rgba.data()), cx, cy, Scale());
+  g_shown = true;
+}
+
+bool NextEvent(Event *event, int timeoutMs, int) {
+  double start = emscripten_get_now();
+  for (;;) {
+    if (!g_queue.empty()) {
+      *event = g_queue.front();
+      g_queue.pop_front();
+      return true;
+    }
+    if (timeoutMs == 0)
+      return false;
+    Show();
+    double left =
+        timeoutMs < 0 ? 10 : timeoutMs - (emscripten_get_now() - start);
+    if (left <= 0)
+      return false;
+    emscripten_sleep(unsigned(left < 10 ? left + 0.999 : 10));
+  }
+}
+
+// Each cursor is made from its pixels, as on the desktop, and shown as
+// the canvas's CSS cursor.
+void SetCursorShape(const IconObject *c) {
+  if (!c || c->width <= 0 || c->height <= 0) {
+    JsCursor(nullptr, 0, 0, 0, 0, Scale());
+    return;
+  }
+  std::vector<uint32_t> rgba(size_t(c->width) * size_t(c->height), 0);
+  for (size_t i = 0; i < rgba.size() && i < c->pixels.size(); ++i) {
+    bool t = i < c->transparent.size() && c->transparent[i];
+    if (!t) {
+      uint32_t p = c->pixels[i];
+      rgba[i] =
+          0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+    }
+  }
+  JsCursor(reinterpret_cast<const uint8_t *>(rgba.data()), c->width, c->height,
+           c->hotX, c->hotY, Scale());
+}
+
+// The window a drop or the end of the session goes to when no window is
+// named: the unowned window that owns the active one.
+HWND MainWindow() {
+  HWND h = GetActiveWindow();
+  while (HWND o = h ? GetWindow(h, GW_OWNER) : 0)
+    h = o;
+  return h;
+}
+
+Backend MakeBackend() {
+  Backend b{};
+  b.name           = "canvas";
+  b.start          = Start;
+  b.stop           = Stop;
+  b.screenSize     = ScreenSize;
+  b.realScreenSize = RealScreenSize;
+  b.nextEvent      = NextEvent;
+  b.setCursor      = SetCursorShape;
+  return b;
+}
+
+} // namespace
+
+const Backend kCanvasBackend = MakeBackend();
+
+} // namespace win16::display
+
+// The page's input. Positions are device pixels on the canvas.
+using win16::display::Event;
+using win16::display::EventType;
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void canvas_mouse(int type, int x, int y, int button,
+                                       int delta) {
+  static const EventType kinds[] = {EventType::MouseMove, EventType::MouseDown,
+                                    EventType::MouseUp, EventType::Wheel};
+  if (type < 0 || type > 3)
+    return;
+  int n = win16::display::Scale();
+  Event e;
+  e.type   = kinds[type];
+  e.x      = x >= 0 ? x / n : -((-x + n - 1) / n);
+  e.y      = y >= 0 ? y / n : -((-y + n - 1) / n);
+  e.button = button;
+  e.delta  = delta;
+  if (e.type == EventType::Wheel && !delta)
+    return;
+  win16::display::Queue(e);
+}
+
+// A key as the desktop backend reports it: the key, and for keys that
+// text input does not bring (Enter, Esc, Backspace, Tab, Ctrl and Alt
+// combinations) the character TranslateMessage would make.
+EMSCRIPTEN_KEEPALIVE void canvas_key(int down, int vk, int shift, int ctrl,
+                                     int alt) {
+  if (vk <= 0 || vk > 255)
+    return;
+  win16::display::g_keys[vk] = down != 0;
+  Event e;
+  e.type = down ? EventType::KeyDown : EventType::KeyUp;
+  e.vk   = vk;
+  win16::display::Queue(e);
+  if (!down)
+    return;
+  bool printable =
+      (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_SPACE;
+  if (!printable || ctrl || alt)
+    if (uint32_t ch = win16::display::CharForKey(vk, shift, ctrl, alt)) {
+      Event c;
+      c.type = EventType::Char;
+      c.vk   = vk;
+      c.ch   = ch;
+      win16::display::Queue(c);
+    }
+}
+
+// Text the page typed (a key's character without Ctrl or Alt).
+EMSCRIPTEN_KEEPALIVE void canvas_char(unsigned cp) {
+  if (cp < 0x20 || cp >= 0x10000)
+    return;
+  Event c;
+  c.type = EventType::Char;
+  c.ch   = cp;
+  win16::display::Queue(c);
+}
+
+// The page lost the keyboard: every key held is let go, so that no Alt or
+// Shift stays down while the user is elsewhere.
+EMSCRIPTEN_KEEPALIVE void canvas_blur() {
+  for (int vk = 1; vk < 256; ++vk)
+    if (win16::display::g_keys[vk])
+      canvas_key(0, vk, 0, 0, 0);
+}
+
+// A file of a drop, already copied into the working folder.
+EMSCRIPTEN_KEEPALIVE void canvas_drop_file(const char *path) {
+  win16::shell::AddDroppedFile(path);
+}
+
+// The drop's end: over a window the window under the point takes it, else
+// the main window does, as if it had been dropped on it.
+EMSCRIPTEN_KEEPALIVE void canvas_drop_end(int x, int y) {
+  if (!win16::shell::EndDrop())
+    return;
+  int n = win16::display::Scale();
+  Event e;
+  e.type = EventType::DropFiles;
+  e.x    = x / n;
+  e.y    = y / n;
+  POINT pt{int16_t(e.x), int16_t(e.y)};
+  if (!WindowFromPoint(pt)) {
+    e.hwnd = win16::display::MainWindow();
+    RECT r;
+    if (e.hwnd) {
+      GetWindowRect(e.hwnd, &r);
+      e.x = (r.left + r.right) / 2;
+      e.y = (r.top + r.bottom) / 2;
+    }
+  }
+  win16::display::Queue(e);
+}
+
+// The page is going away or hidden: the program saves what it keeps, as
+// at the end of a session, and goes on.
+EMSCRIPTEN_KEEPALIVE void canvas_end_session() {
+  if (HWND h = win16::display::MainWindow())
+    SendMessage(h, WM_ENDSESSION, TRUE, 0);
+}
+
+} // extern "C"
+
+extern "C" EMSCRIPTEN_KEEPALIVE void canvas_caret_blink(unsigned ms) {
+  SetCaretBlinkTime(ms);
+}
