@@ -6,7 +6,9 @@ set -euo pipefail
 # Without recommended packages: Xvfb's keyboard data (xkb-data,
 # x11-xkb-utils) and fontconfig's configuration come in as dependencies.
 # ImageMagick's import reads the SDL display's window back in its test;
-# the format test lists the tracked sources with git.
+# the format test lists the tracked sources with git. The web page is
+# built with emscripten (gperf for fontconfig's sources) and tested in
+# headless Chromium through Selenium.
 PACKAGES=(
   cmake make git g++ pkg-config clang clang-format libclang-rt-14-dev
   libsdl2-dev libfreetype-dev libfontconfig1-dev fonts-liberation
@@ -16,6 +18,7 @@ PACKAGES=(
   desktop-file-utils
   libx11-dev x11-utils openbox wmctrl
   graphicsmagick
+  emscripten gperf xz-utils chromium chromium-driver python3-selenium
 )
 
 missing=()

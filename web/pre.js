@@ -49,6 +49,10 @@ Module.vestrolaSync = function (done) {
   });
 };
 
+Module.vestrolaSyncIdle = function () {
+  return !vestrolaSyncing;
+};
+
 // The files of the working folder (not the settings file).
 Module.vestrolaFiles = function () {
   return FS.readdir(VESTROLA_DIR).filter(function (n) {
@@ -118,6 +122,14 @@ Module.vestrolaImport = function (files, x, y) {
     console.warn('vestrola: a file could not be read', err);
     return [];
   });
+};
+
+// The program has ended; the page stays, with the way to start it again.
+Module.vestrolaEnded = function (code) {
+  Module.vestrolaExitCode = code;
+  Module.vestrolaSync();
+  var n = document.getElementById('ended');
+  if (n) n.style.display = 'block';
 };
 
 // --- the canvas

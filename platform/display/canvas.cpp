@@ -22,9 +22,33 @@ namespace win16::display {
 namespace {
 
 std::deque<Event> g_queue;
+
+// The window a drop or the end of the session goes to when no window is
+// named: the unowned window that owns the active one.
+HWND MainWindow() {
+  HWND h = GetActiveWindow();
+  while (HWND o = h ? GetWindow(h, GW_OWNER) : 0)
+    h = o;
+  return h;
+}
+
+// The program saves what it keeps, as at the end of a session, and goes
+// on.
+void EndSession() {
+  if (HWND h = MainWindow())
+    SendMessage(h, WM_ENDSESSION, TRUE, 0);
+}
 std::vector<uint32_t> g_rgba; // the screen as the canvas takes it
 bool g_shown     = false;     // the canvas holds the last composition
 bool g_keys[256] = {};        // virtual keys held, let go when focus goes
+// A page can be closed or reloaded at any moment without the program
+// hearing of it in time to save: so the settings are saved as at the end
+// of a session soon after each press of the user's ends.
+double g_inputEnded = -1; // when the last button or key went up; -1: saved
+
+void SaveSoon() {
+  g_inputEnded = emscripten_get_now();
+}
 
 // clang-format off
 EM_JS(int, JsStart, (), {
@@ -57,6 +81,10 @@ EM_JS(void, JsCursor, (const uint8_t *rgba, int cx, int cy, int hx, int hy,
                        int scale), {
   Module.vestrolaCursor(rgba ? HEAPU8.subarray(rgba, rgba + cx * cy * 4) : null,
                         cx, cy, hx, hy, scale);
+});
+
+EM_JS(void, JsEnded, (int code), {
+  if (Module.vestrolaEnded) Module.vestrolaEnded(code);
 });
 
 EM_JS(void, JsFileCompleted, (const char *path, int output), {
@@ -134,6 +162,11 @@ bool NextEvent(Event *event, int timeoutMs, int) {
     }
     if (timeoutMs == 0)
       return false;
+    if (g_inputEnded >= 0 && emscripten_get_now() - g_inputEnded > 300) {
+      g_inputEnded = -1;
+      EndSession();
+      continue; // saving may have queued or painted something
+    }
     Show();
     double left =
         timeoutMs < 0 ? 10 : timeoutMs - (emscripten_get_now() - start);
@@ -163,15 +196,6 @@ void SetCursorShape(const IconObject *c) {
            c->hotX, c->hotY, Scale());
 }
 
-// The window a drop or the end of the session goes to when no window is
-// named: the unowned window that owns the active one.
-HWND MainWindow() {
-  HWND h = GetActiveWindow();
-  while (HWND o = h ? GetWindow(h, GW_OWNER) : 0)
-    h = o;
-  return h;
-}
-
 Backend MakeBackend() {
   Backend b{};
   b.name           = "canvas";
@@ -187,6 +211,12 @@ Backend MakeBackend() {
 } // namespace
 
 const Backend kCanvasBackend = MakeBackend();
+
+void ProgramEnded(int exitCode) {
+  g_shown = false;
+  Show();
+  JsEnded(exitCode);
+}
 
 } // namespace win16::display
 
@@ -212,6 +242,8 @@ EMSCRIPTEN_KEEPALIVE void canvas_mouse(int type, int x, int y, int button,
   if (e.type == EventType::Wheel && !delta)
     return;
   win16::display::Queue(e);
+  if (e.type == EventType::MouseUp)
+    win16::display::SaveSoon();
 }
 
 // A key as the desktop backend reports it: the key, and for keys that
@@ -226,8 +258,10 @@ EMSCRIPTEN_KEEPALIVE void canvas_key(int down, int vk, int shift, int ctrl,
   e.type = down ? EventType::KeyDown : EventType::KeyUp;
   e.vk   = vk;
   win16::display::Queue(e);
-  if (!down)
+  if (!down) {
+    win16::display::SaveSoon();
     return;
+  }
   bool printable =
       (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_SPACE;
   if (!printable || ctrl || alt)
@@ -286,11 +320,9 @@ EMSCRIPTEN_KEEPALIVE void canvas_drop_end(int x, int y) {
   win16::display::Queue(e);
 }
 
-// The page is going away or hidden: the program saves what it keeps, as
-// at the end of a session, and goes on.
+// The page is going away or hidden.
 EMSCRIPTEN_KEEPALIVE void canvas_end_session() {
-  if (HWND h = win16::display::MainWindow())
-    SendMessage(h, WM_ENDSESSION, TRUE, 0);
+  win16::display::EndSession();
 }
 
 } // extern "C"

@@ -122,6 +122,8 @@ uint32_t CharForKey(int vk, bool shift, bool ctrl, bool alt);
 extern const Backend kHeadlessBackend;
 #ifdef __EMSCRIPTEN__
 extern const Backend kCanvasBackend;
+// The program's WinMain returned: the page shows what is left and says so.
+void ProgramEnded(int exitCode);
 #else
 extern const Backend kSdlBackend;
 #endif

@@ -1,0 +1,420 @@
+#!/usr/bin/python3
+"""browser_test.py - the web page in headless Chromium, driven by page input.
+
+    browser_test.py --page DIR --golden DIR --convert EXE --out DIR
+
+Serves the built page (DIR: index.html, index.js, ...) with python3's
+http.server on 127.0.0.1 and drives it through Selenium: the reference
+scenes read back from the canvas pixel for pixel, the whole conversion by
+mouse and keys with the download compared with vestrola-convert's output,
+a broken file's error box, the settings and files after a reload, and
+the keyboard path. Every case runs in a new, empty browser profile unless
+it says otherwise. Prints one line per case and "N passed, M failed".
+"""
+import argparse
+import base64
+import io
+import math
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+from PIL import Image, ImageChops
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+
+W, H = 640, 480
+# The main window of a fresh start on a 640 x 480 page (the reference
+# pictures): where its controls are.
+MAIN = (136, 113, 503, 366)
+SYSMENU_BOX = (149, 126)
+RADIO = {"640": (380, 217), "1024": (380, 256), "screen": (380, 295)}
+SHRINK = (424, 335)
+SELECT = (424, 163)
+CLOSE_ITEM = (176, 216)
+ABOUT_ITEM = (210, 244)
+
+
+def sunset():
+    """The reference scenes' picture: a sunset over hills, 320 x 240."""
+    w, h = 320, 240
+    im = Image.new("RGB", (w, h))
+    px = im.load()
+    for y in range(h):
+        for x in range(w):
+            t = y / h
+            r, g, b = int(255 - 60 * t), int(120 + 80 * t), int(60 + 150 * t)
+            if (x - 200) ** 2 + (y - 110) ** 2 < 30 ** 2:
+                r, g, b = 255, 230, 90
+            hill = 170 + 25 * math.sin(x / 40.0) + 10 * math.sin(x / 13.0)
+            if y > hill:
+                r, g, b = 40, int(110 + (y - hill) / 2), 50
+            px[x, y] = (r, g, b)
+    out = io.BytesIO()
+    im.save(out, "BMP")
+    return out.getvalue()
+
+
+BROKEN = b"BM\x10\x00"  # says BM and then ends
+
+
+def free_port():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+class Page:
+    """One Chromium with its own profile, on the served page."""
+
+    def __init__(self, url, profile, downloads):
+        o = webdriver.ChromeOptions()
+        args = ["--headless", "--disable-gpu", "--disable-quic",
+                "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync",
+                "--user-data-dir=" + profile, "--window-size=%d,%d" % (W, H)]
+        if os.geteuid() == 0:
+            args.append("--no-sandbox")
+        for a in args:
+            o.add_argument(a)
+        o.binary_location = "/usr/bin/chromium"
+        self.d = webdriver.Chrome(service=Service("/usr/bin/chromedriver"),
+                                  options=o)
+        self.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": W, "height": H, "deviceScaleFactor": 1,
+            "mobile": False})
+        self.d.execute_cdp_cmd("Browser.setDownloadBehavior", {
+            "behavior": "allow", "downloadPath": downloads})
+        self.url = url
+        self.open()
+
+    def open(self):
+        self.d.get(self.url + "?caret=steady")
+        self.wait("return (Module.vestrolaPainted || 0) > 0", 30)
+        self.settle()
+
+    def reload(self):
+        # The program saves soon after the user's last input, and the
+        # browser's storage is written after that.
+        time.sleep(0.8)
+        self.wait("return Module.vestrolaSyncIdle()", 10)
+        self.d.refresh()
+        self.open()
+
+    def wait(self, script, seconds):
+        end = time.time() + seconds
+        while time.time() < end:
+            if self.d.execute_script(script):
+                return
+            time.sleep(0.05)
+        raise AssertionError("timed out waiting for: " + script)
+
+    def settle(self):
+        """Waits until the canvas has not changed for a while."""
+        last, same = None, 0
+        for _ in range(100):
+            n = self.d.execute_script("return Module.vestrolaPainted || 0")
+            same = same + 1 if n == last else 0
+            last = n
+            if same >= 6:
+                return
+            time.sleep(0.05)
+
+    def pixels(self):
+        b64 = self.d.execute_script("""
+            var c = document.getElementById('screen');
+            var d = c.getContext('2d').getImageData(0, 0, c.width, c.height);
+            var s = '', a = d.data;
+            for (var i = 0; i < a.length; i += 8192)
+              s += String.fromCharCode.apply(null, a.subarray(i, i + 8192));
+            return [c.width, c.height, btoa(s)];""")
+        w, h, data = b64
+        return Image.frombytes("RGBA", (w, h),
+                               base64.b64decode(data)).convert("RGB")
+
+    def mouse(self, kind, x, y, button="left"):
+        self.d.execute_cdp_cmd("Input.dispatchMouseEvent", {
+            "type": kind, "x": x, "y": y, "button": button,
+            "buttons": 1 if kind == "mousePressed" else 0, "clickCount": 1})
+
+    def click(self, x, y):
+        self.mouse("mouseMoved", x, y, "none")
+        self.mouse("mousePressed", x, y)
+        self.mouse("mouseReleased", x, y)
+        self.settle()
+
+    def drag(self, x0, y0, x1, y1):
+        self.mouse("mouseMoved", x0, y0, "none")
+        self.mouse("mousePressed", x0, y0)
+        for i in range(1, 6):
+            self.d.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": "mouseMoved", "x": x0 + (x1 - x0) * i // 5,
+                "y": y0 + (y1 - y0) * i // 5, "button": "left",
+                "buttons": 1})
+            time.sleep(0.05)
+        self.mouse("mouseReleased", x1, y1)
+        self.settle()
+
+    def keys(self, *keys, alt=False):
+        a = ActionChains(self.d)
+        if alt:
+            a.key_down(Keys.ALT)
+        for k in keys:
+            a.send_keys(k)
+        if alt:
+            a.key_up(Keys.ALT)
+        a.perform()
+        self.settle()
+
+    def drop(self, files, x, y):
+        """Drops files (name -> bytes) on the page at x, y."""
+        spec = [[n, base64.b64encode(b).decode()] for n, b in files.items()]
+        self.d.execute_script("""
+            var dt = new DataTransfer();
+            arguments[0].forEach(function (f) {
+              var s = atob(f[1]), a = new Uint8Array(s.length);
+              for (var i = 0; i < s.length; i++) a[i] = s.charCodeAt(i);
+              dt.items.add(new File([a], f[0]));
+            });
+            var e = new DragEvent('drop', {dataTransfer: dt, bubbles: true,
+              cancelable: true, clientX: arguments[1], clientY: arguments[2]});
+            document.getElementById('screen').dispatchEvent(e);""",
+                              spec, x, y)
+        time.sleep(0.3)
+        self.settle()
+
+    def files(self):
+        return sorted(self.d.execute_script("return Module.vestrolaFiles()"))
+
+    def quit(self):
+        self.d.quit()
+
+
+class Run:
+    def __init__(self, args, url):
+        self.args, self.url = args, url
+        self.passed, self.failed = 0, []
+        self.sunset = sunset()
+
+    def page(self, profile=None):
+        self.tmp = tempfile.mkdtemp(prefix="vestrola-web-")
+        self.downloads = os.path.join(self.tmp, "downloads")
+        os.makedirs(self.downloads)
+        return Page(self.url, profile or os.path.join(self.tmp, "profile"),
+                    self.downloads)
+
+    def case(self, name, fn):
+        p = None
+        try:
+            p = self.page()
+            fn(p)
+            self.passed += 1
+            print("ok   %s" % name)
+        except Exception as e:  # one case's failure does not stop the rest
+            self.failed.append(name)
+            print("FAIL %s: %s" % (name, e))
+            traceback.print_exc(limit=3)
+        finally:
+            if p:
+                p.quit()
+            shutil.rmtree(self.tmp, ignore_errors=True)
+        sys.stdout.flush()
+
+    def same_as_golden(self, p, scene):
+        got = p.pixels()
+        with Image.open(os.path.join(self.args.golden, scene + ".png")) as im:
+            ref = im.convert("RGB")
+        if got.size == ref.size and got.tobytes() == ref.tobytes():
+            return
+        os.makedirs(self.args.out, exist_ok=True)
+        path = os.path.join(self.args.out, scene + ".png")
+        got.save(path)
+        n = -1
+        if got.size == ref.size:
+            mask = ImageChops.difference(got, ref).convert("L")
+            n = sum(1 for v in mask.getdata() if v)
+        raise AssertionError("%s: %d pixels differ (sizes %s and %s); "
+                             "the page's rendering is %s" %
+                             (scene, n, got.size, ref.size, path))
+
+
+def window_origin(img):
+    """The first pixel, top to bottom, that is not the desktop's teal."""
+    px = img.load()
+    teal = px[0, 0]
+    for y in range(img.height):
+        for x in range(img.width):
+            if px[x, y] != teal:
+                return x, y
+    return None
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--page", required=True)
+    ap.add_argument("--golden", required=True)
+    ap.add_argument("--convert", required=True)
+    ap.add_argument("--out", required=True)
+    args = ap.parse_args()
+
+    port = free_port()
+    server = subprocess.Popen(
+        [sys.executable, "-m", "http.server", str(port), "--bind",
+         "127.0.0.1", "--directory", args.page],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    url = "http://127.0.0.1:%d/" % port
+    for _ in range(100):
+        try:
+            socket.create_connection(("127.0.0.1", port), 0.2).close()
+            break
+        except OSError:
+            time.sleep(0.05)
+    run = Run(args, url)
+    try:
+        cases(run)
+    finally:
+        server.terminate()
+        server.wait()
+    print("browser: %d passed, %d failed" % (run.passed, len(run.failed)))
+    return 1 if run.failed else 0
+
+
+def cases(run):
+    def main_scene(p):
+        run.same_as_golden(p, "main")
+
+    def sysmenu_scene(p):
+        p.keys(" ", alt=True)
+        run.same_as_golden(p, "sysmenu")
+        p.keys(Keys.ESCAPE)
+        run.same_as_golden(p, "main")
+
+    def close_by_mouse(p):
+        p.click(*SYSMENU_BOX)
+        assert p.pixels().tobytes() != ref_main(), "no system menu"
+        p.click(*CLOSE_ITEM)
+        img = p.pixels()
+        assert window_origin(img) is None, "a window is still there"
+
+    # As the reference scene: the file chosen in the Open dialog (it is in
+    # the folder since it was dropped there) after 1024 x 768.
+    def load_as_reference(p):
+        p.drop({"SUNSET.BMP": run.sunset}, 300, 250)
+        p.click(*RADIO["1024"])
+        p.click(*SELECT)
+        p.keys("SUNSET.BMP", Keys.ENTER)
+
+    def loaded_scene(p):
+        load_as_reference(p)
+        run.same_as_golden(p, "loaded")
+
+    def about_scene(p):
+        load_as_reference(p)
+        p.click(*SYSMENU_BOX)
+        p.click(*ABOUT_ITEM)
+        run.same_as_golden(p, "about")
+
+    def error_scene(p):
+        p.drop({"BROKEN.BMP": BROKEN}, 300, 250)
+        run.same_as_golden(p, "error")
+        p.keys(Keys.ENTER)
+        run.same_as_golden(p, "main")
+
+    def flow(p):
+        # Dropped on the desktop, outside the window: still loaded.
+        p.drop({"SUNSET.BMP": run.sunset}, 40, 40)
+        p.click(*RADIO["640"])
+        p.click(*SHRINK)
+        p.keys("OUT.BMP", Keys.ENTER)
+        path = os.path.join(run.downloads, "OUT.BMP")
+        end = time.time() + 20
+        while not os.path.exists(path) and time.time() < end:
+            time.sleep(0.1)
+        assert os.path.exists(path), "no download of OUT.BMP: %s" % \
+            os.listdir(run.downloads)
+        time.sleep(0.3)
+        src = os.path.join(run.tmp, "SUNSET.BMP")
+        ref = os.path.join(run.tmp, "REF.BMP")
+        with open(src, "wb") as f:
+            f.write(run.sunset)
+        subprocess.run([run.args.convert, src, ref, "640x480"], check=True)
+        with open(path, "rb") as a, open(ref, "rb") as b:
+            got, want = a.read(), b.read()
+        assert len(got) == 640 * 480 * 3 + 54, "download has %d bytes" % len(got)
+        assert got == want, "download differs from vestrola-convert's output"
+        assert p.files() == ["OUT.BMP", "SUNSET.BMP"], p.files()
+
+    def reload_keeps(p):
+        p.drop({"SUNSET.BMP": run.sunset}, 300, 250)
+        p.click(*RADIO["640"])
+        p.drag(320, 126, 300, 100)  # the caption, 20 left and 26 up
+        moved = window_origin(p.pixels())
+        assert moved == (MAIN[0] - 20, MAIN[1] - 26), moved
+        p.reload()
+        img = p.pixels()
+        assert window_origin(img) == moved, window_origin(img)
+        assert p.files() == ["SUNSET.BMP"], p.files()
+        # The chosen size came back: its button looks as Screen Size's did
+        # when that one was chosen.
+        dx, dy = moved[0] - MAIN[0], moved[1] - MAIN[1]
+        with Image.open(os.path.join(run.args.golden, "main.png")) as g:
+            x, y = RADIO["screen"]
+            want = g.convert("RGB").crop((x - 6, y - 6, x + 6, y + 6))
+        x, y = RADIO["640"]
+        got = img.crop((x + dx - 6, y + dy - 6, x + dx + 6, y + dy + 6))
+        assert got.tobytes() == want.tobytes(), "640 x 480 is not chosen"
+        # Emptying the folder leaves the settings.
+        p.d.execute_script("document.getElementById('empty').click()")
+        assert p.files() == [], p.files()
+
+    def keyboard(p):
+        # Enter presses the default button: the Open dialog; Esc ends it.
+        p.keys(Keys.ENTER)
+        assert p.pixels().tobytes() != ref_main(), "Enter opened nothing"
+        p.keys(Keys.ESCAPE)
+        run.same_as_golden(p, "main")
+        # Space presses the focused button: the Open dialog again.
+        p.keys(" ")
+        assert p.pixels().tobytes() != ref_main(), "Space opened nothing"
+        p.keys(Keys.ESCAPE)
+        run.same_as_golden(p, "main")
+        # With a picture, Tab goes between the two push buttons.
+        p.drop({"SUNSET.BMP": run.sunset}, 300, 250)
+        before = p.pixels().tobytes()
+        p.keys(Keys.TAB)
+        assert p.pixels().tobytes() != before, "Tab moved nothing"
+        p.keys(Keys.TAB)
+        assert p.pixels().tobytes() == before, "Tab did not come back"
+        # Esc on the main window minimises it to its icon.
+        p.keys(Keys.ESCAPE)
+        img = p.pixels()
+        assert window_origin(img)[1] > 400, window_origin(img)
+
+    def ref_main():
+        with Image.open(os.path.join(run.args.golden, "main.png")) as g:
+            return g.convert("RGB").tobytes()
+
+    for name, fn in [("scene main", main_scene),
+                     ("scene sysmenu (Alt+Space, Esc)", sysmenu_scene),
+                     ("system menu and Close by mouse", close_by_mouse),
+                     ("scene loaded (dropped)", loaded_scene),
+                     ("scene about", about_scene),
+                     ("scene error (broken file dropped)", error_scene),
+                     ("flow: drop, 640 x 480, Shrink/Expand, name, Enter",
+                      flow),
+                     ("settings and files survive a reload", reload_keeps),
+                     ("keyboard: Enter, Esc, Tab, Space", keyboard)]:
+        run.case(name, fn)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
