@@ -76,7 +76,7 @@ def free_port():
 class Page:
     """One Chromium with its own profile, on the served page."""
 
-    def __init__(self, url, profile, downloads):
+    def __init__(self, url, profile, downloads, ratio=1):
         o = webdriver.ChromeOptions()
         args = ["--headless", "--disable-gpu", "--disable-quic",
                 "--no-first-run", "--disable-background-networking",
@@ -90,7 +90,7 @@ class Page:
         self.d = webdriver.Chrome(service=Service("/usr/bin/chromedriver"),
                                   options=o)
         self.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": W, "height": H, "deviceScaleFactor": 1,
+            "width": W, "height": H, "deviceScaleFactor": ratio,
             "mobile": False})
         self.d.execute_cdp_cmd("Browser.setDownloadBehavior", {
             "behavior": "allow", "downloadPath": downloads})
@@ -205,17 +205,17 @@ class Run:
         self.passed, self.failed = 0, []
         self.sunset = sunset()
 
-    def page(self, profile=None):
+    def page(self, ratio=1):
         self.tmp = tempfile.mkdtemp(prefix="vestrola-web-")
         self.downloads = os.path.join(self.tmp, "downloads")
         os.makedirs(self.downloads)
-        return Page(self.url, profile or os.path.join(self.tmp, "profile"),
-                    self.downloads)
+        return Page(self.url, os.path.join(self.tmp, "profile"),
+                    self.downloads, ratio)
 
-    def case(self, name, fn):
+    def case(self, name, fn, ratio=1):
         p = None
         try:
-            p = self.page()
+            p = self.page(ratio)
             fn(p)
             self.passed += 1
             print("ok   %s" % name)
@@ -329,29 +329,56 @@ def cases(run):
         p.keys(Keys.ENTER)
         run.same_as_golden(p, "main")
 
+    def download(p, name):
+        path = os.path.join(run.downloads, name)
+        end = time.time() + 20
+        while not os.path.exists(path) and time.time() < end:
+            time.sleep(0.1)
+        assert os.path.exists(path), "no download of %s: %s" % (
+            name, os.listdir(run.downloads))
+        time.sleep(0.3)
+        with open(path, "rb") as f:
+            return f.read()
+
+    def native(size):
+        src = os.path.join(run.tmp, "SUNSET.BMP")
+        ref = os.path.join(run.tmp, "REF.BMP")
+        with open(src, "wb") as f:
+            f.write(run.sunset)
+        subprocess.run([run.args.convert, src, ref, size], check=True)
+        with open(ref, "rb") as f:
+            return f.read()
+
     def flow(p):
         # Dropped on the desktop, outside the window: still loaded.
         p.drop({"SUNSET.BMP": run.sunset}, 40, 40)
         p.click(*RADIO["640"])
         p.click(*SHRINK)
         p.keys("OUT.BMP", Keys.ENTER)
-        path = os.path.join(run.downloads, "OUT.BMP")
-        end = time.time() + 20
-        while not os.path.exists(path) and time.time() < end:
-            time.sleep(0.1)
-        assert os.path.exists(path), "no download of OUT.BMP: %s" % \
-            os.listdir(run.downloads)
-        time.sleep(0.3)
-        src = os.path.join(run.tmp, "SUNSET.BMP")
-        ref = os.path.join(run.tmp, "REF.BMP")
-        with open(src, "wb") as f:
-            f.write(run.sunset)
-        subprocess.run([run.args.convert, src, ref, "640x480"], check=True)
-        with open(path, "rb") as a, open(ref, "rb") as b:
-            got, want = a.read(), b.read()
+        got = download(p, "OUT.BMP")
         assert len(got) == 640 * 480 * 3 + 54, "download has %d bytes" % len(got)
-        assert got == want, "download differs from vestrola-convert's output"
+        assert got == native("640x480"), \
+            "download differs from vestrola-convert's output"
         assert p.files() == ["OUT.BMP", "SUNSET.BMP"], p.files()
+
+    # At a pixel ratio of 2 each logical pixel is 2 x 2 device pixels: the
+    # canvas holds the same picture as at 1, and "Screen Size" is the
+    # screen's device pixels.
+    def ratio_two(p):
+        assert p.d.execute_script("return devicePixelRatio") == 2
+        run.same_as_golden(p, "main")
+        css = p.d.execute_script(
+            "var r = document.getElementById('screen')"
+            ".getBoundingClientRect(); return [r.width, r.height]")
+        assert css == [W, H], css
+        p.drop({"SUNSET.BMP": run.sunset}, 40, 40)
+        p.click(*SHRINK)  # Screen Size is chosen on a first start
+        p.keys("FULL.BMP", Keys.ENTER)
+        got = download(p, "FULL.BMP")
+        sw, sh = p.d.execute_script(
+            "return [screen.width * 2, screen.height * 2]")
+        assert got == native("%dx%d" % (sw, sh)), \
+            "download differs from vestrola-convert's %dx%d" % (sw, sh)
 
     def reload_keeps(p):
         p.drop({"SUNSET.BMP": run.sunset}, 300, 250)
@@ -414,6 +441,8 @@ def cases(run):
                      ("settings and files survive a reload", reload_keeps),
                      ("keyboard: Enter, Esc, Tab, Space", keyboard)]:
         run.case(name, fn)
+    run.case("pixel ratio 2: same pixels, Screen Size in device pixels",
+             ratio_two, ratio=2)
 
 
 if __name__ == "__main__":
