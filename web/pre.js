@@ -4,7 +4,11 @@
 // The program runs in /vestrola, an IndexedDB-backed folder that also
 // holds its settings file (beside the program, as on the desktop). Every
 // event goes to the program's canvas_* calls, which only queue it.
-var VESTROLA_DIR = '/vestrola';
+// ?folder=PATH keeps them elsewhere (a test's fixed folder).
+var VESTROLA_DIR = (function () {
+  var f = new URLSearchParams(location.search).get('folder');
+  return f && /^\/[^\0]*[^\/]$/.test(f) ? f : '/vestrola';
+})();
 
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
@@ -12,7 +16,7 @@ Module.preRun.push(function () {
   ENV.WIN16_MODULE = VESTROLA_DIR + '/vestrola';
   var q = new URLSearchParams(location.search);
   if (q.get('scale')) ENV.WIN16_SCALE = q.get('scale');
-  FS.mkdir(VESTROLA_DIR);
+  FS.mkdirTree(VESTROLA_DIR);
   FS.mount(IDBFS, {}, VESTROLA_DIR);
   FS.chdir(VESTROLA_DIR);
   addRunDependency('vestrola-storage');

@@ -92,6 +92,25 @@ EM_JS(void, JsFileCompleted, (const char *path, int output), {
 });
 // clang-format on
 
+// The fallback face for the scripts the packaged faces lack, fetched from
+// beside the page the first time a character needs it, so that the first
+// load stays small.
+const char kFallbackUrl[] = "fonts/DroidSansFallbackFull.ttf";
+const char kFallbackFile[] =
+    "/usr/share/fonts/fallback/DroidSansFallbackFull.ttf";
+
+const char *FetchFallbackFace(uint32_t) {
+  static bool tried = false;
+  if (tried)
+    return nullptr;
+  tried = true;
+  mkdir("/usr/share/fonts/fallback", 0755);
+  emscripten_wget(kFallbackUrl, kFallbackFile); // waits for the browser
+  struct stat st;
+  return stat(kFallbackFile, &st) == 0 && st.st_size > 0 ? kFallbackFile
+                                                         : nullptr;
+}
+
 void Queue(Event e) {
   e.time = GetTickCount();
   g_queue.push_back(e);
@@ -112,11 +131,13 @@ bool Start(int, int, std::string *error) {
   hooks::fileCompleted = [](const char *path, bool output) {
     JsFileCompleted(path, output);
   };
+  hooks::fetchFaceFor = FetchFallbackFace;
   return true;
 }
 
 void Stop() {
   hooks::fileCompleted = nullptr;
+  hooks::fetchFaceFor  = nullptr;
 }
 
 // The page's viewport in device pixels, a whole number of logical pixels.

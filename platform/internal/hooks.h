@@ -6,6 +6,8 @@
 
 #include "win16.h"
 
+#include <cstdint>
+
 namespace win16::hooks {
 
 // The windowed MessageBox; null: the console form (standard error, IDOK).
@@ -40,5 +42,10 @@ extern bool (*clipboardGetText)(char **utf8); // malloc'ed; caller frees
 // settings file by a profile write. The page's display offers outputs as
 // downloads and keeps both in the browser's storage. Null: nothing more.
 extern void (*fileCompleted)(const char *path, bool output);
+
+// A face for a character that no face at hand has: the path of a font
+// file that may have it, brought in now (the page fetches its fallback
+// face the first time one is needed); null when there is none to bring.
+extern const char *(*fetchFaceFor)(uint32_t cp);
 
 } // namespace win16::hooks

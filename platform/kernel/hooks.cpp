@@ -13,5 +13,6 @@ int (*countWindows)()                         = nullptr;
 void (*clipboardSetText)(const char *)        = nullptr;
 bool (*clipboardGetText)(char **)             = nullptr;
 void (*fileCompleted)(const char *, bool)     = nullptr;
+const char *(*fetchFaceFor)(uint32_t)         = nullptr;
 
 } // namespace win16::hooks

@@ -76,7 +76,7 @@ def free_port():
 class Page:
     """One Chromium with its own profile, on the served page."""
 
-    def __init__(self, url, profile, downloads, ratio=1):
+    def __init__(self, url, profile, downloads, ratio=1, query=""):
         o = webdriver.ChromeOptions()
         args = ["--headless", "--disable-gpu", "--disable-quic",
                 "--no-first-run", "--disable-background-networking",
@@ -95,10 +95,11 @@ class Page:
         self.d.execute_cdp_cmd("Browser.setDownloadBehavior", {
             "behavior": "allow", "downloadPath": downloads})
         self.url = url
+        self.query = query
         self.open()
 
     def open(self):
-        self.d.get(self.url + "?caret=steady")
+        self.d.get(self.url + "?caret=steady" + self.query)
         self.wait("return (Module.vestrolaPainted || 0) > 0", 30)
         self.settle()
 
@@ -205,17 +206,17 @@ class Run:
         self.passed, self.failed = 0, []
         self.sunset = sunset()
 
-    def page(self, ratio=1):
+    def page(self, ratio=1, query=""):
         self.tmp = tempfile.mkdtemp(prefix="vestrola-web-")
         self.downloads = os.path.join(self.tmp, "downloads")
         os.makedirs(self.downloads)
         return Page(self.url, os.path.join(self.tmp, "profile"),
-                    self.downloads, ratio)
+                    self.downloads, ratio, query)
 
-    def case(self, name, fn, ratio=1):
+    def case(self, name, fn, ratio=1, query=""):
         p = None
         try:
-            p = self.page(ratio)
+            p = self.page(ratio, query)
             fn(p)
             self.passed += 1
             print("ok   %s" % name)
@@ -297,6 +298,31 @@ def cases(run):
         run.same_as_golden(p, "sysmenu")
         p.keys(Keys.ESCAPE)
         run.same_as_golden(p, "main")
+
+    # The reference scene's folder, made in the page's storage; its
+    # Japanese name needs the fallback face, which the page fetches then.
+    def open_scene(p):
+        p.d.execute_script("""
+            var d = '/tmp/vestrola-golden', FS = Module.FS;
+            FS.mkdir(d + '/archive');
+            FS.writeFile(d + '/SUNSET.BMP', new Uint8Array(arguments[0]));
+            FS.writeFile(d + '/tiles.bmp', new Uint8Array(arguments[1]));
+            FS.writeFile(d + '/\u5199\u771f.bmp', new Uint8Array(arguments[1]));
+            FS.writeFile(d + '/BROKEN.BMP', new Uint8Array([66, 77, 16, 0]));
+            FS.writeFile(d + '/notes.txt', 'not a bitmap\\n');""",
+                         list(run.sunset), list(BROKEN + b"\0" * 60))
+        assert not p.d.execute_script(
+            "return performance.getEntriesByType('resource').some("
+            "function (e) { return /Fallback/.test(e.name); })"), \
+            "the fallback face was fetched before it was needed"
+        p.click(*SELECT)
+        time.sleep(1)
+        p.settle()
+        run.same_as_golden(p, "open")
+        assert p.d.execute_script(
+            "return performance.getEntriesByType('resource').some("
+            "function (e) { return /Fallback/.test(e.name); })"), \
+            "the fallback face was not fetched"
 
     def close_by_mouse(p):
         p.click(*SYSMENU_BOX)
@@ -441,6 +467,8 @@ def cases(run):
                      ("settings and files survive a reload", reload_keeps),
                      ("keyboard: Enter, Esc, Tab, Space", keyboard)]:
         run.case(name, fn)
+    run.case("scene open (the fallback face fetched when needed)",
+             open_scene, query="&folder=/tmp/vestrola-golden")
     run.case("pixel ratio 2: same pixels, Screen Size in device pixels",
              ratio_two, ratio=2)
 
