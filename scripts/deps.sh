@@ -19,7 +19,15 @@ PACKAGES=(
   libx11-dev x11-utils openbox wmctrl
   graphicsmagick
   emscripten gperf xz-utils chromium chromium-driver python3-selenium
+  iproute2
 )
+
+# The sources of the web page's libraries (Debian source packages), while
+# the network is there; built later by scripts/web.sh.
+fetch_web_sources() {
+  [ "$(id -u)" -eq 0 ] || [ -w "$(dirname "$0")/.." ] || return 0
+  bash "$(dirname "$0")/web/libs.sh" --fetch-only
+}
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -27,7 +35,10 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  fetch_web_sources
+  exit 0
+fi
 
 echo "Installing: ${missing[*]}" >&2
 SUDO=()
@@ -43,3 +54,4 @@ fi
 APT=("${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
 "${APT[@]}" update -qq
 "${APT[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+fetch_web_sources

@@ -4,8 +4,18 @@
 # finds DEPS/prefix/.done and returns at once. The source entries are made
 # from this machine's apt configuration, in a private apt state under DEPS,
 # so the system's apt is left as it is.
+#
+#   libs.sh [--fetch-only] [DEPS]
+#
+# --fetch-only downloads the sources and stops (scripts/deps.sh does that
+# while the network is there); a later build needs no network then.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+fetch_only=0
+if [ "${1:-}" = --fetch-only ]; then
+  fetch_only=1
+  shift
+fi
 DEPS=$(realpath -m "${1:-build/web-deps}")
 PREFIX=$DEPS/prefix
 JOBS=${JOBS:-8}
@@ -13,6 +23,17 @@ JOBS=${JOBS:-8}
 
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 mkdir -p "$DEPS"/apt/{etc,lists/partial,cache/archives/partial} "$DEPS/src"
+PACKAGES=(freetype expat fontconfig)
+
+# tarball PKG - the upstream tarball of PKG already downloaded, or nothing.
+tarball() {
+  ls "$DEPS/src/${1}_"*.orig.tar.* 2>/dev/null | grep -v '\.asc$' |
+    grep -v -- '-ft2' | head -n1
+}
+
+have_all=1
+for p in "${PACKAGES[@]}"; do [ -n "$(tarball "$p")" ] || have_all=0; done
+if [ "$have_all" -eq 0 ]; then
 
 # deb-src entries: every deb entry of the machine's sources, as deb-src.
 : >"$DEPS/apt/etc/src.sources"
@@ -29,23 +50,24 @@ done
 APT=(apt-get -q -o Dir::Etc::SourceList="$DEPS/apt/etc/src.list"
   -o Dir::Etc::SourceParts="$DEPS/apt/etc"
   -o Dir::State::Lists="$DEPS/apt/lists"
-  -o Dir::Cache="$DEPS/apt/cache" -o Debug::NoLocking=1
-  -o APT::Sandbox::User=root)
+  -o Dir::Cache="$DEPS/apt/cache" -o Debug::NoLocking=1)
+# Root's downloads stay root's: the private folders are not _apt's.
+[ "$(id -u)" -ne 0 ] || APT+=(-o APT::Sandbox::User=root)
 "${APT[@]}" update -qq
-
-# source PKG - the upstream tarball of PKG, unpacked; prints its folder.
-# Only the upstream tarball is used: the build needs none of Debian's
+# Only the upstream tarballs are used: the build needs none of Debian's
 # packaging, and a security update's .dsc is not always on every mirror.
+for p in "${PACKAGES[@]}"; do
+  (cd "$DEPS/src" && "${APT[@]}" source --download-only "$p" >&2 || true)
+  [ -n "$(tarball "$p")" ] || { echo "no source for $p" >&2; exit 1; }
+done
+fi
+[ "$fetch_only" -eq 0 ] || exit 0
+
+# fetch PKG - PKG's upstream source, unpacked; prints its folder.
 fetch() {
-  local pkg=$1
-  (cd "$DEPS/src" && "${APT[@]}" source --download-only "$pkg" >&2 || true)
-  local tarball
-  tarball=$(ls "$DEPS/src/${pkg}_"*.orig.tar.* 2>/dev/null | grep -v '\.asc$' |
-    grep -v -- '-ft2' | head -n1)
-  [ -n "$tarball" ] || { echo "no source for $pkg" >&2; return 1; }
-  local dir=$DEPS/src/$pkg
+  local dir=$DEPS/src/$1
   rm -rf "$dir" && mkdir -p "$dir"
-  tar -xf "$tarball" -C "$dir" --strip-components=1
+  tar -xf "$(tarball "$1")" -C "$dir" --strip-components=1
   echo "$dir"
 }
 

@@ -67,7 +67,12 @@ BROKEN = b"BM\x10\x00"  # says BM and then ends
 
 def free_port():
     s = socket.socket()
-    s.bind(("127.0.0.1", 0))
+    try:
+        s.bind(("127.0.0.1", 0))
+    except OSError:
+        # A network namespace of its own starts with loopback down.
+        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+        s.bind(("127.0.0.1", 0))
     port = s.getsockname()[1]
     s.close()
     return port
@@ -81,6 +86,7 @@ class Page:
         args = ["--headless", "--disable-gpu", "--disable-quic",
                 "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync",
+                "--disable-dev-shm-usage",
                 "--user-data-dir=" + profile, "--window-size=%d,%d" % (W, H)]
         if os.geteuid() == 0:
             args.append("--no-sandbox")
