@@ -458,6 +458,20 @@ def cases(run):
         img = p.pixels()
         assert window_origin(img)[1] > 400, window_origin(img)
 
+    # A larger browser window is a larger desktop; the window stays put.
+    def resize(p):
+        p.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 800, "height": 600, "deviceScaleFactor": 1,
+            "mobile": False})
+        time.sleep(0.3)
+        p.settle()
+        img = p.pixels()
+        assert img.size == (800, 600), img.size
+        with Image.open(os.path.join(run.args.golden, "main.png")) as g:
+            want = g.convert("RGB").crop(MAIN)
+        assert img.crop(MAIN).tobytes() == want.tobytes(), "the window moved"
+        assert img.getpixel((790, 590)) == img.getpixel((0, 0))
+
     def ref_main():
         with Image.open(os.path.join(run.args.golden, "main.png")) as g:
             return g.convert("RGB").tobytes()
@@ -471,7 +485,8 @@ def cases(run):
                      ("flow: drop, 640 x 480, Shrink/Expand, name, Enter",
                       flow),
                      ("settings and files survive a reload", reload_keeps),
-                     ("keyboard: Enter, Esc, Tab, Space", keyboard)]:
+                     ("keyboard: Enter, Esc, Tab, Space", keyboard),
+                     ("a resized page is a resized desktop", resize)]:
         run.case(name, fn)
     run.case("scene open (the fallback face fetched when needed)",
              open_scene, query="&folder=/tmp/vestrola-golden")
