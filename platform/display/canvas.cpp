@@ -38,6 +38,7 @@ void EndSession() {
   if (HWND h = MainWindow())
     SendMessage(h, WM_ENDSESSION, TRUE, 0);
 }
+
 std::vector<uint32_t> g_rgba; // the screen as the canvas takes it
 bool g_shown     = false;     // the canvas holds the last composition
 bool g_keys[256] = {};        // virtual keys held, let go when focus goes
