@@ -298,6 +298,10 @@ def main():
 def cases(run):
     def main_scene(p):
         run.same_as_golden(p, "main")
+        # The pointer is the program's own arrow, drawn from its pixels.
+        cursor = p.d.execute_script(
+            "return document.getElementById('screen').style.cursor")
+        assert cursor.startswith('url("data:image/png'), cursor
 
     def sysmenu_scene(p):
         p.keys(" ", alt=True)
