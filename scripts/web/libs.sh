@@ -71,12 +71,20 @@ fetch() {
   echo "$dir"
 }
 
+# quiet LOG COMMAND... - runs COMMAND into LOG; shows its end on failure.
+quiet() {
+  local log=$1
+  shift
+  "$@" >"$log" 2>&1 || { tail -n 30 "$log" >&2; return 1; }
+}
+mkdir -p "$DEPS/build"
+
 ft=$(fetch freetype)
 emcmake cmake -S "$ft" -B "$DEPS/build/freetype" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF \
   -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >/dev/null
-cmake --build "$DEPS/build/freetype" -j"$JOBS" >/dev/null
+quiet "$DEPS/build/freetype.log" cmake --build "$DEPS/build/freetype" -j"$JOBS"
 cmake --install "$DEPS/build/freetype" >/dev/null
 
 ex=$(fetch expat)
@@ -85,7 +93,7 @@ emcmake cmake -S "$ex" -B "$DEPS/build/expat" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX="$PREFIX" -DEXPAT_SHARED_LIBS=OFF \
   -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF \
   -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF >/dev/null
-cmake --build "$DEPS/build/expat" -j"$JOBS" >/dev/null
+quiet "$DEPS/build/expat.log" cmake --build "$DEPS/build/expat" -j"$JOBS"
 cmake --install "$DEPS/build/expat" >/dev/null
 
 fc=$(fetch fontconfig)
