@@ -28,6 +28,7 @@ from PIL import Image, ImageChops
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common import utils
 from selenium.webdriver.common.keys import Keys
 
 W, H = 640, 480
@@ -78,6 +79,18 @@ def free_port():
     return port
 
 
+class LoopbackService(Service):
+    """chromedriver at 127.0.0.1: a machine without /etc/hosts (a bare
+    Debian root) cannot resolve the "localhost" Selenium would use."""
+
+    @property
+    def service_url(self):
+        return "http://127.0.0.1:%d" % self.port
+
+    def is_connectable(self):
+        return utils.is_connectable(self.port, "127.0.0.1")
+
+
 class Page:
     """One Chromium with its own profile, on the served page."""
 
@@ -93,7 +106,7 @@ class Page:
         for a in args:
             o.add_argument(a)
         o.binary_location = "/usr/bin/chromium"
-        self.d = webdriver.Chrome(service=Service("/usr/bin/chromedriver"),
+        self.d = webdriver.Chrome(service=LoopbackService("/usr/bin/chromedriver"),
                                   options=o)
         self.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": W, "height": H, "deviceScaleFactor": ratio,
