@@ -6,8 +6,10 @@
 Prints a table: the bytes a static host sends before the first paint
 (every file the page loads, gzipped at level 9), the time from navigation
 to the first painted main window, and a 4000 x 3000 24-bit file converted
-to 1280 x 1024 inside the page (from Enter in the Save As box to the
-download) beside the native vestrola-convert's time in the same run.
+to 1280 x 1024 inside the page beside the native vestrola-convert's time
+in the same run. The page's time is the load (from the drop to the last
+paint of the loaded window: copying the file in, reading it, the preview)
+plus the conversion (from Enter in the Save As box to the download).
 Goals: 1.5 MB, 1.5 s, 3 times native.
 """
 import argparse
@@ -65,7 +67,7 @@ def main():
                             "--bind", "127.0.0.1", "--directory", a.page],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(0.5)
-    paints, page = [], []
+    paints, page, loads = [], [], []
     try:
         for r in range(a.rounds):
             d = os.path.join(tmp, "r%d" % r)
@@ -77,6 +79,8 @@ def main():
                     "'vestrola-first-paint')[0].startTime") / 1000)
                 # The file itself goes in through the page's drop.
                 p.drop({"BIG.BMP": data}, 300, 250)
+                loads.append(p.d.execute_script(
+                    "return Module.vestrolaLastPaint - droppedAt") / 1000)
                 p.click(380, 275)  # 1280 x 1024
                 p.click(*bt.SHRINK)
                 p.keys("OUT.BMP")
@@ -98,10 +102,12 @@ def main():
           "| <= 1.5 MB |" % (gz / 1e6, raw / 1e6))
     print("| navigation to first painted main window (median of %d) | "
           "%.3f s | <= 1.5 s |" % (len(paints), m(paints)))
-    print("| 4000 x 3000 x 24 to 1280 x 1024: page (median) | %.3f s | |"
-          % m(page))
+    total = [a + b for a, b in zip(loads, page)]
+    print("| 4000 x 3000 x 24 to 1280 x 1024 in the page: load + convert "
+          "(medians) | %.3f s + %.3f s = %.3f s | |"
+          % (m(loads), m(page), m(total)))
     print("| same, native vestrola-convert (median) | %.3f s | |" % m(native))
-    print("| page / native | %.1f x | <= 3 x |" % (m(page) / m(native)))
+    print("| page / native | %.1f x | <= 3 x |" % (m(total) / m(native)))
 
 
 if __name__ == "__main__":

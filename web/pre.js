@@ -162,6 +162,7 @@ Module.vestrolaPut = function (rgba, cx, cy, scale) {
   vestrolaImage.data.set(rgba);
   c.getContext('2d').putImageData(vestrolaImage, 0, 0);
   Module.vestrolaPainted = (Module.vestrolaPainted || 0) + 1;
+  Module.vestrolaLastPaint = performance.now();
   if (Module.vestrolaPainted === 1 && window.performance)
     performance.mark('vestrola-first-paint');
 };

@@ -207,6 +207,7 @@ class Page:
             });
             var e = new DragEvent('drop', {dataTransfer: dt, bubbles: true,
               cancelable: true, clientX: arguments[1], clientY: arguments[2]});
+            window.droppedAt = performance.now();
             document.getElementById('screen').dispatchEvent(e);""",
                               spec, x, y)
         time.sleep(0.3)
