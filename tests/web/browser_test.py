@@ -66,14 +66,22 @@ def sunset():
 BROKEN = b"BM\x10\x00"  # says BM and then ends
 
 
+def loopback_up():
+    """A network namespace of its own (as a CI run may have) starts with
+    its loopback down: nothing on 127.0.0.1 could be reached."""
+    try:
+        show = subprocess.run(["ip", "-o", "link", "show", "lo"],
+                              capture_output=True, text=True).stdout
+    except OSError:
+        return  # no ip: nothing to be done, and the run says what fails
+    flags = show.split("<", 1)[-1].split(">", 1)[0].split(",")
+    if "UP" not in flags:
+        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+
+
 def free_port():
     s = socket.socket()
-    try:
-        s.bind(("127.0.0.1", 0))
-    except OSError:
-        # A network namespace of its own starts with loopback down.
-        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
-        s.bind(("127.0.0.1", 0))
+    s.bind(("127.0.0.1", 0))
     port = s.getsockname()[1]
     s.close()
     return port
@@ -287,6 +295,7 @@ def main():
     ap.add_argument("--out", required=True)
     args = ap.parse_args()
 
+    loopback_up()
     port = free_port()
     server = subprocess.Popen(
         [sys.executable, "-m", "http.server", str(port), "--bind",
