@@ -100,30 +100,49 @@ class LoopbackService(Service):
 
 
 class Page:
-    """One Chromium with its own profile, on the served page."""
+    """One Chromium with its own profile, on the served page. Chromium is
+    started here, its DevTools on 127.0.0.1, and chromedriver attaches to
+    it there (it would look for "localhost" otherwise)."""
 
     def __init__(self, url, profile, downloads, ratio=1, query=""):
-        o = webdriver.ChromeOptions()
-        args = ["--headless", "--disable-gpu", "--disable-quic",
-                "--no-first-run", "--disable-background-networking",
+        port = free_port()
+        args = ["/usr/bin/chromium", "--headless", "--disable-gpu",
+                "--disable-quic", "--no-first-run",
+                "--disable-background-networking",
                 "--disable-component-update", "--disable-sync",
                 "--disable-dev-shm-usage",
+                "--remote-debugging-address=127.0.0.1",
+                "--remote-debugging-port=%d" % port,
                 "--user-data-dir=" + profile, "--window-size=%d,%d" % (W, H)]
         if os.geteuid() == 0:
             args.append("--no-sandbox")
-        for a in args:
-            o.add_argument(a)
-        o.binary_location = "/usr/bin/chromium"
-        self.d = webdriver.Chrome(service=LoopbackService("/usr/bin/chromedriver"),
-                                  options=o)
-        self.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": W, "height": H, "deviceScaleFactor": ratio,
-            "mobile": False})
-        self.d.execute_cdp_cmd("Browser.setDownloadBehavior", {
-            "behavior": "allow", "downloadPath": downloads})
-        self.url = url
-        self.query = query
-        self.open()
+        args.append("about:blank")
+        self.browser = subprocess.Popen(args, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL,
+                                        start_new_session=True)
+        end = time.time() + 30
+        while not utils.is_connectable(port, "127.0.0.1"):
+            if time.time() > end or self.browser.poll() is not None:
+                self.stop_browser()
+                raise AssertionError("Chromium did not start")
+            time.sleep(0.1)
+        o = webdriver.ChromeOptions()
+        o.debugger_address = "127.0.0.1:%d" % port
+        self.d = None
+        try:
+            self.d = webdriver.Chrome(
+                service=LoopbackService("/usr/bin/chromedriver"), options=o)
+            self.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": W, "height": H, "deviceScaleFactor": ratio,
+                "mobile": False})
+            self.d.execute_cdp_cmd("Browser.setDownloadBehavior", {
+                "behavior": "allow", "downloadPath": downloads})
+            self.url = url
+            self.query = query
+            self.open()
+        except Exception:
+            self.quit()
+            raise
 
     def open(self):
         self.d.get(self.url + "?caret=steady" + self.query)
@@ -224,8 +243,24 @@ class Page:
     def files(self):
         return sorted(self.d.execute_script("return Module.vestrolaFiles()"))
 
+    def stop_browser(self):
+        # Its whole process group: the renderers and helpers it started.
+        try:
+            os.killpg(self.browser.pid, 15)
+        except ProcessLookupError:
+            pass
+        try:
+            self.browser.wait(10)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.browser.pid, 9)
+            self.browser.wait()
+
     def quit(self):
-        self.d.quit()
+        try:
+            if self.d:
+                self.d.quit()
+        finally:
+            self.stop_browser()
 
 
 class Run:
