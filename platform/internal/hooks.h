@@ -7,6 +7,8 @@
 
 #include "win16.h"
 
+#include <cstdint>
+
 namespace win16::hooks {
 
 // The windowed MessageBox (msgbox/msgbox.cpp): MessageBox itself is in
@@ -22,5 +24,16 @@ extern void (*deselectEverywhere)(HGDIOBJ obj);
 // KERNEL's TestGetCounts counts the windows, which USER keeps; set by
 // USER's window table. Null: 0.
 extern int (*countWindows)();
+
+// KERNEL (_lreplace, the profile writer) completed a file and put it in
+// place: an output, or the settings file. The page's display offers
+// outputs as downloads and keeps both in the browser's storage. Null:
+// nothing more.
+extern void (*fileCompleted)(const char *path, bool output);
+
+// GDI's font mapper found no face at hand for a character: the path of a
+// font file that may have it, brought in now (the page fetches its
+// fallback face the first time one is needed); null when there is none.
+extern const char *(*fetchFaceFor)(uint32_t cp);
 
 } // namespace win16::hooks

@@ -6,6 +6,7 @@
 // 0xFFFF means an error; the two never overlap. A read that waits on a
 // pipe gives up, as an error, once the process is asked to end.
 #include "ending.h"
+#include "hooks.h"
 #include "kstate.h"
 #include "path.h"
 
@@ -572,7 +573,10 @@ HFILE _lreplace(LPCSTR lpszTempName, LPCSTR lpszTarget) {
     win16::kernel::Trace("fsync folder");
     fsync(p->dirfd);
   }
+  std::string done = p->given;
   DropPending(p);
+  if (win16::hooks::fileCompleted)
+    win16::hooks::fileCompleted(done.c_str(), true);
   return 0;
 }
 
