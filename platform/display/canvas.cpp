@@ -383,10 +383,10 @@ EMSCRIPTEN_KEEPALIVE void canvas_drop_end(int x, int y) {
   if (!g_screen.WindowAt(e.x, e.y))
     for (auto it = g_natives.rbegin(); it != g_natives.rend(); ++it)
       if (it->main) {
-        IRect r  = g_screen.RectOf(it->native);
-        e.window = it->id;
-        e.x      = (r.left + r.right) / 2;
-        e.y      = (r.top + r.bottom) / 2;
+        win16::IRect r = g_screen.RectOf(it->native);
+        e.window       = it->id;
+        e.x            = (r.left + r.right) / 2;
+        e.y            = (r.top + r.bottom) / 2;
         break;
       }
   Queue(std::move(e));
