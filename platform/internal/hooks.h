@@ -2,7 +2,8 @@
 // without a window system into the engine tools) up into the window
 // system. Only such calls are hooks: parts that are always linked together
 // call each other directly. Each hook is null until its one owner sets it
-// from a static initializer; callers fall back as noted.
+// (from a static initializer, or the page's display when it starts);
+// callers fall back as noted.
 #pragma once
 
 #include "win16.h"
@@ -34,6 +35,8 @@ extern void (*fileCompleted)(const char *path, bool output);
 // GDI's font mapper found no face at hand for a character: the path of a
 // font file that may have it, brought in now (the page fetches its
 // fallback face the first time one is needed); null when there is none.
+// A hook because the GDI is also built without any display (its tests),
+// and only the page's display can bring a face.
 extern const char *(*fetchFaceFor)(uint32_t cp);
 
 } // namespace win16::hooks
