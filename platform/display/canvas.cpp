@@ -188,6 +188,11 @@ void RealScreenSize(int *cx, int *cy) {
   JsRealScreen(cx, cy);
 }
 
+// 0x00RRGGBB as the canvas takes it: R, G, B, A in memory, opaque.
+uint32_t CanvasPixel(uint32_t p) {
+  return 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+}
+
 const Surface *ComposedScreen(uint32_t desktop) {
   return &g_screen.Compose(desktop);
 }
@@ -207,12 +212,9 @@ void Show() {
   size_t n = size_t(screen.width) * size_t(screen.height);
   g_rgba.resize(n);
   for (int y = 0; y < screen.height; ++y)
-    for (int x = 0; x < screen.width; ++x) {
-      // 0x00RRGGBB; the canvas wants R, G, B, A in memory
-      uint32_t p = screen.pixels[size_t(y) * screen.pitch + x];
+    for (int x = 0; x < screen.width; ++x)
       g_rgba[size_t(y) * screen.width + x] =
-          0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
-    }
+          CanvasPixel(screen.pixels[size_t(y) * screen.pitch + x]);
   JsPut(reinterpret_cast<const uint8_t *>(g_rgba.data()), screen.width,
         screen.height, Scale());
   g_shown = true;
@@ -252,11 +254,8 @@ void SetCursorShape(const IconObject *c) {
   std::vector<uint32_t> rgba(size_t(c->width) * size_t(c->height), 0);
   for (size_t i = 0; i < rgba.size() && i < c->pixels.size(); ++i) {
     bool t = i < c->transparent.size() && c->transparent[i];
-    if (!t) {
-      uint32_t p = c->pixels[i];
-      rgba[i] =
-          0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
-    }
+    if (!t)
+      rgba[i] = CanvasPixel(c->pixels[i]);
   }
   JsCursor(reinterpret_cast<const uint8_t *>(rgba.data()), c->width, c->height,
            c->hotX, c->hotY, Scale());
@@ -266,6 +265,7 @@ Backend MakeCanvas() {
   Backend b;
   b.name            = "canvas";
   b.noWindowManager = true;
+  b.queuedInput     = false; // the page's input comes as the user gives it
   b.start           = Start;
   b.stop            = Stop;
   b.screenSize      = ScreenSize;
