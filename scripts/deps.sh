@@ -7,7 +7,9 @@ set -euo pipefail
 # x11-xkb-utils) and fontconfig's configuration come in as dependencies.
 # ImageMagick's import reads the SDL display's window back in its test;
 # the format test lists the tracked sources with git. lintian judges the
-# package, appstreamcli its metadata, man and groff the manual pages.
+# package, appstreamcli its metadata, man and groff the manual pages. The
+# web page is built with emscripten (gperf for fontconfig's sources) and
+# tested in headless Chromium through Selenium.
 PACKAGES=(
   cmake make git g++ pkg-config clang clang-format libclang-rt-14-dev
   libsdl2-dev libfreetype-dev libfontconfig1-dev libpng-dev fonts-liberation
@@ -18,7 +20,16 @@ PACKAGES=(
   libx11-dev x11-utils openbox wmctrl
   graphicsmagick
   lintian appstream man-db groff-base
+  emscripten gperf xz-utils chromium chromium-driver python3-selenium
+  iproute2
 )
+
+# The sources of the web page's libraries (Debian source packages), while
+# the network is there; built later by scripts/web.sh.
+fetch_web_sources() {
+  [ "$(id -u)" -eq 0 ] || [ -w "$(dirname "$0")/.." ] || return 0
+  bash "$(dirname "$0")/web/libs.sh" --fetch-only
+}
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -26,7 +37,10 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  fetch_web_sources
+  exit 0
+fi
 
 echo "Installing: ${missing[*]}" >&2
 SUDO=()
@@ -42,3 +56,4 @@ fi
 APT=("${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
 "${APT[@]}" update -qq
 "${APT[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+fetch_web_sources

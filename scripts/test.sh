@@ -72,7 +72,7 @@ phase install bash scripts/deps.sh || {
   echo "tests: 0 passed, 0 failed (packages could not be installed)"
   exit 1
 }
-rm -f build/release/ctest.log build/sanitize/ctest.log
+rm -f build/release/ctest.log build/sanitize/ctest.log build/web.log
 
 echo "== build and test (${JOBS} jobs)"
 if phase configure configure_release; then
@@ -85,6 +85,10 @@ if phase sanitize-configure configure_sanitize; then
   phase sanitize-build build build/sanitize || true
   phase sanitize-ctest sanitize_tests || true
 fi
+
+echo "== web page (emscripten: test suites under node, the page in Chromium)"
+mkdir -p build
+phase web bash -c 'set -o pipefail; bash scripts/web-test.sh 2>&1 | tee build/web.log' || true
 
 echo "== fuzz (${FUZZ_SECONDS}s)"
 if phase fuzz-configure configure_fuzz &&
@@ -110,6 +114,12 @@ for log in build/release/ctest.log build/sanitize/ctest.log; do
   total=$((total + ${t:-0})); failed=$((failed + ${f:-0}))
   skipped=$((skipped + $(not_run "$log")))
 done
+# The web phase counts its own: "web: N passed, M failed".
+if [ -f build/web.log ]; then
+  read -r wp wf < <(grep -Eo '^web: [0-9]+ passed, [0-9]+ failed' build/web.log |
+    tail -n1 | grep -Eo '[0-9]+' | tr '\n' ' '; echo)
+  total=$((total + ${wp:-0} + ${wf:-0})); failed=$((failed + ${wf:-0}))
+fi
 [ "$skipped" -eq 0 ] || echo "== skipped: $skipped (listed above under \"did not run\")"
 echo "tests: $((total - failed - skipped)) passed, $failed failed"
 [ ${#failures[@]} -eq 0 ]

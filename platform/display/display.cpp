@@ -42,7 +42,12 @@ int ScaleFromEnvironment(bool desktop) {
   return desktop ? ScaleIn("GDK_SCALE") : 0;
 }
 
+#ifdef __EMSCRIPTEN__
+const Backend *const kBackends[] = {&kCanvasBackend, &kHeadlessBackend,
+                                    nullptr};
+#else
 const Backend *const kBackends[] = {&kSdlBackend, &kHeadlessBackend, nullptr};
+#endif
 
 const Backend *FindBackend(const std::string &name) {
   for (const Backend *const *b = kBackends; *b; ++b)
@@ -76,6 +81,12 @@ uint32_t CharForKey(int vk, bool shift, bool ctrl, bool alt) {
     return ctrl ? 0 : '\t';
   }
   return 0;
+}
+
+uint32_t CharForKeyPress(int vk, bool shift, bool ctrl, bool alt) {
+  bool printable =
+      (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_SPACE;
+  return printable && !ctrl && !alt ? 0 : CharForKey(vk, shift, ctrl, alt);
 }
 
 bool NextUtf8Char(const unsigned char **p, uint32_t *cp) {

@@ -49,31 +49,6 @@ const Surface *ComposedScreen(uint32_t desktop) {
   return &g_screen.Compose(desktop);
 }
 
-void *CreateWin(WindowId, const char *, int x, int y, int cx, int cy, bool,
-                void *) {
-  return g_screen.Create(x, y, cx, cy);
-}
-
-void DestroyWin(void *native) {
-  g_screen.Destroy(native);
-}
-
-void SetRect(void *native, int x, int y, int cx, int cy) {
-  g_screen.SetRect(native, x, y, cx, cy);
-}
-
-void ShowWin(void *native, bool show) {
-  g_screen.Show(native, show);
-}
-
-void SetStacking(void *const *topFirst, int count) {
-  g_screen.SetStacking(topFirst, count);
-}
-
-void Present(void *native, const Surface &surface, const IRect &) {
-  g_screen.Present(native, surface);
-}
-
 bool NextEvent(Event *, int timeoutMs, int wakeFd) {
   if (timeoutMs == 0)
     return false;
@@ -96,15 +71,10 @@ Backend MakeHeadless() {
   b.screenSize      = ScreenSize;
   b.setScreenSize   = SizeScreen;
   b.composedScreen  = ComposedScreen;
-  b.createWindow    = CreateWin;
-  b.destroyWindow   = DestroyWin;
-  b.setWindowRect   = SetRect;
-  b.showWindow      = ShowWin;
-  b.setStacking     = SetStacking;
-  b.present         = Present;
   b.showMoveOutline = ShowMoveOutline;
   b.nextEvent       = NextEvent;
   b.setCursor       = SetCursorShape;
+  UseMemoryScreen<g_screen>(b);
   return b;
 }
 

@@ -7,6 +7,8 @@
 namespace win16::display {
 
 void MemoryScreen::SetSize(int cx, int cy) {
+  if (cx == cx_ && cy == cy_)
+    return;
   cx_    = cx;
   cy_    = cy;
   stale_ = true;
@@ -80,9 +82,26 @@ void MemoryScreen::SetOutline(const IRect *frame) {
   stale_ = true;
 }
 
-const Surface &MemoryScreen::Compose(uint32_t desktop) {
-  size_t n = size_t(cx_) * size_t(cy_);
-  if (!stale_ && desktop == desktop_ && pixels_.size() == n)
+void *MemoryScreen::WindowAt(int x, int y) const {
+  for (const auto &w : wins_) // top first
+    if (w->shown && w->rect.Contains(x, y))
+      return w.get();
+  return nullptr;
+}
+
+IRect MemoryScreen::RectOf(void *native) const {
+  for (const auto &w : wins_)
+    if (w.get() == native)
+      return w->rect;
+  return {};
+}
+
+const Surface &MemoryScreen::Compose(uint32_t desktop, bool *changed) {
+  size_t n   = size_t(cx_) * size_t(cy_);
+  bool again = stale_ || desktop != desktop_ || pixels_.size() != n;
+  if (changed)
+    *changed = again;
+  if (!again)
     return screen_;
   pixels_.assign(n, desktop);
   for (auto it = wins_.rbegin(); it != wins_.rend(); ++it) {

@@ -786,20 +786,15 @@ void Translate(const SDL_Event &e) {
     Queue(ev);
     if (!down)
       break;
-    // Text input brings the printable characters; the others (Enter,
-    // Esc, Backspace, Tab, Ctrl and Alt combinations) are made here.
     Uint16 mod = e.key.keysym.mod;
-    bool ctrl = mod & KMOD_CTRL, alt = mod & KMOD_ALT, shift = mod & KMOD_SHIFT;
-    bool printable =
-        (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_SPACE;
-    if (!printable || ctrl || alt)
-      if (uint32_t ch = CharForKey(vk, shift, ctrl, alt)) {
-        Event c;
-        c.type = EventType::Char;
-        c.vk   = vk;
-        c.ch   = ch;
-        Queue(c);
-      }
+    if (uint32_t ch = CharForKeyPress(vk, mod & KMOD_SHIFT, mod & KMOD_CTRL,
+                                      mod & KMOD_ALT)) {
+      Event c;
+      c.type = EventType::Char;
+      c.vk   = vk;
+      c.ch   = ch;
+      Queue(c);
+    }
     break;
   }
   case SDL_TEXTINPUT: {

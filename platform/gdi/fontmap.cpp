@@ -22,6 +22,7 @@
 // non-zero lfWidth stretches the glyphs so that this mean (unhinted) comes
 // out at lfWidth.
 #include "fontmap.h"
+#include "hooks.h"
 
 #include <fontconfig/fontconfig.h>
 #include FT_TRUETYPE_TABLES_H
@@ -205,14 +206,33 @@ FcFontSet *FallbackList(const char *familyName, bool bold, bool italic,
 }
 
 // The first face, in fontconfig's order for the family, that has the
-// character.
+// character. Where no face has it, the display may bring one (the page
+// fetches its fallback face then): fontconfig takes it in and the lists
+// are sorted anew.
 bool FindFallbackFile(const char *familyName, uint32_t cp, bool bold,
-                      bool italic, int pixels, std::string *path, int *index) {
+                      bool italic, int pixels, std::string *path, int *index,
+                      bool fetched = false) {
   if (!FontconfigUp())
     return false;
   FcFontSet *set = FallbackList(familyName, bold, italic, pixels);
   if (!set)
     return false;
+  if (!fetched && hooks::fetchFaceFor) {
+    bool any = false;
+    for (int i = 0; i < set->nfont && !any; ++i) {
+      FcCharSet *has = nullptr;
+      any = FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &has) ==
+                FcResultMatch &&
+            FcCharSetHasChar(has, cp);
+    }
+    const char *file = any ? nullptr : hooks::fetchFaceFor(cp);
+    if (file && FcConfigAppFontAddFile(
+                    nullptr, reinterpret_cast<const FcChar8 *>(file))) {
+      ReleaseFallbackLists();
+      return FindFallbackFile(familyName, cp, bold, italic, pixels, path, index,
+                              true);
+    }
+  }
   for (int i = 0; i < set->nfont; ++i) {
     FcCharSet *has = nullptr;
     FcChar8 *file  = nullptr;

@@ -4,9 +4,10 @@
 // the pixels of each top-level window (its backing store) and the input
 // queue; a backend only shows those pixels and reports what the user
 // does. It knows USER's windows only as ids and pixel surfaces. Two
-// backends are registered: "sdl" (a real SDL window for every top-level
-// window) and "headless" (a screen in memory, composed by screen.h, for
-// tests).
+// backends are registered in each build: "sdl" (a real SDL window for
+// every top-level window) on the desktop, "canvas" (the screen composed
+// in memory, put on a web page's canvas) in a page, and "headless" (a
+// screen in memory, for tests) in both.
 #pragma once
 
 #include "gdiobj.h"
@@ -88,6 +89,9 @@ struct Backend {
   void (*screenSize)(int *cx, int *cy) = nullptr;
   // Changes the size of a screen in memory; null where the screen is real.
   void (*setScreenSize)(int cx, int cy) = nullptr;
+  // The size of the screen the display is on, in device pixels, where it
+  // differs from screenSize (a page's viewport); null: screenSize.
+  void (*realScreenSize)(int *cx, int *cy) = nullptr;
   // The screen in memory, composed now (logical pixels, the desktop in
   // `desktop`); null where the screen is real and cannot be read.
   const Surface *(*composedScreen)(uint32_t desktop) = nullptr;
@@ -183,9 +187,19 @@ const Backend *FindBackend(const std::string &name);
 // makes it: letters, digits, space, Enter, Esc, Backspace, Tab, control
 // characters with Ctrl; 0 for none.
 uint32_t CharForKey(int vk, bool shift, bool ctrl, bool alt);
+// The character a key press brings beside the display's text input: the
+// ones text input does not bring (Enter, Esc, Backspace, Tab, Ctrl and
+// Alt combinations); 0 for a printable key, which text input brings.
+uint32_t CharForKeyPress(int vk, bool shift, bool ctrl, bool alt);
 
 extern const Backend kHeadlessBackend;
+#ifdef __EMSCRIPTEN__
+extern const Backend kCanvasBackend;
+// The program's WinMain returned: the page shows what is left and says so.
+void ProgramEnded(int exitCode);
+#else
 extern const Backend kSdlBackend;
+#endif
 
 // Reads the UTF-8 character at *p (a NUL-terminated text) and moves *p
 // past it. False for a byte that starts no character (*p moves one on)

@@ -2,10 +2,13 @@
 // without a window system into the engine tools) up into the window
 // system. Only such calls are hooks: parts that are always linked together
 // call each other directly. Each hook is null until its one owner sets it
-// from a static initializer; callers fall back as noted.
+// (from a static initializer, or the page's display when it starts);
+// callers fall back as noted.
 #pragma once
 
 #include "win16.h"
+
+#include <cstdint>
 
 namespace win16::hooks {
 
@@ -22,5 +25,18 @@ extern void (*deselectEverywhere)(HGDIOBJ obj);
 // KERNEL's TestGetCounts counts the windows, which USER keeps; set by
 // USER's window table. Null: 0.
 extern int (*countWindows)();
+
+// KERNEL (_lreplace, the profile writer) completed a file and put it in
+// place: an output, or the settings file. The page's display offers
+// outputs as downloads and keeps both in the browser's storage. Null:
+// nothing more.
+extern void (*fileCompleted)(const char *path, bool output);
+
+// GDI's font mapper found no face at hand for a character: the path of a
+// font file that may have it, brought in now (the page fetches its
+// fallback face the first time one is needed); null when there is none.
+// A hook because the GDI is also built without any display (its tests),
+// and only the page's display can bring a face.
+extern const char *(*fetchFaceFor)(uint32_t cp);
 
 } // namespace win16::hooks

@@ -30,12 +30,17 @@ public:
 
   // The desktop in `desktop` and every shown window over it, and a move
   // outline over all; composed again only when something changed since
-  // the last time.
-  const Surface &Compose(uint32_t desktop);
+  // the last time, which *changed tells.
+  const Surface &Compose(uint32_t desktop, bool *changed = nullptr);
   // The outline of a window being moved (null: none).
   void SetOutline(const IRect *frame);
   // The outline's width: the frame of a 3.1 window.
   static constexpr int kOutlineWidth = 4;
+
+  // The shown window on top at logical point x, y; null for the desktop.
+  void *WindowAt(int x, int y) const;
+  // Where a window stands; empty for one not on this screen.
+  IRect RectOf(void *native) const;
 
 private:
   struct Win {
@@ -54,6 +59,24 @@ private:
   bool outlined_    = false;
   IRect outline_;
 };
+
+// Fills a backend's window slots (createWindow, destroyWindow,
+// setWindowRect, showWindow, setStacking, present) with `screen`'s.
+template <MemoryScreen &screen> void UseMemoryScreen(Backend &b) {
+  b.createWindow  = [](WindowId, const char *, int x, int y, int cx, int cy,
+                      bool, void *) { return screen.Create(x, y, cx, cy); };
+  b.destroyWindow = [](void *native) { screen.Destroy(native); };
+  b.setWindowRect = [](void *native, int x, int y, int cx, int cy) {
+    screen.SetRect(native, x, y, cx, cy);
+  };
+  b.showWindow  = [](void *native, bool show) { screen.Show(native, show); };
+  b.setStacking = [](void *const *topFirst, int count) {
+    screen.SetStacking(topFirst, count);
+  };
+  b.present = [](void *native, const Surface &surface, const IRect &) {
+    screen.Present(native, surface);
+  };
+}
 
 // Writes a screen as a 24-bit bottom-up BMP, each logical pixel as
 // scale x scale pixels; false when the file cannot be written whole.

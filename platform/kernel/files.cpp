@@ -6,6 +6,7 @@
 // 0xFFFF means an error; the two never overlap. A read that waits on a
 // pipe gives up, as an error, once the process is asked to end.
 #include "ending.h"
+#include "hooks.h"
 #include "kstate.h"
 #include "path.h"
 
@@ -64,6 +65,11 @@ HFILE Register(int fd) {
 // look at the flag and the wait, so one that comes in between still ends
 // the wait instead of being missed.
 bool WaitReadable(int fd) {
+#ifdef __EMSCRIPTEN__
+  // A page has no signals (nor ppoll): nothing asks to end meanwhile.
+  struct pollfd one = {fd, POLLIN, 0};
+  return poll(&one, 1, -1) > 0;
+#else
   sigset_t ends, old;
   sigemptyset(&ends);
   sigaddset(&ends, SIGTERM);
@@ -82,6 +88,7 @@ bool WaitReadable(int fd) {
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   return ready;
+#endif
 }
 
 // Reads up to n bytes; the count read, or -1 on an error. A pipe or a
@@ -572,7 +579,10 @@ HFILE _lreplace(LPCSTR lpszTempName, LPCSTR lpszTarget) {
     win16::kernel::Trace("fsync folder");
     fsync(p->dirfd);
   }
+  std::string done = p->given;
   DropPending(p);
+  if (win16::hooks::fileCompleted)
+    win16::hooks::fileCompleted(done.c_str(), true);
   return 0;
 }
 

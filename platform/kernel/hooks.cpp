@@ -7,5 +7,7 @@ namespace win16::hooks {
 int (*messageBox)(HWND, LPCSTR, LPCSTR, UINT) = nullptr;
 void (*deselectEverywhere)(HGDIOBJ)           = nullptr;
 int (*countWindows)()                         = nullptr;
+void (*fileCompleted)(const char *, bool)     = nullptr;
+const char *(*fetchFaceFor)(uint32_t)         = nullptr;
 
 } // namespace win16::hooks

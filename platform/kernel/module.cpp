@@ -5,15 +5,25 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 std::string g_testModulePath; // set by TestSetModuleFileName
 bool g_testModule = false;
+#ifdef __EMSCRIPTEN__
+// Emscripten starts with a umask of 0777, which would make every new file
+// mode 0, unreadable to the program that wrote it.
+const bool g_umaskSet = [] {
+  umask(022);
+  return true;
+}();
+#endif
 } // namespace
 
 void TestSetModuleFileName(LPCSTR lpszPath) {
@@ -34,7 +44,15 @@ int GetModuleFileName(HINSTANCE hInstance, LPSTR lpFilename, int nSize) {
     n = ssize_t(std::min(g_testModulePath.size(), sizeof path - 1));
     memcpy(path, g_testModulePath.data(), size_t(n));
   } else {
+#ifdef __EMSCRIPTEN__
+    // No /proc in a page: the page names the program's place.
+    const char *env = getenv("WIN16_MODULE");
+    std::string p   = env && *env ? env : "/vestrola/vestrola";
+    n               = ssize_t(std::min(p.size(), sizeof path - 1));
+    memcpy(path, p.data(), size_t(n));
+#else
     n = readlink("/proc/self/exe", path, sizeof path - 1);
+#endif
   }
   if (n < 0) {
     lpFilename[0] = '\0';

@@ -18,6 +18,7 @@
 // behind, and the next writer reuses it. A file the caller may not write,
 // or could replace only by taking it from its owner, is left alone.
 #include "ending.h"
+#include "hooks.h"
 #include "win16.h"
 #include "path.h"
 
@@ -506,6 +507,8 @@ Outcome Update(int tmpfd, const struct stat &tst, const std::string &tmp,
     fsync(dirfd); // make the rename itself last
     close(dirfd);
   }
+  if (win16::hooks::fileCompleted)
+    win16::hooks::fileCompleted(path.c_str(), false);
   return Outcome::Replaced;
 }
 

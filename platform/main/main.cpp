@@ -4,6 +4,9 @@
 // that it can answer its command line (--help, --version) anywhere.
 #include "../internal/cmdline.h"
 #include "../internal/user.h"
+#ifdef __EMSCRIPTEN__
+#include "../display/display.h"
+#endif
 #include "win16.h"
 
 #include <string>
@@ -13,5 +16,12 @@ int main(int argc, char **argv) {
   if (!win16::user::StartDisplay(&error))
     win16::user::DeferDisplayFailure(error);
   std::string cmdline = win16::kernel::JoinCommandLine(argc, argv);
+#ifdef __EMSCRIPTEN__
+  // The page outlives the program: it shows the empty desktop at the end.
+  int rc = WinMain(1, 0, cmdline.data(), SW_SHOWNORMAL);
+  win16::display::ProgramEnded(rc);
+  return rc;
+#else
   return WinMain(1, 0, cmdline.data(), SW_SHOWNORMAL);
+#endif
 }

@@ -53,7 +53,7 @@ bool ParseDisplay(const std::string &v, std::string *name, int *cx, int *cy,
   size_t c = v.find(':');
   *name    = v.substr(0, c);
   if (c == std::string::npos)
-    return *name == "sdl" || *name == "headless";
+    return display::FindBackend(*name) != nullptr;
   std::string rest = v.substr(c + 1);
   if (*name == "sdl") {
     *pal = rest == "x8";
@@ -246,6 +246,9 @@ void TestUseHeadlessScreen(int cx, int cy, int colorMode) {
 DWORD GetScreenPixelSize(void) {
   int cx, cy;
   PhysicalScreenSize(&cx, &cy);
+  // A page's desktop is its viewport; the screen it is on may be larger.
+  if (S().started && S().backend->realScreenSize)
+    S().backend->realScreenSize(&cx, &cy);
   return MAKELONG(WORD(cx), WORD(cy));
 }
 

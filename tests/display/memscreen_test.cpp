@@ -7,6 +7,7 @@
 #include <vector>
 
 using namespace testwnd;
+using win16::IRect;
 using win16::Surface;
 using win16::display::MemoryScreen;
 
@@ -113,6 +114,53 @@ TEST_F(Memory, PixelsChangedAndPresentedAgainShow) {
   EXPECT_EQ(At(screen.Compose(kDesk), 1, 1), 0x0000FFu);
   // Another desktop colour composes anew too.
   EXPECT_EQ(At(screen.Compose(0x123456), 20, 20), 0x123456u);
+}
+
+// Whether a composition is new: a display that copies the screen out
+// (the page's canvas) copies it only then.
+TEST_F(Memory, ComposeTellsWhetherAnythingChanged) {
+  bool changed = false;
+  screen.Compose(kDesk, &changed);
+  EXPECT_TRUE(changed); // the first time
+  screen.Compose(kDesk, &changed);
+  EXPECT_FALSE(changed);
+  screen.SetSize(40, 30); // the size it has
+  screen.Compose(kDesk, &changed);
+  EXPECT_FALSE(changed);
+  void *w = Shown(red, 0, 0);
+  screen.Compose(kDesk, &changed);
+  EXPECT_TRUE(changed);
+  screen.SetRect(w, 1, 1, 10, 10);
+  screen.Compose(kDesk, &changed);
+  EXPECT_TRUE(changed);
+  screen.Compose(0x123456, &changed);
+  EXPECT_TRUE(changed);
+  screen.SetSize(20, 20);
+  const Surface &s = screen.Compose(0x123456, &changed);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(s.width, 20);
+}
+
+// Which window is where, for a drop the page reports by its point.
+TEST_F(Memory, WindowAtIsTheShownWindowOnTop) {
+  void *r      = Shown(red, 0, 0);
+  void *g      = Shown(green, 5, 5); // on top
+  void *hidden = screen.Create(30, 20, 10, 10);
+  EXPECT_EQ(screen.WindowAt(2, 2), r);
+  EXPECT_EQ(screen.WindowAt(7, 7), g);
+  EXPECT_EQ(screen.WindowAt(14, 14), g);
+  EXPECT_EQ(screen.WindowAt(15, 15), nullptr); // right and bottom are outside
+  EXPECT_EQ(screen.WindowAt(35, 25), nullptr); // not shown
+  void *order[2] = {r, g};
+  screen.SetStacking(order, 2);
+  EXPECT_EQ(screen.WindowAt(7, 7), r);
+  IRect rc = screen.RectOf(hidden);
+  EXPECT_EQ(rc.left, 30);
+  EXPECT_EQ(rc.top, 20);
+  EXPECT_EQ(rc.right, 40);
+  EXPECT_EQ(rc.bottom, 30);
+  screen.Destroy(hidden);
+  EXPECT_TRUE(screen.RectOf(hidden).Empty());
 }
 
 TEST_F(Screen, AMinimizedWindowsIconIsDrawnAgainWhenItsTitleChanges) {

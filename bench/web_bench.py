@@ -1,0 +1,114 @@
+#!/usr/bin/python3
+"""web_bench.py - the web page's size and speed, in headless Chromium.
+
+    web_bench.py [--page build/web] [--convert EXE] [--rounds N]
+
+Prints a table: the bytes a static host sends before the first paint
+(every file the page loads, gzipped at level 9), the time from navigation
+to the first painted main window, and a 4000 x 3000 24-bit file converted
+to 1280 x 1024 inside the page beside the native vestrola-convert's time
+in the same run. The page's time is the load (from the drop to the last
+paint of the loaded window: copying the file in, reading it, the preview)
+plus the conversion (from Enter in the Save As box to the download).
+Goals: 1.5 MB, 1.5 s, 3 times native.
+"""
+import argparse
+import gzip
+import os
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "web"))
+import browser_test as bt  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
+
+
+def big_bmp(w, h):
+    stride = (w * 3 + 3) & ~3
+    row = bytes((x * 7 + 13) & 0xFF for x in range(stride))
+    head = struct.pack("<2sIHHI", b"BM", 54 + stride * h, 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, stride * h,
+                       3780, 3780, 0, 0)
+    return head + info + row * h
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--page", default="build/web")
+    ap.add_argument("--convert",
+                    default="build/release/tools/convert/vestrola-convert")
+    ap.add_argument("--rounds", type=int, default=3)
+    a = ap.parse_args()
+
+    files = ["index.html", "index.js", "index.wasm", "index.data"]
+    raw = sum(os.path.getsize(os.path.join(a.page, f)) for f in files)
+    gz = sum(len(gzip.compress(open(os.path.join(a.page, f), "rb").read(), 9))
+             for f in files)
+
+    tmp = tempfile.mkdtemp(prefix="vestrola-bench-")
+    src = os.path.join(tmp, "BIG.BMP")
+    data = big_bmp(4000, 3000)
+    with open(src, "wb") as f:
+        f.write(data)
+    native = []
+    for _ in range(a.rounds):
+        t = time.perf_counter()
+        subprocess.run([a.convert, src, os.path.join(tmp, "OUT.BMP"),
+                        "1280x1024"], check=True)
+        native.append(time.perf_counter() - t)
+
+    port = bt.free_port()
+    srv = subprocess.Popen([sys.executable, "-m", "http.server", str(port),
+                            "--bind", "127.0.0.1", "--directory", a.page],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(0.5)
+    paints, page, loads = [], [], []
+    try:
+        for r in range(a.rounds):
+            d = os.path.join(tmp, "r%d" % r)
+            os.makedirs(d)
+            p = bt.Page("http://127.0.0.1:%d/" % port, d + "/profile", d)
+            try:
+                paints.append(p.d.execute_script(
+                    "return performance.getEntriesByName("
+                    "'vestrola-first-paint')[0].startTime") / 1000)
+                # The file itself goes in through the page's drop.
+                p.drop({"BIG.BMP": data}, 300, 250)
+                loads.append(p.d.execute_script(
+                    "return Module.vestrolaLastPaint - droppedAt") / 1000)
+                p.click(380, 275)  # 1280 x 1024
+                p.click(*bt.SHRINK)
+                p.keys("OUT.BMP")
+                n = p.d.execute_script("return Module.vestrolaDownloads.length")
+                t = time.perf_counter()
+                bt.ActionChains(p.d).send_keys(Keys.ENTER).perform()
+                p.wait("return Module.vestrolaDownloads.length > %d" % n, 120)
+                page.append(time.perf_counter() - t)
+            finally:
+                p.quit()
+    finally:
+        srv.terminate()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+    m = statistics.median
+    print("| measure | result | goal |")
+    print("|---|---|---|")
+    print("| bytes before the first paint (gzip -9; raw) | %.2f MB (%.2f MB) "
+          "| <= 1.5 MB |" % (gz / 1e6, raw / 1e6))
+    print("| navigation to first painted main window (median of %d) | "
+          "%.3f s | <= 1.5 s |" % (len(paints), m(paints)))
+    total = [a + b for a, b in zip(loads, page)]
+    print("| 4000 x 3000 x 24 to 1280 x 1024 in the page: load + convert "
+          "(medians) | %.3f s + %.3f s = %.3f s | |"
+          % (m(loads), m(page), m(total)))
+    print("| same, native vestrola-convert (median) | %.3f s | |" % m(native))
+    print("| page / native | %.1f x | <= 3 x |" % (m(total) / m(native)))
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,550 @@
+#!/usr/bin/python3
+"""browser_test.py - the web page in headless Chromium, driven by page input.
+
+    browser_test.py --page DIR --golden DIR --convert EXE --out DIR
+
+Serves the built page (DIR: index.html, index.js, ...) with python3's
+http.server on 127.0.0.1 and drives it through Selenium: the reference
+scenes read back from the canvas pixel for pixel, the whole conversion by
+mouse and keys with the download compared with vestrola-convert's output,
+a broken file's error box, the settings and files after a reload, and
+the keyboard path. Every case runs in a new, empty browser profile unless
+it says otherwise. Prints one line per case and "N passed, M failed".
+"""
+import argparse
+import base64
+import io
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+from PIL import Image, ImageChops
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common import utils
+from selenium.webdriver.common.keys import Keys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "ui"))
+import golden  # noqa: E402  (the reference scenes' own picture)
+
+W, H = 640, 480
+# The main window of a fresh start on a 640 x 480 page (the reference
+# pictures): where its controls are.
+MAIN = (136, 113, 503, 366)
+SYSMENU_BOX = (149, 126)
+RADIO = {"640": (380, 217), "1024": (380, 256), "screen": (380, 295)}
+SHRINK = (424, 335)
+SELECT = (424, 163)
+CLOSE_ITEM = (176, 216)
+ABOUT_ITEM = (210, 244)
+
+
+def sunset():
+    """The reference scenes' picture, as golden.py draws it, in BMP bytes."""
+    out = io.BytesIO()
+    golden.sunset(out)
+    return out.getvalue()
+
+
+BROKEN = b"BM\x10\x00"  # says BM and then ends
+
+
+def loopback_up():
+    """A network namespace of its own (as a CI run may have) starts with
+    its loopback down: nothing on 127.0.0.1 could be reached."""
+    try:
+        show = subprocess.run(["ip", "-o", "link", "show", "lo"],
+                              capture_output=True, text=True).stdout
+    except OSError:
+        return  # no ip: nothing to be done, and the run says what fails
+    flags = show.split("<", 1)[-1].split(">", 1)[0].split(",")
+    if "UP" not in flags:
+        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+
+
+def free_port():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+class LoopbackService(Service):
+    """chromedriver at 127.0.0.1: a machine without /etc/hosts (a bare
+    Debian root) cannot resolve the "localhost" Selenium would use."""
+
+    @property
+    def service_url(self):
+        return "http://127.0.0.1:%d" % self.port
+
+    def is_connectable(self):
+        return utils.is_connectable(self.port, "127.0.0.1")
+
+
+class Page:
+    """One Chromium with its own profile, on the served page. Chromium is
+    started here, its DevTools on 127.0.0.1, and chromedriver attaches to
+    it there (it would look for "localhost" otherwise)."""
+
+    def __init__(self, url, profile, downloads, ratio=1, query=""):
+        port = free_port()
+        args = ["/usr/bin/chromium", "--headless", "--disable-gpu",
+                "--disable-quic", "--no-first-run",
+                "--disable-background-networking",
+                "--disable-component-update", "--disable-sync",
+                "--disable-dev-shm-usage",
+                "--remote-debugging-address=127.0.0.1",
+                "--remote-debugging-port=%d" % port,
+                "--user-data-dir=" + profile, "--window-size=%d,%d" % (W, H)]
+        if os.geteuid() == 0:
+            args.append("--no-sandbox")
+        args.append("about:blank")
+        self.browser = subprocess.Popen(args, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL,
+                                        start_new_session=True)
+        end = time.time() + 30
+        while not utils.is_connectable(port, "127.0.0.1"):
+            if time.time() > end or self.browser.poll() is not None:
+                self.stop_browser()
+                raise AssertionError("Chromium did not start")
+            time.sleep(0.1)
+        o = webdriver.ChromeOptions()
+        o.debugger_address = "127.0.0.1:%d" % port
+        self.d = None
+        try:
+            self.d = webdriver.Chrome(
+                service=LoopbackService("/usr/bin/chromedriver"), options=o)
+            self.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": W, "height": H, "deviceScaleFactor": ratio,
+                "mobile": False})
+            self.d.execute_cdp_cmd("Browser.setDownloadBehavior", {
+                "behavior": "allow", "downloadPath": downloads})
+            self.url = url
+            self.query = query
+            self.open()
+        except Exception:
+            self.quit()
+            raise
+
+    def open(self):
+        self.d.get(self.url + "?caret=steady" + self.query)
+        self.wait("return (Module.vestrolaPainted || 0) > 0", 30)
+        self.settle()
+
+    def reload(self):
+        # The program saves soon after the user's last input, and the
+        # browser's storage is written after that.
+        time.sleep(0.8)
+        self.wait("return Module.vestrolaSyncIdle()", 10)
+        self.d.refresh()
+        self.open()
+
+    def wait(self, script, seconds):
+        end = time.time() + seconds
+        while time.time() < end:
+            if self.d.execute_script(script):
+                return
+            time.sleep(0.05)
+        raise AssertionError("timed out waiting for: " + script)
+
+    def settle(self):
+        """Waits until the canvas has not changed for a while."""
+        last, same = None, 0
+        for _ in range(100):
+            n = self.d.execute_script("return Module.vestrolaPainted || 0")
+            same = same + 1 if n == last else 0
+            last = n
+            if same >= 6:
+                return
+            time.sleep(0.05)
+
+    def pixels(self):
+        b64 = self.d.execute_script("""
+            var c = document.getElementById('screen');
+            var d = c.getContext('2d').getImageData(0, 0, c.width, c.height);
+            var s = '', a = d.data;
+            for (var i = 0; i < a.length; i += 8192)
+              s += String.fromCharCode.apply(null, a.subarray(i, i + 8192));
+            return [c.width, c.height, btoa(s)];""")
+        w, h, data = b64
+        return Image.frombytes("RGBA", (w, h),
+                               base64.b64decode(data)).convert("RGB")
+
+    def mouse(self, kind, x, y, button="left"):
+        self.d.execute_cdp_cmd("Input.dispatchMouseEvent", {
+            "type": kind, "x": x, "y": y, "button": button,
+            "buttons": 1 if kind == "mousePressed" else 0, "clickCount": 1})
+
+    def click(self, x, y):
+        self.mouse("mouseMoved", x, y, "none")
+        self.mouse("mousePressed", x, y)
+        self.mouse("mouseReleased", x, y)
+        self.settle()
+
+    def drag(self, x0, y0, x1, y1):
+        self.mouse("mouseMoved", x0, y0, "none")
+        self.mouse("mousePressed", x0, y0)
+        for i in range(1, 6):
+            self.d.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": "mouseMoved", "x": x0 + (x1 - x0) * i // 5,
+                "y": y0 + (y1 - y0) * i // 5, "button": "left",
+                "buttons": 1})
+            time.sleep(0.05)
+        self.mouse("mouseReleased", x1, y1)
+        self.settle()
+
+    def keys(self, *keys, alt=False):
+        a = ActionChains(self.d)
+        if alt:
+            a.key_down(Keys.ALT)
+        for k in keys:
+            a.send_keys(k)
+        if alt:
+            a.key_up(Keys.ALT)
+        a.perform()
+        self.settle()
+
+    def drop(self, files, x, y):
+        """Drops files (name -> bytes) on the page at x, y."""
+        spec = [[n, base64.b64encode(b).decode()] for n, b in files.items()]
+        self.d.execute_script("""
+            var dt = new DataTransfer();
+            arguments[0].forEach(function (f) {
+              var s = atob(f[1]), a = new Uint8Array(s.length);
+              for (var i = 0; i < s.length; i++) a[i] = s.charCodeAt(i);
+              dt.items.add(new File([a], f[0]));
+            });
+            var e = new DragEvent('drop', {dataTransfer: dt, bubbles: true,
+              cancelable: true, clientX: arguments[1], clientY: arguments[2]});
+            window.droppedAt = performance.now();
+            document.getElementById('screen').dispatchEvent(e);""",
+                              spec, x, y)
+        time.sleep(0.3)
+        self.settle()
+
+    def files(self):
+        return sorted(self.d.execute_script("return Module.vestrolaFiles()"))
+
+    def stop_browser(self):
+        # Its whole process group: the renderers and helpers it started.
+        try:
+            os.killpg(self.browser.pid, 15)
+        except ProcessLookupError:
+            pass
+        try:
+            self.browser.wait(10)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.browser.pid, 9)
+            self.browser.wait()
+
+    def quit(self):
+        try:
+            if self.d:
+                self.d.quit()
+        finally:
+            self.stop_browser()
+
+
+class Run:
+    def __init__(self, args, url):
+        self.args, self.url = args, url
+        self.passed, self.failed = 0, []
+        self.sunset = sunset()
+
+    def page(self, ratio=1, query=""):
+        self.tmp = tempfile.mkdtemp(prefix="vestrola-web-")
+        self.downloads = os.path.join(self.tmp, "downloads")
+        os.makedirs(self.downloads)
+        return Page(self.url, os.path.join(self.tmp, "profile"),
+                    self.downloads, ratio, query)
+
+    def case(self, name, fn, ratio=1, query=""):
+        p = None
+        try:
+            p = self.page(ratio, query)
+            fn(p)
+            self.passed += 1
+            print("ok   %s" % name)
+        except Exception as e:  # one case's failure does not stop the rest
+            self.failed.append(name)
+            print("FAIL %s: %s" % (name, e))
+            traceback.print_exc(limit=3)
+        finally:
+            if p:
+                p.quit()
+            shutil.rmtree(self.tmp, ignore_errors=True)
+        sys.stdout.flush()
+
+    def same_as_golden(self, p, scene):
+        got = p.pixels()
+        with Image.open(os.path.join(self.args.golden, scene + ".png")) as im:
+            ref = im.convert("RGB")
+        if got.size == ref.size and got.tobytes() == ref.tobytes():
+            return
+        os.makedirs(self.args.out, exist_ok=True)
+        path = os.path.join(self.args.out, scene + ".png")
+        got.save(path)
+        n = -1
+        if got.size == ref.size:
+            mask = ImageChops.difference(got, ref).convert("L")
+            n = sum(1 for v in mask.getdata() if v)
+        raise AssertionError("%s: %d pixels differ (sizes %s and %s); "
+                             "the page's rendering is %s" %
+                             (scene, n, got.size, ref.size, path))
+
+
+def window_origin(img):
+    """The first pixel, top to bottom, that is not the desktop's teal."""
+    px = img.load()
+    teal = px[0, 0]
+    for y in range(img.height):
+        for x in range(img.width):
+            if px[x, y] != teal:
+                return x, y
+    return None
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--page", required=True)
+    ap.add_argument("--golden", required=True)
+    ap.add_argument("--convert", required=True)
+    ap.add_argument("--out", required=True)
+    args = ap.parse_args()
+
+    loopback_up()
+    port = free_port()
+    server = subprocess.Popen(
+        [sys.executable, "-m", "http.server", str(port), "--bind",
+         "127.0.0.1", "--directory", args.page],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    url = "http://127.0.0.1:%d/" % port
+    for _ in range(100):
+        try:
+            socket.create_connection(("127.0.0.1", port), 0.2).close()
+            break
+        except OSError:
+            time.sleep(0.05)
+    run = Run(args, url)
+    try:
+        cases(run)
+    finally:
+        server.terminate()
+        server.wait()
+    print("browser: %d passed, %d failed" % (run.passed, len(run.failed)))
+    return 1 if run.failed else 0
+
+
+def cases(run):
+    def main_scene(p):
+        run.same_as_golden(p, "main")
+        # The pointer is the program's own arrow, drawn from its pixels.
+        cursor = p.d.execute_script(
+            "return document.getElementById('screen').style.cursor")
+        assert cursor.startswith('url("data:image/png'), cursor
+
+    def sysmenu_scene(p):
+        p.keys(" ", alt=True)
+        run.same_as_golden(p, "sysmenu")
+        p.keys(Keys.ESCAPE)
+        run.same_as_golden(p, "main")
+
+    # The reference scene's folder, made in the page's storage; its
+    # Japanese name needs the fallback face, which the page fetches then.
+    def open_scene(p):
+        p.d.execute_script("""
+            var d = '/tmp/vestrola-golden', FS = Module.FS;
+            FS.mkdir(d + '/archive');
+            FS.writeFile(d + '/SUNSET.BMP', new Uint8Array(arguments[0]));
+            FS.writeFile(d + '/tiles.bmp', new Uint8Array(arguments[1]));
+            FS.writeFile(d + '/\u5199\u771f.bmp', new Uint8Array(arguments[1]));
+            FS.writeFile(d + '/BROKEN.BMP', new Uint8Array([66, 77, 16, 0]));
+            FS.writeFile(d + '/notes.txt', 'not a bitmap\\n');""",
+                         list(run.sunset), list(BROKEN + b"\0" * 60))
+        assert not p.d.execute_script(
+            "return performance.getEntriesByType('resource').some("
+            "function (e) { return /Fallback/.test(e.name); })"), \
+            "the fallback face was fetched before it was needed"
+        p.click(*SELECT)
+        time.sleep(1)
+        p.settle()
+        run.same_as_golden(p, "open")
+        assert p.d.execute_script(
+            "return performance.getEntriesByType('resource').some("
+            "function (e) { return /Fallback/.test(e.name); })"), \
+            "the fallback face was not fetched"
+
+    def close_by_mouse(p):
+        p.click(*SYSMENU_BOX)
+        assert p.pixels().tobytes() != ref_main(), "no system menu"
+        p.click(*CLOSE_ITEM)
+        img = p.pixels()
+        assert window_origin(img) is None, "a window is still there"
+
+    # As the reference scene: the file chosen in the Open dialog (it is in
+    # the folder since it was dropped there) after 1024 x 768.
+    def load_as_reference(p):
+        p.drop({"SUNSET.BMP": run.sunset}, 300, 250)
+        p.click(*RADIO["1024"])
+        p.click(*SELECT)
+        p.keys("SUNSET.BMP", Keys.ENTER)
+
+    def loaded_scene(p):
+        load_as_reference(p)
+        run.same_as_golden(p, "loaded")
+
+    def about_scene(p):
+        load_as_reference(p)
+        p.click(*SYSMENU_BOX)
+        p.click(*ABOUT_ITEM)
+        run.same_as_golden(p, "about")
+
+    def error_scene(p):
+        p.drop({"BROKEN.BMP": BROKEN}, 300, 250)
+        run.same_as_golden(p, "error")
+        p.keys(Keys.ENTER)
+        run.same_as_golden(p, "main")
+
+    def download(p, name):
+        path = os.path.join(run.downloads, name)
+        end = time.time() + 20
+        while not os.path.exists(path) and time.time() < end:
+            time.sleep(0.1)
+        assert os.path.exists(path), "no download of %s: %s" % (
+            name, os.listdir(run.downloads))
+        time.sleep(0.3)
+        with open(path, "rb") as f:
+            return f.read()
+
+    def native(size):
+        src = os.path.join(run.tmp, "SUNSET.BMP")
+        ref = os.path.join(run.tmp, "REF.BMP")
+        with open(src, "wb") as f:
+            f.write(run.sunset)
+        subprocess.run([run.args.convert, src, ref, size], check=True)
+        with open(ref, "rb") as f:
+            return f.read()
+
+    def flow(p):
+        # Dropped on the desktop, outside the window: still loaded.
+        p.drop({"SUNSET.BMP": run.sunset}, 40, 40)
+        p.click(*RADIO["640"])
+        p.click(*SHRINK)
+        p.keys("OUT.BMP", Keys.ENTER)
+        got = download(p, "OUT.BMP")
+        assert len(got) == 640 * 480 * 3 + 54, "download has %d bytes" % len(got)
+        assert got == native("640x480"), \
+            "download differs from vestrola-convert's output"
+        assert p.files() == ["OUT.BMP", "SUNSET.BMP"], p.files()
+
+    # At a pixel ratio of 2 each logical pixel is 2 x 2 device pixels: the
+    # canvas holds the same picture as at 1, and "Screen Size" is the
+    # screen's device pixels.
+    def ratio_two(p):
+        assert p.d.execute_script("return devicePixelRatio") == 2
+        run.same_as_golden(p, "main")
+        css = p.d.execute_script(
+            "var r = document.getElementById('screen')"
+            ".getBoundingClientRect(); return [r.width, r.height]")
+        assert css == [W, H], css
+        p.drop({"SUNSET.BMP": run.sunset}, 40, 40)
+        p.click(*SHRINK)  # Screen Size is chosen on a first start
+        p.keys("FULL.BMP", Keys.ENTER)
+        got = download(p, "FULL.BMP")
+        sw, sh = p.d.execute_script(
+            "return [screen.width * 2, screen.height * 2]")
+        assert got == native("%dx%d" % (sw, sh)), \
+            "download differs from vestrola-convert's %dx%d" % (sw, sh)
+
+    def reload_keeps(p):
+        p.drop({"SUNSET.BMP": run.sunset}, 300, 250)
+        p.click(*RADIO["640"])
+        p.drag(320, 126, 300, 100)  # the caption, 20 left and 26 up
+        moved = window_origin(p.pixels())
+        assert moved == (MAIN[0] - 20, MAIN[1] - 26), moved
+        p.reload()
+        img = p.pixels()
+        assert window_origin(img) == moved, window_origin(img)
+        assert p.files() == ["SUNSET.BMP"], p.files()
+        # The chosen size came back: its button looks as Screen Size's did
+        # when that one was chosen.
+        dx, dy = moved[0] - MAIN[0], moved[1] - MAIN[1]
+        with Image.open(os.path.join(run.args.golden, "main.png")) as g:
+            x, y = RADIO["screen"]
+            want = g.convert("RGB").crop((x - 6, y - 6, x + 6, y + 6))
+        x, y = RADIO["640"]
+        got = img.crop((x + dx - 6, y + dy - 6, x + dx + 6, y + dy + 6))
+        assert got.tobytes() == want.tobytes(), "640 x 480 is not chosen"
+        # Emptying the folder leaves the settings.
+        p.d.execute_script("document.getElementById('empty').click()")
+        assert p.files() == [], p.files()
+
+    def keyboard(p):
+        # Enter presses the default button: the Open dialog; Esc ends it.
+        p.keys(Keys.ENTER)
+        assert p.pixels().tobytes() != ref_main(), "Enter opened nothing"
+        p.keys(Keys.ESCAPE)
+        run.same_as_golden(p, "main")
+        # Space presses the focused button: the Open dialog again.
+        p.keys(" ")
+        assert p.pixels().tobytes() != ref_main(), "Space opened nothing"
+        p.keys(Keys.ESCAPE)
+        run.same_as_golden(p, "main")
+        # With a picture, Tab goes between the two push buttons.
+        p.drop({"SUNSET.BMP": run.sunset}, 300, 250)
+        before = p.pixels().tobytes()
+        p.keys(Keys.TAB)
+        assert p.pixels().tobytes() != before, "Tab moved nothing"
+        p.keys(Keys.TAB)
+        assert p.pixels().tobytes() == before, "Tab did not come back"
+        # Esc on the main window minimises it to its icon.
+        p.keys(Keys.ESCAPE)
+        img = p.pixels()
+        assert window_origin(img)[1] > 400, window_origin(img)
+
+    # A larger browser window is a larger desktop; the window stays put.
+    def resize(p):
+        p.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 800, "height": 600, "deviceScaleFactor": 1,
+            "mobile": False})
+        time.sleep(0.3)
+        p.settle()
+        img = p.pixels()
+        assert img.size == (800, 600), img.size
+        with Image.open(os.path.join(run.args.golden, "main.png")) as g:
+            want = g.convert("RGB").crop(MAIN)
+        assert img.crop(MAIN).tobytes() == want.tobytes(), "the window moved"
+        assert img.getpixel((790, 590)) == img.getpixel((0, 0))
+
+    def ref_main():
+        with Image.open(os.path.join(run.args.golden, "main.png")) as g:
+            return g.convert("RGB").tobytes()
+
+    for name, fn in [("scene main", main_scene),
+                     ("scene sysmenu (Alt+Space, Esc)", sysmenu_scene),
+                     ("system menu and Close by mouse", close_by_mouse),
+                     ("scene loaded (dropped)", loaded_scene),
+                     ("scene about", about_scene),
+                     ("scene error (broken file dropped)", error_scene),
+                     ("flow: drop, 640 x 480, Shrink/Expand, name, Enter",
+                      flow),
+                     ("settings and files survive a reload", reload_keeps),
+                     ("keyboard: Enter, Esc, Tab, Space", keyboard),
+                     ("a resized page is a resized desktop", resize)]:
+        run.case(name, fn)
+    run.case("scene open (the fallback face fetched when needed)",
+             open_scene, query="&folder=/tmp/vestrola-golden")
+    run.case("pixel ratio 2: same pixels, Screen Size in device pixels",
+             ratio_two, ratio=2)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
