@@ -338,14 +338,33 @@ void ScaleDIBRow(LPBYTE lpDestRow, WORD wDestWidth, const BYTE *lpSrcRow,
     for (unsigned x = 0; x < wDestWidth; x++)
       lpDest[x] = lpSrc[lpColumnMap[x]];
     break;
-  case 24:
-    for (unsigned x = 0; x < wDestWidth; x++, lpDest += 3) {
+  case 24: {
+    // A pixel moves as one 4-byte word wherever its word stays inside the
+    // source row: the fourth byte lands on the next destination pixel,
+    // which writes over it. The last pixel goes byte by byte, so that the
+    // row's padding keeps its zeros.
+    DWORD dwSrcStride = (DWORD)DIBRowStride((int16_t)wSrcWidth, 24);
+    unsigned x        = 0;
+    for (; x + 1 < wDestWidth; x++, lpDest += 3) {
+      const BYTE *lpPixel = lpSrc + lpColumnMap[x];
+      if (lpColumnMap[x] + 4 <= dwSrcStride) {
+        uint32_t dwWord;
+        memcpy(&dwWord, lpPixel, 4);
+        memcpy(lpDest, &dwWord, 4);
+      } else {
+        lpDest[0] = lpPixel[0];
+        lpDest[1] = lpPixel[1];
+        lpDest[2] = lpPixel[2];
+      }
+    }
+    if (x < wDestWidth) {
       const BYTE *lpPixel = lpSrc + lpColumnMap[x];
       lpDest[0]           = lpPixel[0];
       lpDest[1]           = lpPixel[1];
       lpDest[2]           = lpPixel[2];
     }
     break;
+  }
   default:
     // Nothing is copied: the destination keeps its zeros.
     break;

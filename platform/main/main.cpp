@@ -5,7 +5,7 @@
 #include "../internal/cmdline.h"
 #include "../internal/user.h"
 #ifdef __EMSCRIPTEN__
-#include "../display/display.h"
+#include "../internal/display.h"
 #endif
 #include "win16.h"
 
