@@ -354,6 +354,9 @@ def cases(run):
     def sysmenu_scene(p):
         p.keys(" ", alt=True)
         run.same_as_golden(p, "sysmenu")
+        # The first Esc closes the popup and leaves the box selected, as
+        # in 3.1; the second leaves the menu.
+        p.keys(Keys.ESCAPE)
         p.keys(Keys.ESCAPE)
         run.same_as_golden(p, "main")
 
@@ -529,7 +532,7 @@ def cases(run):
             return g.convert("RGB").tobytes()
 
     for name, fn in [("scene main", main_scene),
-                     ("scene sysmenu (Alt+Space, Esc)", sysmenu_scene),
+                     ("scene sysmenu (Alt+Space, Esc, Esc)", sysmenu_scene),
                      ("system menu and Close by mouse", close_by_mouse),
                      ("scene loaded (dropped)", loaded_scene),
                      ("scene about", about_scene),
