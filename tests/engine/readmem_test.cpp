@@ -33,41 +33,28 @@ TEST_F(ReadMemoryTest, MissingPixelsCostNoMemory) {
     s.height         = c.height;
     s.pixels         = Bytes(c.rows * kStride, 0xAB);
     std::string path = WriteFile("big.bmp", BuildBmp(s));
-    struct rusage self {};
-    ASSERT_EQ(getrusage(RUSAGE_SELF, &self), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    ExpectChildHoldsLittle(64 * 1024, [&] {
       DIBIMAGE img{};
       if (ReadDIBFile(0, path.c_str(), &img) != DIB_OK)
-        _exit(1);
+        return 1;
       const BITMAPINFOHEADER *bi =
           (const BITMAPINFOHEADER *)GlobalLock(img.hInfo);
       const BYTE *bits = (const BYTE *)GlobalLock(img.hBits);
       DWORD size       = GlobalSize(img.hBits);
       if (bi->biWidth != kWidth || bi->biHeight != kHeight ||
           size != kStride * uint32_t(kHeight))
-        _exit(2);
+        return 2;
       // The file's rows are the picture's top rows: the block's last.
       BYTE top = c.rows ? 0xAB : 0;
       if (bits[0] != 0 || bits[size - kStride - 1] != 0 ||
           bits[size - kStride] != top || bits[size - 1] != top)
-        _exit(3);
+        return 3;
       GlobalUnlock(img.hBits);
       GlobalUnlock(img.hInfo);
       if (WriteScaledDIBFile((path + ".out").c_str(), &img, 16, 8) != DIB_OK)
-        _exit(4);
-      _exit(0);
-    }
-    int status = 0;
-    struct rusage child {};
-    ASSERT_EQ(wait4(pid, &status, 0, &child), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    // ru_maxrss in KB; the child starts with what this process holds.
-    EXPECT_LT(child.ru_maxrss, self.ru_maxrss + 64 * 1024 + kShadowKB)
-        << "resident KB: " << child.ru_maxrss << " (this process "
-        << self.ru_maxrss << ")";
+        return 4;
+      return 0;
+    });
   }
 }
 

@@ -186,22 +186,10 @@ TEST_F(CommandsTest, HugeHeaderWithoutPixelsCostsLittleMemory) {
     EXPECT_EQ(g_bImageLoaded, 1);
     UpdateWindow(hwndMain); // the preview is drawn from the block
   });
-  struct rusage self {};
-  ASSERT_EQ(getrusage(RUSAGE_SELF, &self), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  ExpectChildHoldsLittle(64 * 1024, [&] {
     Run();
-    _exit(::testing::Test::HasFailure() ? 1 : 0);
-  }
-  int status = 0;
-  struct rusage child {};
-  ASSERT_EQ(wait4(pid, &status, 0, &child), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_LT(child.ru_maxrss, self.ru_maxrss + 64 * 1024 + kShadowKB)
-      << "resident KB: " << child.ru_maxrss << " (this process "
-      << self.ru_maxrss << ")";
+    return ::testing::Test::HasFailure() ? 1 : 0;
+  });
 }
 
 TEST_F(CommandsTest, PixelDataEndingEarlyLoadsAfterTheWarning) {
