@@ -32,6 +32,14 @@ free_display() {
   echo "$n"
 }
 
+# A network namespace of its own (as a CI run may have) starts with its
+# loopback down: it is brought up, or the TCP case is left out.
+loopback=1
+if command -v ip >/dev/null 2>&1 &&
+  ! ip -o link show lo 2>/dev/null | grep -qE '[<,]UP[,>]'; then
+  ip link set lo up 2>/dev/null || loopback=0
+fi
+
 # A server that accepts connections on TCP and never answers.
 /usr/bin/python3 - "$work/port" <<'PY' &
 import socket, sys
@@ -69,6 +77,7 @@ missing=$(free_display)
 while [ "$missing" = "$refused" ]; do missing=$(free_display); done
 port=$(cat "$work/port")
 while IFS='|' read -r dpy want; do
+  [ -n "$dpy$want" ] || continue
   start=$(date +%s%N)
   # The timeout only stops a hang; the program must end on its own.
   out=$(env -u WAYLAND_DISPLAY -u WIN16_DISPLAY DISPLAY="$dpy" \
@@ -82,7 +91,7 @@ done <<CASES
 |no display: set DISPLAY, or WIN16_DISPLAY=headless
 :$missing|cannot connect to X display :$missing: No such file or directory
 :$refused|cannot connect to X display :$refused: Connection refused
-127.0.0.1:$port|cannot connect to X display 127.0.0.1:$port: the server did not answer within 10 seconds
+$([ "$loopback" = 1 ] && echo "127.0.0.1:$port|cannot connect to X display 127.0.0.1:$port: the server did not answer within 10 seconds")
 CASES
 
 # A server that is there but slow: a socket of its own display number
