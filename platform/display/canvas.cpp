@@ -193,16 +193,6 @@ uint32_t CanvasPixel(uint32_t p) {
   return 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
 }
 
-// No window manager moves a window on the page: the drag shows an outline.
-bool ShowMoveOutline(const IRect *frame) {
-  g_screen.SetOutline(frame);
-  return true;
-}
-
-const Surface *ComposedScreen(uint32_t desktop) {
-  return &g_screen.Compose(desktop);
-}
-
 // Puts the composed screen on the canvas when it changed; the page's
 // size is followed first.
 void Show() {
@@ -276,8 +266,6 @@ Backend MakeCanvas() {
   b.stop            = Stop;
   b.screenSize      = ScreenSize;
   b.realScreenSize  = RealScreenSize;
-  b.composedScreen  = ComposedScreen;
-  b.showMoveOutline = ShowMoveOutline;
   b.nextEvent       = NextEvent;
   b.setCursor       = SetCursorShape;
   UseMemoryScreen<g_screen>(b);

@@ -40,15 +40,6 @@ void ScreenSize(int *cx, int *cy) {
   *cy = g_cy;
 }
 
-bool ShowMoveOutline(const IRect *frame) {
-  g_screen.SetOutline(frame);
-  return true;
-}
-
-const Surface *ComposedScreen(uint32_t desktop) {
-  return &g_screen.Compose(desktop);
-}
-
 bool NextEvent(Event *, int timeoutMs, int wakeFd) {
   if (timeoutMs == 0)
     return false;
@@ -70,8 +61,6 @@ Backend MakeHeadless() {
   b.stop            = Stop;
   b.screenSize      = ScreenSize;
   b.setScreenSize   = SizeScreen;
-  b.composedScreen  = ComposedScreen;
-  b.showMoveOutline = ShowMoveOutline;
   b.nextEvent       = NextEvent;
   b.setCursor       = SetCursorShape;
   UseMemoryScreen<g_screen>(b);

@@ -61,7 +61,8 @@ private:
 };
 
 // Fills a backend's window slots (createWindow, destroyWindow,
-// setWindowRect, showWindow, setStacking, present) with `screen`'s.
+// setWindowRect, showWindow, setStacking, present), its move outline and
+// its composed screen with `screen`'s.
 template <MemoryScreen &screen> void UseMemoryScreen(Backend &b) {
   b.createWindow  = [](WindowId, const char *, int x, int y, int cx, int cy,
                       bool, void *) { return screen.Create(x, y, cx, cy); };
@@ -76,6 +77,12 @@ template <MemoryScreen &screen> void UseMemoryScreen(Backend &b) {
   b.present = [](void *native, const Surface &surface, const IRect &) {
     screen.Present(native, surface);
   };
+  // No window manager moves a window here: the drag shows an outline.
+  b.showMoveOutline = [](const IRect *frame) {
+    screen.SetOutline(frame);
+    return true;
+  };
+  b.composedScreen = [](uint32_t desktop) { return &screen.Compose(desktop); };
 }
 
 // Writes a screen as a 24-bit bottom-up BMP, each logical pixel as
