@@ -89,6 +89,7 @@ Module.vestrolaFileCompleted = function (path, output) {
     a.remove();
     setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
     Module.vestrolaDownloads.push(name);
+    Module.vestrolaDownloadedAt = performance.now();
   }
   Module.vestrolaSync();
 };
@@ -108,7 +109,9 @@ Module.vestrolaImport = function (files, x, y) {
   return Promise.all(list.map(function (f) {
     return f.arrayBuffer().then(function (buf) {
       var name = vestrolaSafeName(f.name);
-      FS.writeFile(VESTROLA_DIR + '/' + name, new Uint8Array(buf));
+      // The folder keeps the browser's buffer itself: no second copy.
+      FS.writeFile(VESTROLA_DIR + '/' + name, new Uint8Array(buf),
+                   { canOwn: true });
       return name;
     });
   })).then(function (names) {
@@ -119,6 +122,7 @@ Module.vestrolaImport = function (files, x, y) {
       Module._canvas_drop_file(p);
       Module._free(p);
     });
+    Module.vestrolaImportedAt = performance.now();
     Module._canvas_drop_end(x, y);
     Module.vestrolaSync();
     return names;
@@ -143,10 +147,18 @@ function vestrolaRatio() {
   return window.devicePixelRatio || 1;
 }
 
+// The program asks before every paint; the answer changes only with a
+// resize (a zoom or a new pixel ratio is one too).
+var vestrolaSize = null;
 Module.vestrolaViewport = function () {
-  var d = vestrolaRatio();
-  return [Math.round(window.innerWidth * d), Math.round(window.innerHeight * d)];
+  if (!vestrolaSize) {
+    var d = vestrolaRatio();
+    vestrolaSize = [Math.round(window.innerWidth * d),
+                    Math.round(window.innerHeight * d)];
+  }
+  return vestrolaSize;
 };
+window.addEventListener('resize', function () { vestrolaSize = null; });
 
 Module.vestrolaPut = function (rgba, cx, cy, scale) {
   var c = vestrolaCanvas;

@@ -112,6 +112,26 @@ EM_JS(void, JsCursor, (const uint8_t *rgba, int cx, int cy, int hx, int hy,
                         cx, cy, hx, hy, scale);
 });
 
+// The program's wait: up to ms milliseconds, ended early by input, so
+// that a press is answered at once rather than at the next tick.
+EM_ASYNC_JS(void, JsWait, (int ms), {
+  await new Promise(function(resolve) {
+    var timer;
+    function wake() {
+      clearTimeout(timer);
+      Module.vestrolaWake = null;
+      resolve();
+    }
+    timer               = setTimeout(wake, ms);
+    Module.vestrolaWake = wake;
+  });
+});
+
+EM_JS(void, JsWake, (), {
+  if (Module.vestrolaWake)
+    Module.vestrolaWake();
+});
+
 EM_JS(void, JsEnded, (int code), {
   if (Module.vestrolaEnded) Module.vestrolaEnded(code);
 });
@@ -143,6 +163,7 @@ const char *FetchFallbackFace(uint32_t) {
 void Queue(Event e) {
   e.time = GetTickCount();
   g_queue.push_back(std::move(e));
+  JsWake();
 }
 
 // The page's viewport in device pixels, a whole number of logical pixels.
@@ -236,7 +257,7 @@ bool NextEvent(Event *event, int timeoutMs, int) {
         timeoutMs < 0 ? 10 : timeoutMs - (emscripten_get_now() - start);
     if (left <= 0)
       return false;
-    emscripten_sleep(unsigned(left < 10 ? left + 0.999 : 10));
+    JsWait(int(left < 10 ? left + 0.999 : 10));
   }
 }
 

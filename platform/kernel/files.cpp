@@ -19,7 +19,7 @@
 #include <new>
 #include <poll.h>
 #include <pthread.h>
-#include <set>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,8 +29,10 @@ namespace {
 
 constexpr UINT kError = 0xFFFF;
 
-std::set<int> &OpenSet() {
-  static std::set<int> s;
+// Each open handle, and whether it is a regular file (its kind is fixed
+// once open, and asking again costs a call per read in the page).
+std::map<int, bool> &OpenSet() {
+  static std::map<int, bool> s;
   return s;
 }
 
@@ -52,7 +54,7 @@ HFILE Register(int fd) {
     return HFILE_ERROR;
   }
   try {
-    OpenSet().insert(fd);
+    OpenSet()[fd] = S_ISREG(st.st_mode);
   } catch (const std::bad_alloc &) {
     close(fd);
     return HFILE_ERROR;
@@ -96,10 +98,9 @@ bool WaitReadable(int fd) {
 // blocking, and waited for in WaitReadable; a request to end the process
 // fails the read as an error, even after some bytes, as what they began
 // will not be finished.
-long ReadFull(int fd, uint8_t *p, size_t n) {
-  struct stat st;
+long ReadFull(int fd, bool regular, uint8_t *p, size_t n) {
   int flags = -1;
-  if (fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+  if (!regular) {
     flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0)
       return -1;
@@ -242,7 +243,8 @@ UINT _lread(HFILE hFile, void *lpBuffer, UINT uBytes) {
   size_t want = uBytes;
   if (!ApplyFault(fault, injected, &want))
     return kError;
-  long got = ReadFull(hFile, static_cast<uint8_t *>(lpBuffer), want);
+  long got =
+      ReadFull(hFile, OpenSet()[hFile], static_cast<uint8_t *>(lpBuffer), want);
   return got < 0 ? kError : static_cast<UINT>(got);
 }
 
