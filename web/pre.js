@@ -260,10 +260,10 @@ Module.vestrolaCanvasStart = function () {
   c.addEventListener('pointercancel', function (e) { buttons(e, 0); });
   c.addEventListener('contextmenu', function (e) { e.preventDefault(); });
   // The wheel in whole notches of 120, as the desktop reports them. A
-  // notch is 100 pixels or 3 lines of the browser's delta (as SDL counts
-  // them in a page), or a page: a trackpad's many small deltas add up to
-  // notches, and several notches in one event stay several. What is left
-  // over waits for the next event in the same direction.
+  // notch is 100 pixels, 3 lines or a page of the browser's delta: a
+  // trackpad's many small deltas add up to notches, and several notches
+  // in one event stay several. What is left over waits for the next
+  // event in the same direction.
   var wheelRest = 0, wheelDir = 0;
   c.addEventListener('wheel', function (e) {
     var d = e.deltaY / (e.deltaMode === 1 ? 3 : e.deltaMode === 2 ? 1 : 100);

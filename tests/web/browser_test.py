@@ -617,9 +617,9 @@ def same(a, b):
 
 def row_shift(before, after):
     """How many pixel rows the list's items moved up from before to after
-    (0: not at all, None: not by whole rows of the same pictures)."""
+    (0: not at all, None: not by up to half the list's height)."""
     h = before.height
-    for k in range(h):
+    for k in range(h // 2 + 1):
         if same(after.crop((0, 0, after.width, h - k)),
                 before.crop((0, k, before.width, h))):
             return k
@@ -642,7 +642,8 @@ def input_cases(run):
         p.wheel(x, y, 120)
         one = items(p)
         k = row_shift(top, one)
-        assert k, "one notch scrolled the list by %r rows of pixels" % k
+        # Three lines: the items' pictures moved by a multiple of 3 rows.
+        assert k and k % 3 == 0, "one notch moved the items %r rows" % k
         p.wheel(x, y, -120)
         assert same(items(p), top), "a notch up did not come back"
         # A movement of a trackpad in small steps: one notch's distance is
@@ -726,10 +727,13 @@ def input_cases(run):
         p.keys(Keys.ESCAPE)
         p.alt("\u02dc", "KeyN", 78)  # Option+N: a dead tilde on a Mac
         assert same(p.pixels(), start), "Alt+N by its code failed"
-        # Alt+D: the folders' list has the focus; Enter there opens the
-        # folder chosen, and the dialog stays.
+        # Alt+D: the folders' list, two Tabs on from the file name.
+        p.keys(Keys.TAB, Keys.TAB)
+        on_dirs = p.pixels()
+        p.keys(Keys.TAB, Keys.TAB, shift=True)
+        assert same(p.pixels(), start)
         p.alt("d", "KeyD", 68)
-        assert not same(p.pixels(), start), "Alt+D moved nothing"
+        assert same(p.pixels(), on_dirs), "Alt+D is not the folders' list"
 
     # A message box's buttons by Alt+letter: "Replace existing file?"
     # answered No and then Yes.
