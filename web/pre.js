@@ -230,7 +230,8 @@ Module.vestrolaCanvasStart = function () {
   // right, middle). A browser sends pointerdown for the first button of a
   // chord and pointerup for the last only; the others change e.buttons on
   // a pointermove. Each change is a press or release of its own, as the
-  // desktop reports it.
+  // desktop reports it. Buttons pressed elsewhere and brought over the
+  // canvas are not presses here.
   var held = 0;
   var BUTTONS = [[1, 0], [2, 1], [4, 2]]; // bit, the program's button
   function buttons(e, now) {
@@ -245,7 +246,7 @@ Module.vestrolaCanvasStart = function () {
   c.addEventListener('pointermove', function (e) {
     var p = pos(e);
     Module._canvas_mouse(0, p[0], p[1], 0, 0);
-    if (buttons(e, e.buttons)) e.preventDefault();
+    if (held && buttons(e, e.buttons)) e.preventDefault();
   });
   c.addEventListener('pointerdown', function (e) {
     c.focus();
@@ -260,22 +261,35 @@ Module.vestrolaCanvasStart = function () {
   c.addEventListener('pointercancel', function (e) { buttons(e, 0); });
   c.addEventListener('contextmenu', function (e) { e.preventDefault(); });
   // The wheel in whole notches of 120, as the desktop reports them. A
-  // notch is 100 pixels, 3 lines or a page of the browser's delta: a
-  // trackpad's many small deltas add up to notches, and several notches
-  // in one event stay several. What is left over waits for the next
-  // event in the same direction.
+  // notch is 100 pixels, 3 lines or a page of the browser's delta. An
+  // event of at least 40 pixels counts as a mouse's notch or several,
+  // rounded; smaller ones, as a trackpad sends, add up until they make a
+  // notch, what is left over waiting for the next event in the same
+  // direction.
   var wheelRest = 0, wheelDir = 0;
+  function round(x) {
+    return x < 0 ? -Math.floor(0.5 - x) : Math.floor(x + 0.5);
+  }
   c.addEventListener('wheel', function (e) {
     var d = e.deltaY / (e.deltaMode === 1 ? 3 : e.deltaMode === 2 ? 1 : 100);
-    if (d && Math.sign(d) !== wheelDir) {
+    e.preventDefault();
+    if (!d) return;
+    if (Math.sign(d) !== wheelDir) {
       wheelRest = 0;
       wheelDir = Math.sign(d);
     }
-    wheelRest += d;
-    var n = wheelRest < 0 ? -Math.floor(0.5 - wheelRest) : Math.floor(wheelRest + 0.5);
-    e.preventDefault();
+    var n;
+    if (Math.abs(d) >= 0.4) {
+      n = Math.sign(d) * Math.max(1, round(Math.abs(d)));
+      wheelRest = 0;
+    } else {
+      wheelRest += d;
+      n = round(wheelRest);
+      wheelRest -= n;
+    }
     if (!n) return;
-    wheelRest -= n;
+    // The message's delta has 16 bits: at most 100 notches at once.
+    n = Math.max(-100, Math.min(100, n));
     var p = pos(e);
     Module._canvas_mouse(3, p[0], p[1], 0, -120 * n);
   }, { passive: false });

@@ -654,6 +654,11 @@ def input_cases(run):
             "one notch %r" % (row_shift(top, items(p)), k)
         p.wheel(x, y, -100)
         assert same(items(p), top)
+        # A browser whose notch is half as many pixels: still a notch.
+        p.wheel(x, y, 50)
+        assert same(items(p), one), "50 pixels are not a notch"
+        p.wheel(x, y, -50)
+        assert same(items(p), top)
         # Three notches that came as one event scroll as far as three
         # notches one by one.
         p.wheel(x, y, 300)
@@ -670,6 +675,13 @@ def input_cases(run):
         p.wheel(x, y, -300)
         p.wheel(x, y, 3, mode=1)
         assert same(items(p), one), "3 lines did not scroll as a notch"
+        # A huge delta goes to the end, not round to the other way.
+        p.wheel(x, y, -300)
+        p.wheel(x, y, 1000000)
+        end = items(p)
+        assert not same(end, top) and not same(end, three), "not at the end"
+        p.wheel(x, y, -1000000)
+        assert same(items(p), top)
         # The scroll bar followed: the thumb is elsewhere than at the top.
         p.wheel(x, y, -100)
         bar = (238, 194, 255, 284)
