@@ -717,6 +717,16 @@ def input_cases(run):
         p.alt("s", "KeyS", 83)
         p.alt("6", "Digit6", 54)
         assert same(p.pixels(), before), "Alt+S or Alt+6 changed the window"
+        # Alt alone, let go, leaves nothing held: Space after it presses
+        # the focused button (the Open dialog), not Alt+Space's menu.
+        p.key_event("rawKeyDown", "Alt", "AltLeft", 18, 1)
+        p.key_event("keyUp", "Alt", "AltLeft", 18, 0)
+        p.keys(" ")
+        with Image.open(os.path.join(run.args.golden, "sysmenu.png")) as g:
+            assert not same(p.pixels(), g.convert("RGB")), "a system menu"
+        assert not same(p.pixels(), before), "Space pressed nothing"
+        p.keys(Keys.ESCAPE)
+        run.same_as_golden(p, "main")
         open_with_many_files(p)
         start = p.pixels()
         p.keys(Keys.TAB, Keys.TAB, Keys.TAB)
