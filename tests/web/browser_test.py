@@ -2,14 +2,18 @@
 """browser_test.py - the web page in headless Chromium, driven by page input.
 
     browser_test.py --page DIR --golden DIR --convert EXE --out DIR
+                    [--only WORDS]...
 
 Serves the built page (DIR: index.html, index.js, ...) with python3's
 http.server on 127.0.0.1 and drives it through Selenium: the reference
 scenes read back from the canvas pixel for pixel, the whole conversion by
 mouse and keys with the download compared with vestrola-convert's output,
-a broken file's error box, the settings and files after a reload, and
-the keyboard path. Every case runs in a new, empty browser profile unless
-it says otherwise. Prints one line per case and "N passed, M failed".
+a broken file's error box, the settings and files after a reload, the
+keyboard path, and the mouse, wheel and keys against what the
+desktop's display makes of them. Every case runs in a new, empty browser
+profile unless it says otherwise; --only runs the cases whose names hold
+one of the words given. Prints one line per case and "N passed, M
+failed".
 """
 import argparse
 import base64
