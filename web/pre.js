@@ -210,6 +210,9 @@ var VESTROLA_KEYS = {
 };
 
 function vestrolaVk(e) {
+  // AltGr types a layout's third characters: it is no Alt to the program,
+  // whose system keys would swallow them.
+  if (e.key === 'AltGraph') return 0;
   if (e.key && e.key.length === 1 && /[a-z]/i.test(e.key))
     return e.key.toUpperCase().charCodeAt(0);
   var m = /^(Digit|Key)([0-9A-Z])$/.exec(e.code || '');
@@ -235,42 +238,84 @@ Module.vestrolaCanvasStart = function () {
     var r = c.getBoundingClientRect(), d = vestrolaRatio();
     return [Math.floor((e.clientX - r.left) * d), Math.floor((e.clientY - r.top) * d)];
   }
-  function button(e) {
-    return e.button === 2 ? 1 : e.button === 1 ? 2 : e.button === 0 ? 0 : -1;
+  // The buttons held, as the program was told (e.buttons' bits: left,
+  // right, middle). A browser sends pointerdown for the first button of a
+  // chord and pointerup for the last only; the others change e.buttons on
+  // a pointermove. Each change is a press or release of its own, as the
+  // desktop reports it. Buttons pressed elsewhere and brought over the
+  // canvas are not presses here.
+  var held = 0;
+  var BUTTONS = [[1, 0], [2, 1], [4, 2]]; // bit, the program's button
+  function buttons(e, now) {
+    var p = pos(e), was = held;
+    held = now & 7;
+    BUTTONS.forEach(function (b) {
+      if ((was ^ held) & b[0])
+        Module._canvas_mouse(held & b[0] ? 1 : 2, p[0], p[1], b[1], 0);
+    });
+    return was !== held;
   }
   c.addEventListener('pointermove', function (e) {
     var p = pos(e);
     Module._canvas_mouse(0, p[0], p[1], 0, 0);
+    if (held && buttons(e, e.buttons)) e.preventDefault();
   });
   c.addEventListener('pointerdown', function (e) {
-    var b = button(e);
     c.focus();
-    if (b < 0) return;
-    c.setPointerCapture(e.pointerId);
-    var p = pos(e);
-    Module._canvas_mouse(1, p[0], p[1], b, 0);
-    e.preventDefault();
+    if (!held) c.setPointerCapture(e.pointerId);
+    if (buttons(e, e.buttons)) e.preventDefault();
   });
   c.addEventListener('pointerup', function (e) {
-    var b = button(e);
-    if (b < 0) return;
-    var p = pos(e);
-    Module._canvas_mouse(2, p[0], p[1], b, 0);
-    e.preventDefault();
+    if (buttons(e, e.buttons)) e.preventDefault();
   });
+  // The browser took the pointer (a touch became a scroll): nothing stays
+  // held.
+  c.addEventListener('pointercancel', function (e) { buttons(e, 0); });
   c.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  // The wheel in whole notches of 120, as the desktop reports them. A
+  // notch is 100 pixels, 3 lines or a page of the browser's delta. An
+  // event of at least 40 pixels counts as a mouse's notch or several,
+  // rounded; smaller ones, as a trackpad sends, add up until they make a
+  // notch, what is left over waiting for the next event in the same
+  // direction.
+  var wheelRest = 0, wheelDir = 0;
+  function round(x) {
+    return x < 0 ? -Math.floor(0.5 - x) : Math.floor(x + 0.5);
+  }
   c.addEventListener('wheel', function (e) {
-    var p = pos(e);
-    Module._canvas_mouse(3, p[0], p[1], 0, e.deltaY < 0 ? 120 : e.deltaY > 0 ? -120 : 0);
+    var d = e.deltaY / (e.deltaMode === 1 ? 3 : e.deltaMode === 2 ? 1 : 100);
     e.preventDefault();
+    if (!d) return;
+    if (Math.sign(d) !== wheelDir) {
+      wheelRest = 0;
+      wheelDir = Math.sign(d);
+    }
+    var n;
+    if (Math.abs(d) >= 0.4) {
+      n = Math.sign(d) * Math.max(1, round(Math.abs(d)));
+      wheelRest = 0;
+    } else {
+      wheelRest += d;
+      n = round(wheelRest);
+      wheelRest -= n;
+    }
+    if (!n) return;
+    // The message's delta has 16 bits: at most 100 notches at once.
+    n = Math.max(-100, Math.min(100, n));
+    var p = pos(e);
+    Module._canvas_mouse(3, p[0], p[1], 0, -120 * n);
   }, { passive: false });
   function key(down) {
     return function (e) {
       if (vestrolaBrowserKey(e)) return;
       var vk = vestrolaVk(e);
+      // With AltGr held (Ctrl and Alt together where the system says so)
+      // a key types its character.
+      var altGr = e.getModifierState && e.getModifierState('AltGraph');
+      var ctrl = e.ctrlKey && !altGr, alt = e.altKey && !altGr;
       if (vk) Module._canvas_key(down ? 1 : 0, vk, e.shiftKey ? 1 : 0,
-                                 e.ctrlKey ? 1 : 0, e.altKey ? 1 : 0);
-      if (down && !e.ctrlKey && !e.altKey && e.key && [...e.key].length === 1)
+                                 ctrl ? 1 : 0, alt ? 1 : 0);
+      if (down && !ctrl && !alt && e.key && [...e.key].length === 1)
         Module._canvas_char(e.key.codePointAt(0));
       e.preventDefault();
     };

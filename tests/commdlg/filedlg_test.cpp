@@ -353,19 +353,27 @@ TEST_F(FileDialogTest, PathLongerThanTheBufferGivesBufferTooSmall) {
 }
 
 TEST_F(FileDialogTest, WrongStructureSizeFailsWithoutADialog) {
-  OPENFILENAME ofn{};
-  char file[80]   = "";
-  ofn.lStructSize = 72; // the 16-bit layout's size is not ours
-  ofn.lpstrFile   = file;
-  ofn.nMaxFile    = sizeof file;
-  TESTCOUNTS before, after;
-  TestGetCounts(&before);
-  EXPECT_FALSE(GetOpenFileName(&ofn));
-  EXPECT_EQ(CommDlgExtendedError(), (DWORD)CDERR_STRUCTSIZE);
-  EXPECT_FALSE(GetSaveFileName(&ofn));
-  EXPECT_EQ(CommDlgExtendedError(), (DWORD)CDERR_STRUCTSIZE);
-  TestGetCounts(&after);
-  EXPECT_EQ(before.windows, after.windows);
+  // The 16-bit layout's size (72) is ours too where pointers have 32
+  // bits, as in the page: there it would open a real dialog.
+  const DWORD ours = sizeof(OPENFILENAME);
+  for (DWORD size : {DWORD(0), DWORD(72), ours - 1, ours + 4}) {
+    if (size == ours)
+      continue;
+    SCOPED_TRACE(size);
+    OPENFILENAME ofn{};
+    char file[80]   = "";
+    ofn.lStructSize = size;
+    ofn.lpstrFile   = file;
+    ofn.nMaxFile    = sizeof file;
+    TESTCOUNTS before, after;
+    TestGetCounts(&before);
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), (DWORD)CDERR_STRUCTSIZE);
+    EXPECT_FALSE(GetSaveFileName(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), (DWORD)CDERR_STRUCTSIZE);
+    TestGetCounts(&after);
+    EXPECT_EQ(before.windows, after.windows);
+  }
   EXPECT_FALSE(GetOpenFileName(nullptr));
   EXPECT_EQ(CommDlgExtendedError(), (DWORD)CDERR_INITIALIZATION);
 }

@@ -9,16 +9,24 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
+// The program's place: where the kernel says the program is, or in a
+// page (no /proc) what WIN16_MODULE names.
 std::string SelfExe() {
+#ifdef __EMSCRIPTEN__
+  const char *env = getenv("WIN16_MODULE");
+  return env ? env : "";
+#else
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   return n > 0 ? std::string(buf, size_t(n)) : std::string();
+#endif
 }
 
 TEST(ModuleFileName, FullPathAndCutting) {

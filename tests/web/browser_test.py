@@ -2,14 +2,18 @@
 """browser_test.py - the web page in headless Chromium, driven by page input.
 
     browser_test.py --page DIR --golden DIR --convert EXE --out DIR
+                    [--only WORDS]...
 
 Serves the built page (DIR: index.html, index.js, ...) with python3's
 http.server on 127.0.0.1 and drives it through Selenium: the reference
 scenes read back from the canvas pixel for pixel, the whole conversion by
 mouse and keys with the download compared with vestrola-convert's output,
-a broken file's error box, the settings and files after a reload, and
-the keyboard path. Every case runs in a new, empty browser profile unless
-it says otherwise. Prints one line per case and "N passed, M failed".
+a broken file's error box, the settings and files after a reload, the
+keyboard path, and the mouse, wheel and keys against what the
+desktop's display makes of them. Every case runs in a new, empty browser
+profile unless it says otherwise; --only runs the cases whose names hold
+one of the words given. Prints one line per case and "N passed, M
+failed".
 """
 import argparse
 import base64
@@ -54,6 +58,19 @@ def sunset():
 
 
 BROKEN = b"BM\x10\x00"  # says BM and then ends
+
+
+def tiny_bmp():
+    out = io.BytesIO()
+    Image.new("RGB", (2, 2), (200, 40, 40)).save(out, "BMP")
+    return out.getvalue()
+
+
+# The Open dialog of a fresh start: its file list's items (inside the
+# border, left of the scroll bar) and its list of types.
+FILE_ITEMS = (100, 194, 237, 284)
+FILE_LIST = (170, 240)
+TYPES_ARROW = (246, 335)
 
 
 def loopback_up():
@@ -201,14 +218,48 @@ class Page:
         self.mouse("mouseReleased", x1, y1)
         self.settle()
 
-    def keys(self, *keys, alt=False):
+    def wheel(self, x, y, dy, mode=0):
+        """One wheel event of dy CSS pixels (down when positive), or of
+        dy lines (mode 1) as some browsers report it."""
+        if mode:
+            # CDP has no line wheel: the event is made in the page.
+            self.d.execute_script("""
+                var c = document.getElementById('screen');
+                c.dispatchEvent(new WheelEvent('wheel', {deltaY: arguments[2],
+                  deltaMode: 1, clientX: arguments[0], clientY: arguments[1],
+                  bubbles: true, cancelable: true}));""", x, y, dy)
+        else:
+            self.d.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": "mouseWheel", "x": x, "y": y, "deltaX": 0,
+                "deltaY": dy})
+        self.settle()
+
+    def key_event(self, kind, key, code, vk, modifiers=0, text=None):
+        """One key event as the browser reports it: key and code may
+        differ (another layout, Option on a Mac, AltGr)."""
+        e = {"type": kind, "key": key, "code": code,
+             "windowsVirtualKeyCode": vk, "modifiers": modifiers}
+        if text is not None:
+            e["text"] = text
+        self.d.execute_cdp_cmd("Input.dispatchKeyEvent", e)
+
+    def alt(self, key, code, vk):
+        """Alt held while key goes down and up."""
+        self.key_event("rawKeyDown", "Alt", "AltLeft", 18, 1)
+        self.key_event("rawKeyDown", key, code, vk, 1)
+        self.key_event("keyUp", key, code, vk, 1)
+        self.key_event("keyUp", "Alt", "AltLeft", 18, 0)
+        self.settle()
+
+    def keys(self, *keys, alt=False, shift=False):
         a = ActionChains(self.d)
-        if alt:
-            a.key_down(Keys.ALT)
+        held = ([Keys.ALT] if alt else []) + ([Keys.SHIFT] if shift else [])
+        for k in held:
+            a.key_down(k)
         for k in keys:
             a.send_keys(k)
-        if alt:
-            a.key_up(Keys.ALT)
+        for k in reversed(held):
+            a.key_up(k)
         a.perform()
         self.settle()
 
@@ -267,6 +318,8 @@ class Run:
                     self.downloads, ratio, query)
 
     def case(self, name, fn, ratio=1, query=""):
+        if self.args.only and not any(w in name for w in self.args.only):
+            return
         p = None
         try:
             p = self.page(ratio, query)
@@ -318,6 +371,9 @@ def main():
     ap.add_argument("--golden", required=True)
     ap.add_argument("--convert", required=True)
     ap.add_argument("--out", required=True)
+    ap.add_argument("--only", action="append", metavar="WORDS",
+                    help="run only the cases whose name holds WORDS "
+                         "(may be given more than once)")
     args = ap.parse_args()
 
     loopback_up()
@@ -336,6 +392,7 @@ def main():
     run = Run(args, url)
     try:
         cases(run)
+        input_cases(run)
     finally:
         server.terminate()
         server.wait()
@@ -547,6 +604,276 @@ def cases(run):
              open_scene, query="&folder=/tmp/vestrola-golden")
     run.case("pixel ratio 2: same pixels, Screen Size in device pixels",
              ratio_two, ratio=2)
+
+
+def open_with_many_files(p):
+    """The Open dialog on a folder of 30 pictures: more than its file
+    list shows, so that the list has a scroll bar."""
+    p.drop({"F%02d.BMP" % i: tiny_bmp() for i in range(30)}, 40, 40)
+    p.click(*SELECT)
+    time.sleep(0.3)
+    p.settle()
+
+
+def same(a, b):
+    return a.size == b.size and a.tobytes() == b.tobytes()
+
+
+def row_shift(before, after):
+    """How many pixel rows the list's items moved up from before to after
+    (0: not at all, None: not by up to half the list's height)."""
+    h = before.height
+    for k in range(h // 2 + 1):
+        if same(after.crop((0, 0, after.width, h - k)),
+                before.crop((0, k, before.width, h))):
+            return k
+    return None
+
+
+# The page's mouse, wheel and keys against what the desktop's display
+# reports for the same hands: the wheel in whole notches (3 lines each in
+# a list), every button of a chord, Alt combinations the browser lets
+# through, and AltGr as the key that types, not as Alt.
+def input_cases(run):
+    def items(p):
+        return p.pixels().crop(FILE_ITEMS)
+
+    def wheel_file_list(p):
+        open_with_many_files(p)
+        top = items(p)
+        x, y = FILE_LIST
+        # One notch of a mouse, as Chromium reports it.
+        p.wheel(x, y, 120)
+        one = items(p)
+        k = row_shift(top, one)
+        # Three lines: the items' pictures moved by a multiple of 3 rows.
+        assert k and k % 3 == 0, "one notch moved the items %r rows" % k
+        p.wheel(x, y, -120)
+        assert same(items(p), top), "a notch up did not come back"
+        # A movement of a trackpad in small steps: one notch's distance is
+        # one notch, not one for each step.
+        for _ in range(5):
+            p.wheel(x, y, 20)
+        assert same(items(p), one), "five steps of 20 pixels: shift %r, " \
+            "one notch %r" % (row_shift(top, items(p)), k)
+        p.wheel(x, y, -100)
+        assert same(items(p), top)
+        # A browser whose notch is half as many pixels: still a notch.
+        p.wheel(x, y, 50)
+        assert same(items(p), one), "50 pixels are not a notch"
+        p.wheel(x, y, -50)
+        assert same(items(p), top)
+        # Three notches that came as one event scroll as far as three
+        # notches one by one.
+        p.wheel(x, y, 300)
+        three = items(p)
+        p.wheel(x, y, -300)
+        assert same(items(p), top)
+        for _ in range(3):
+            p.wheel(x, y, 100)
+        assert same(items(p), three), "300 pixels at once scrolled as %r, " \
+            "three notches as %r" % (row_shift(top, three),
+                                     row_shift(top, items(p)))
+        assert not same(three, one)
+        # Wheels that count lines: three lines are a notch.
+        p.wheel(x, y, -300)
+        p.wheel(x, y, 3, mode=1)
+        assert same(items(p), one), "3 lines did not scroll as a notch"
+        # A huge delta goes to the end, not round to the other way.
+        p.wheel(x, y, -300)
+        p.wheel(x, y, 1000000)
+        end = items(p)
+        assert not same(end, top) and not same(end, three), "not at the end"
+        p.wheel(x, y, -1000000)
+        assert same(items(p), top)
+        # The scroll bar followed: the thumb is elsewhere than at the top.
+        p.wheel(x, y, -100)
+        bar = (238, 194, 255, 284)
+        sb_top = p.pixels().crop(bar)
+        p.wheel(x, y, 100)
+        assert not same(p.pixels().crop(bar), sb_top), "the thumb stayed"
+
+    # An open drop-down list has the wheel, wherever the mouse is: the
+    # file list under the mouse stays as it was, and the list stays open
+    # with its choice. Once it is closed the file list scrolls again.
+    def wheel_dropdown(p):
+        open_with_many_files(p)
+        closed = p.pixels()
+        p.click(*TYPES_ARROW)
+        dropped = p.pixels()
+        assert not same(dropped, closed), "the list of types did not open"
+        p.wheel(*FILE_LIST, 120)
+        p.wheel(170, 355, 120)  # over the open list
+        assert same(p.pixels(), dropped), "the wheel changed the screen"
+        p.keys(Keys.ESCAPE)
+        p.wheel(*FILE_LIST, 120)
+        assert row_shift(closed.crop(FILE_ITEMS), items(p)), \
+            "the file list did not scroll after the list closed"
+
+    # Alt+letter in the Open dialog goes to its labels' mnemonics ("File
+    # &Name:", "List Files of &Type:", "&Directories:"), whether the
+    # browser's key is the letter or (Option on a Mac, another script)
+    # only its code names it.
+    def alt_mnemonics(p):
+        # The main window's template has no mnemonics: Alt+letter there
+        # changes nothing.
+        before = p.pixels()
+        p.alt("s", "KeyS", 83)
+        p.alt("6", "Digit6", 54)
+        assert same(p.pixels(), before), "Alt+S or Alt+6 changed the window"
+        # Alt alone, let go, leaves nothing held: Space after it presses
+        # the focused button (the Open dialog), not Alt+Space's menu.
+        p.key_event("rawKeyDown", "Alt", "AltLeft", 18, 1)
+        p.key_event("keyUp", "Alt", "AltLeft", 18, 0)
+        p.keys(" ")
+        with Image.open(os.path.join(run.args.golden, "sysmenu.png")) as g:
+            assert not same(p.pixels(), g.convert("RGB")), "a system menu"
+        assert not same(p.pixels(), before), "Space pressed nothing"
+        p.keys(Keys.ESCAPE)
+        run.same_as_golden(p, "main")
+        open_with_many_files(p)
+        start = p.pixels()
+        p.keys(Keys.TAB, Keys.TAB, Keys.TAB)
+        on_types = p.pixels()
+        assert not same(on_types, start)
+        p.keys(Keys.TAB, Keys.TAB, Keys.TAB, shift=True)
+        assert same(p.pixels(), start), "Shift+Tab did not come back"
+        p.alt("t", "KeyT", 84)
+        assert same(p.pixels(), on_types), "Alt+T is not the types' box"
+        p.alt("n", "KeyN", 78)
+        assert same(p.pixels(), start), "Alt+N is not the file name"
+        p.alt("\u2020", "KeyT", 84)  # Option+T on a Mac
+        assert same(p.pixels(), on_types), "Alt+T by its code failed"
+        # Alt+Down opens the box with the focus, as a click on its arrow.
+        p.alt("ArrowDown", "ArrowDown", 40)
+        dropped = p.pixels()
+        p.keys(Keys.ESCAPE)
+        p.click(*TYPES_ARROW)
+        assert same(p.pixels(), dropped), "Alt+Down did not open the list"
+        p.keys(Keys.ESCAPE)
+        p.alt("\u02dc", "KeyN", 78)  # Option+N: a dead tilde on a Mac
+        assert same(p.pixels(), start), "Alt+N by its code failed"
+        # Alt+D: the folders' list, two Tabs on from the file name.
+        p.keys(Keys.TAB, Keys.TAB)
+        on_dirs = p.pixels()
+        p.keys(Keys.TAB, Keys.TAB, shift=True)
+        assert same(p.pixels(), start)
+        p.alt("d", "KeyD", 68)
+        assert same(p.pixels(), on_dirs), "Alt+D is not the folders' list"
+
+    # A message box's buttons by Alt+letter: "Replace existing file?"
+    # answered No and then Yes.
+    def alt_message_box(p):
+        p.drop({"SUNSET.BMP": run.sunset}, 40, 40)
+        p.click(*RADIO["640"])
+        p.click(*SHRINK)
+        p.keys("OUT.BMP", Keys.ENTER)
+        p.wait("return Module.vestrolaDownloads.length == 1", 20)
+        p.settle()
+        saved = p.pixels()
+        p.click(*SHRINK)
+        save_as = p.pixels()
+        p.keys("OUT.BMP", Keys.ENTER)
+        asked = p.pixels()
+        assert not same(asked, save_as), "no question"
+        p.alt("n", "KeyN", 78)
+        time.sleep(0.5)
+        assert p.d.execute_script(
+            "return Module.vestrolaDownloads.length") == 1
+        # Back in Save As, with the name still there: Enter asks again.
+        p.keys(Keys.ENTER)
+        assert same(p.pixels(), asked), "Alt+N did not go back to Save As"
+        p.alt("y", "KeyY", 89)
+        p.wait("return Module.vestrolaDownloads.length == 2", 20)
+        p.settle()
+        assert same(p.pixels(), saved), "Alt+Y left a box open"
+
+    # Alt+F4 closes the active box and, on the main window, ends the
+    # program: the page says so.
+    def alt_f4(p):
+        p.drop({"BROKEN.BMP": BROKEN}, 300, 250)
+        run.same_as_golden(p, "error")
+        p.alt("F4", "F4", 115)
+        run.same_as_golden(p, "main")
+        p.click(*SYSMENU_BOX)
+        p.click(*ABOUT_ITEM)
+        with Image.open(os.path.join(run.args.golden, "main.png")) as g:
+            assert not same(p.pixels(), g.convert("RGB")), "no About box"
+        p.alt("F4", "F4", 115)
+        run.same_as_golden(p, "main")
+        assert not p.d.execute_script(
+            "return getComputedStyle(document.getElementById('ended'))"
+            ".display != 'none'"), "ended too soon"
+        p.alt("F4", "F4", 115)
+        p.wait("return Module.vestrolaExitCode === 0", 10)
+        assert p.d.execute_script(
+            "return getComputedStyle(document.getElementById('ended'))"
+            ".display") == "block", "the page does not say it ended"
+        assert window_origin(p.pixels()) is None, "a window is still there"
+
+    # The system menu's letters after Alt+Space: N minimises, and from the
+    # icon's menu C closes.
+    def sysmenu_letters(p):
+        p.keys(" ", alt=True)
+        p.keys("n")
+        img = p.pixels()
+        assert window_origin(img)[1] > 400, window_origin(img)
+        p.keys(" ", alt=True)
+        p.keys("c")
+        p.wait("return Module.vestrolaExitCode === 0", 10)
+
+    # AltGr is the key that types a layout's third characters (@ on a
+    # German keyboard), not Alt: the name keeps its @.
+    def altgr_types(p):
+        p.drop({"SUNSET.BMP": run.sunset}, 40, 40)
+        p.click(*RADIO["640"])
+        p.click(*SHRINK)
+        p.keys("A")
+        p.key_event("rawKeyDown", "AltGraph", "AltRight", 225)
+        p.key_event("keyDown", "@", "KeyQ", 81, text="@")
+        p.key_event("keyUp", "@", "KeyQ", 81)
+        p.key_event("keyUp", "AltGraph", "AltRight", 225)
+        p.keys("B.BMP", Keys.ENTER)
+        p.wait("return Module.vestrolaDownloads.length == 1", 20)
+        names = p.d.execute_script("return Module.vestrolaDownloads")
+        assert names == ["A@B.BMP"], names
+
+    # Two buttons at once: the left one let go while the right one is
+    # still down is a left button up, as on the desktop; the radio button
+    # under them is chosen and the next click works.
+    def chord(p):
+        def m(kind, x, y, button, buttons):
+            p.d.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": kind, "x": x, "y": y, "button": button,
+                "buttons": buttons, "clickCount": 1})
+        with Image.open(os.path.join(run.args.golden, "main.png")) as g:
+            x, y = RADIO["screen"]
+            chosen = g.convert("RGB").crop((x - 6, y - 6, x + 6, y + 6))
+
+        def is_chosen(img, name):
+            x, y = RADIO[name]
+            return same(img.crop((x - 6, y - 6, x + 6, y + 6)), chosen)
+
+        x, y = RADIO["640"]
+        m("mouseMoved", x, y, "none", 0)
+        m("mousePressed", x, y, "left", 1)
+        m("mousePressed", x, y, "right", 3)
+        m("mouseReleased", x, y, "left", 2)
+        m("mouseReleased", x, y, "right", 0)
+        p.settle()
+        assert is_chosen(p.pixels(), "640"), "the chord chose nothing"
+        p.click(*RADIO["1024"])
+        assert is_chosen(p.pixels(), "1024"), "the next click was lost"
+
+    for name, fn in [("wheel: the Open dialog's file list", wheel_file_list),
+                     ("wheel: an open drop-down list has it", wheel_dropdown),
+                     ("Alt: the Open dialog's mnemonics", alt_mnemonics),
+                     ("Alt: a message box's buttons", alt_message_box),
+                     ("Alt+F4: boxes close, the program ends", alt_f4),
+                     ("Alt+Space: the system menu's letters", sysmenu_letters),
+                     ("AltGr types its character", altgr_types),
+                     ("mouse: a chord of two buttons", chord)]:
+        run.case(name, fn)
 
 
 if __name__ == "__main__":
