@@ -7,8 +7,9 @@ Serves the built page (DIR: index.html, index.js, ...) with python3's
 http.server on 127.0.0.1 and drives it through Selenium: the reference
 scenes read back from the canvas pixel for pixel, the whole conversion by
 mouse and keys with the download compared with vestrola-convert's output,
-a broken file's error box, the settings and files after a reload, and
-the keyboard path. Every case runs in a new, empty browser profile unless
+a broken file's error box, the settings and files after a reload, the
+keyboard path, and a browser storage too small for a copy or a dropped
+file. Every case runs in a new, empty browser profile unless
 it says otherwise. Prints one line per case and "N passed, M failed".
 """
 import argparse
