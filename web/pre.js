@@ -110,7 +110,6 @@ function vestrolaNotice(kind, text) {
   n.textContent = all.join(' ');
   n.style.display = all.length ? 'block' : 'none';
 }
-Module.vestrolaNotices = vestrolaNotices;
 
 Module.vestrolaSyncIdle = function () {
   return !vestrolaSyncing;
@@ -198,12 +197,18 @@ function vestrolaStoreFile(name, data) {
   FS.writeFile(temp, data);
   return new Promise(function (resolve) {
     Module.vestrolaSync(function (err) {
-      if (vestrolaFull(err)) {
-        FS.unlink(temp);
-        resolve(false);
-      } else {
-        FS.rename(temp, VESTROLA_DIR + '/' + name);
-        resolve(true);
+      try {
+        if (vestrolaFull(err)) {
+          FS.unlink(temp);
+          resolve(false);
+        } else {
+          FS.rename(temp, VESTROLA_DIR + '/' + name);
+          resolve(true);
+        }
+      } catch (e) { // a folder of that name, say
+        console.warn('vestrola: ' + name + ' could not be stored', e);
+        try { FS.unlink(temp); } catch (e2) {}
+        resolve(null);
       }
     }, true);
   });
@@ -221,7 +226,7 @@ Module.vestrolaImport = function (files, x, y) {
     return read.reduce(function (prev, f) {
       return prev.then(function () {
         return vestrolaStoreFile(f.name, f.data).then(function (ok) {
-          (ok ? names : refused).push(f.name);
+          if (ok !== null) (ok ? names : refused).push(f.name);
         });
       });
     }, Promise.resolve()).then(function () {
@@ -242,7 +247,7 @@ Module.vestrolaImport = function (files, x, y) {
       Module.vestrolaSync();
       return names;
     });
-  }, function (err) {
+  }).catch(function (err) {
     console.warn('vestrola: a file could not be read', err);
     return [];
   });
