@@ -188,28 +188,33 @@ function vestrolaSafeName(n) {
   return n;
 }
 
-// Each file is stored under a name of its own first and takes its place
-// only once the browser's storage holds it, so that one which does not fit
-// is never handed to the program and replaces nothing.
-var vestrolaImportSerial = 0;
+// Each file is handed to the program only once the browser's storage
+// holds it. One that does not fit is taken out of the folder again, and a
+// file it was to replace put back as the storage still has it (its time
+// too, so that it is not stored again).
 function vestrolaStoreFile(name, data) {
-  var temp = VESTROLA_DIR + '/.~import-' + vestrolaImportSerial++ + '.tmp';
-  FS.writeFile(temp, data);
+  var path = VESTROLA_DIR + '/' + name, old = null;
+  try {
+    var st = FS.stat(path);
+    if (FS.isFile(st.mode))
+      old = { data: FS.readFile(path), time: st.mtime.getTime() };
+  } catch (e) {} // none yet
+  try {
+    FS.writeFile(path, data);
+  } catch (e) { // a folder of that name, say
+    console.warn('vestrola: ' + name + ' could not be stored', e);
+    return Promise.resolve(null);
+  }
   return new Promise(function (resolve) {
     Module.vestrolaSync(function (err) {
-      try {
-        if (vestrolaFull(err)) {
-          FS.unlink(temp);
-          resolve(false);
-        } else {
-          FS.rename(temp, VESTROLA_DIR + '/' + name);
-          resolve(true);
-        }
-      } catch (e) { // a folder of that name, say
-        console.warn('vestrola: ' + name + ' could not be stored', e);
-        try { FS.unlink(temp); } catch (e2) {}
-        resolve(null);
+      if (!vestrolaFull(err)) return resolve(true);
+      if (old) {
+        FS.writeFile(path, old.data);
+        FS.utime(path, old.time, old.time);
+      } else {
+        FS.unlink(path);
       }
+      resolve(false);
     }, true);
   });
 }
