@@ -17,11 +17,19 @@ Module.preRun.push(function () {
   var q = new URLSearchParams(location.search);
   if (q.get('scale')) ENV.WIN16_SCALE = q.get('scale');
   FS.mkdirTree(VESTROLA_DIR);
+  vestrolaMendReconcile();
   FS.mount(IDBFS, {}, VESTROLA_DIR);
   FS.chdir(VESTROLA_DIR);
   addRunDependency('vestrola-storage');
   FS.syncfs(true, function (err) {
     if (err) console.warn('vestrola: stored files could not be read', err);
+    // Files a page closed in the middle of writing left behind: nothing
+    // uses them now, and they would hold room in the storage for ever.
+    FS.readdir(VESTROLA_DIR).forEach(function (n) {
+      var path = VESTROLA_DIR + '/' + n;
+      if (/^\.~.*\.tmp$/.test(n) && FS.isFile(FS.stat(path).mode))
+        FS.unlink(path);
+    });
     removeRunDependency('vestrola-storage');
   });
 });
@@ -33,25 +41,75 @@ Module.onRuntimeInitialized = function () {
 };
 
 // --- the working folder in the browser's storage
-var vestrolaSyncing = false, vestrolaSyncAgain = false;
-Module.vestrolaSync = function (done) {
-  if (vestrolaSyncing) {
-    vestrolaSyncAgain = true;
-    return;
-  }
+// The folder lives in memory and is written to IndexedDB by syncs, one at
+// a time; a call made during one waits for the next, which then holds
+// its changes. done(err) follows that sync.
+var vestrolaSyncing = false, vestrolaSyncWaiting = null;
+Module.vestrolaSync = function (done, quiet) {
+  if (!vestrolaSyncWaiting) vestrolaSyncWaiting = { done: [], quiet: true };
+  if (done) vestrolaSyncWaiting.done.push(done);
+  if (!quiet) vestrolaSyncWaiting.quiet = false;
+  if (!vestrolaSyncing) vestrolaSyncNext();
+};
+
+function vestrolaSyncNext() {
+  var these = vestrolaSyncWaiting;
+  vestrolaSyncWaiting = null;
   vestrolaSyncing = true;
   FS.syncfs(false, function (err) {
     vestrolaSyncing = false;
     if (err) console.warn('vestrola: files could not be stored', err);
-    if (vestrolaSyncAgain) {
-      vestrolaSyncAgain = false;
-      Module.vestrolaSync(done);
-    } else {
-      Module.vestrolaSynced = (Module.vestrolaSynced || 0) + 1;
-      if (done) done(err);
-    }
+    // A store that failed for want of room is told on the page, unless
+    // its only callers take the failure back themselves (a write the
+    // program sees fail, a file not opened).
+    if (!vestrolaFull(err)) vestrolaNotice('storage', null);
+    else if (!these.quiet)
+      vestrolaNotice('storage', "The browser's storage for this page is " +
+        'full: the latest changes to the folder are lost when the page ' +
+        'closes. "Empty folder" makes room.');
+    Module.vestrolaSynced = (Module.vestrolaSynced || 0) + 1;
+    these.done.forEach(function (d) { d(err); });
+    if (vestrolaSyncWaiting) vestrolaSyncNext();
+  });
+}
+
+function vestrolaFull(err) {
+  return !!err && err.name === 'QuotaExceededError';
+}
+
+// A write into the folder is kept once the browser's storage holds it.
+// The storage is asked by storing it: the quota the browser reports
+// (navigator.storage.estimate) is no measure of the room left, as
+// Chromium reports the usage plus a fixed amount whatever the real limit.
+// Writes elsewhere (the fonts, /tmp) are always kept.
+Module.vestrolaWriteKept = function (fd) {
+  var s = FS.getStream(fd);
+  if (!s || !s.node || !s.node.mount || s.node.mount.type !== IDBFS)
+    return Promise.resolve(true);
+  return new Promise(function (resolve) {
+    Module.vestrolaSync(function (err) {
+      // What the failed store left behind (the program removes its
+      // file) is stored once the program has gone on.
+      if (vestrolaFull(err)) setTimeout(function () { Module.vestrolaSync(); }, 0);
+      resolve(!vestrolaFull(err));
+    }, true);
   });
 };
+
+// The page's own messages beside the program, each under its kind; null
+// takes one away.
+var vestrolaNotices = {};
+function vestrolaNotice(kind, text) {
+  if (text) vestrolaNotices[kind] = text;
+  else delete vestrolaNotices[kind];
+  var n = typeof document !== 'undefined' && document.getElementById('notice');
+  if (!n) return;
+  var all = Object.keys(vestrolaNotices).map(function (k) {
+    return vestrolaNotices[k];
+  });
+  n.textContent = all.join(' ');
+  n.style.display = all.length ? 'block' : 'none';
+}
 
 Module.vestrolaSyncIdle = function () {
   return !vestrolaSyncing;
@@ -72,6 +130,34 @@ Module.vestrolaEmptyFolder = function () {
   });
   Module.vestrolaSync();
 };
+
+// IDBFS gives up on a transaction the browser aborts (a full quota is
+// found at its commit) without calling back, which would hold every later
+// sync: the abort is its failure.
+function vestrolaMendReconcile() {
+  var reconcile = IDBFS.reconcile;
+  IDBFS.reconcile = function (src, dst, callback) {
+    var db = (src.type === 'remote' ? src : dst).db, called = false;
+    function once(err) {
+      if (!called) {
+        called = true;
+        callback(err);
+      }
+    }
+    db.transaction = function () {
+      var t = IDBDatabase.prototype.transaction.apply(db, arguments);
+      t.addEventListener('abort', function () {
+        once(t.error || new Error('the files were not stored'));
+      });
+      return t;
+    };
+    try {
+      reconcile(src, dst, once);
+    } finally {
+      delete db.transaction;
+    }
+  };
+}
 
 // --- files out: each completed output is offered as a download
 Module.vestrolaDownloads = [];
@@ -103,30 +189,73 @@ function vestrolaSafeName(n) {
   return n;
 }
 
+// Each file is handed to the program only once the browser's storage
+// holds it. One that does not fit is taken out of the folder again, and a
+// file it was to replace put back as the storage still has it (its time
+// too, so that it is not stored again).
+function vestrolaStoreFile(name, data) {
+  var path = VESTROLA_DIR + '/' + name, old = null;
+  try {
+    var st = FS.stat(path);
+    if (FS.isFile(st.mode))
+      old = { data: FS.readFile(path), time: st.mtime.getTime() };
+  } catch (e) {} // none yet
+  try {
+    // The folder keeps the browser's buffer itself: no second copy.
+    FS.writeFile(path, data, { canOwn: true });
+  } catch (e) { // a folder of that name, say
+    console.warn('vestrola: ' + name + ' could not be stored', e);
+    return Promise.resolve(null);
+  }
+  return new Promise(function (resolve) {
+    Module.vestrolaSync(function (err) {
+      if (!vestrolaFull(err)) return resolve(true);
+      if (old) {
+        FS.writeFile(path, old.data);
+        FS.utime(path, old.time, old.time);
+      } else {
+        FS.unlink(path);
+      }
+      resolve(false);
+    }, true);
+  });
+}
+
 Module.vestrolaImport = function (files, x, y) {
   var list = Array.prototype.slice.call(files || []);
   if (!list.length) return Promise.resolve([]);
   return Promise.all(list.map(function (f) {
     return f.arrayBuffer().then(function (buf) {
-      var name = vestrolaSafeName(f.name);
-      // The folder keeps the browser's buffer itself: no second copy.
-      FS.writeFile(VESTROLA_DIR + '/' + name, new Uint8Array(buf),
-                   { canOwn: true });
-      return name;
+      return { name: vestrolaSafeName(f.name), data: new Uint8Array(buf) };
     });
-  })).then(function (names) {
-    names.forEach(function (n) {
-      var path = VESTROLA_DIR + '/' + n;
-      var p = Module._malloc(lengthBytesUTF8(path) + 1);
-      stringToUTF8(path, p, lengthBytesUTF8(path) + 1);
-      Module._canvas_drop_file(p);
-      Module._free(p);
+  })).then(function (read) {
+    var names = [], refused = [];
+    return read.reduce(function (prev, f) {
+      return prev.then(function () {
+        return vestrolaStoreFile(f.name, f.data).then(function (ok) {
+          if (ok !== null) (ok ? names : refused).push(f.name);
+        });
+      });
+    }, Promise.resolve()).then(function () {
+      vestrolaNotice('import', refused.length ? refused.join(', ') +
+        (refused.length > 1 ? ' were' : ' was') + ' not opened: the ' +
+        "browser's storage for this page has no room for " +
+        (refused.length > 1 ? 'them.' : 'it.') : null);
+      if (names.length) {
+        names.forEach(function (n) {
+          var path = VESTROLA_DIR + '/' + n;
+          var p = Module._malloc(lengthBytesUTF8(path) + 1);
+          stringToUTF8(path, p, lengthBytesUTF8(path) + 1);
+          Module._canvas_drop_file(p);
+          Module._free(p);
+        });
+        Module.vestrolaImportedAt = performance.now();
+        Module._canvas_drop_end(x, y);
+      }
+      Module.vestrolaSync();
+      return names;
     });
-    Module.vestrolaImportedAt = performance.now();
-    Module._canvas_drop_end(x, y);
-    Module.vestrolaSync();
-    return names;
-  }, function (err) {
+  }).catch(function (err) {
     console.warn('vestrola: a file could not be read', err);
     return [];
   });

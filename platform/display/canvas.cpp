@@ -139,6 +139,11 @@ EM_JS(void, JsEnded, (int code), {
 EM_JS(void, JsFileCompleted, (const char *path, int output), {
   Module.vestrolaFileCompleted(UTF8ToString(path), output != 0);
 });
+
+// Waits for the browser's storage to take the file as written.
+EM_ASYNC_JS(int, JsWriteKept, (int fd), {
+  return (await Module.vestrolaWriteKept(fd)) ? 1 : 0;
+});
 // clang-format on
 
 // The fallback face for the scripts the packaged faces lack, fetched from
@@ -196,12 +201,14 @@ bool Start(int, int, std::string *error) {
   hooks::fileCompleted = [](const char *path, bool output) {
     JsFileCompleted(path, output);
   };
+  hooks::writeKept    = [](int fd) { return JsWriteKept(fd) != 0; };
   hooks::fetchFaceFor = FetchFallbackFace;
   return true;
 }
 
 void Stop() {
   hooks::fileCompleted = nullptr;
+  hooks::writeKept     = nullptr;
   hooks::fetchFaceFor  = nullptr;
 }
 

@@ -32,6 +32,12 @@ extern int (*countWindows)();
 // nothing more.
 extern void (*fileCompleted)(const char *path, bool output);
 
+// KERNEL wrote to the open file fd: false when the place the file is kept
+// cannot hold it as it now stands (the page's folder, once the browser's
+// storage for the page is full). KERNEL then takes the write's growth back
+// and reports a full disk. Null: every write is kept.
+extern bool (*writeKept)(int fd);
+
 // GDI's font mapper found no face at hand for a character: the path of a
 // font file that may have it, brought in now (the page fetches its
 // fallback face the first time one is needed); null when there is none.

@@ -133,8 +133,17 @@ long ReadFull(int fd, bool regular, uint8_t *p, size_t n) {
 }
 
 // Writes n bytes; the count written when the disk fills, -1 on any other
-// error.
+// error. Bytes the file's keeper refuses (writeKept) are taken back,
+// leaving the file's size and position as before: a full disk, nothing
+// written.
 long WriteFull(int fd, const uint8_t *p, size_t n) {
+  // Only a regular file's growth can be taken back.
+  struct stat before;
+  bool ask = win16::hooks::writeKept && fstat(fd, &before) == 0 &&
+             S_ISREG(before.st_mode);
+  off_t at = ask ? lseek(fd, 0, SEEK_CUR) : 0;
+  if (at < 0)
+    return -1;
   size_t done = 0;
   while (done < n) {
     ssize_t r = write(fd, p + done, n - done);
@@ -147,6 +156,11 @@ long WriteFull(int fd, const uint8_t *p, size_t n) {
     } else if (errno != EINTR) {
       return -1;
     }
+  }
+  if (ask && done > 0 && !win16::hooks::writeKept(fd)) {
+    if (ftruncate(fd, before.st_size) != 0 || lseek(fd, at, SEEK_SET) < 0)
+      return -1;
+    return 0;
   }
   return static_cast<long>(done);
 }

@@ -8,6 +8,7 @@ int (*messageBox)(HWND, LPCSTR, LPCSTR, UINT) = nullptr;
 void (*deselectEverywhere)(HGDIOBJ)           = nullptr;
 int (*countWindows)()                         = nullptr;
 void (*fileCompleted)(const char *, bool)     = nullptr;
+bool (*writeKept)(int)                        = nullptr;
 const char *(*fetchFaceFor)(uint32_t)         = nullptr;
 
 } // namespace win16::hooks

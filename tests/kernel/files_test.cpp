@@ -1,7 +1,8 @@
 // files_test.cpp - file handles: counts, end of file, full disk, pipes that
-// deliver in pieces, folders, injected faults, a replacement whose folder
-// moves, and a read stopped by a request to end.
+// deliver in pieces, folders, injected faults, writes their keeper refuses,
+// a replacement whose folder moves, and a read stopped by a request to end.
 #include "ending.h"
+#include "hooks.h"
 #include "win16.h"
 #include "win16test.h"
 
@@ -250,6 +251,69 @@ TEST_F(FilesTest, HwriteTakesWholeBlocksAndTellsFullDiskFromError) {
   LONG n = _hwrite(f, data.data(), 100000);
   EXPECT_GE(n, 0);
   EXPECT_LT(n, 100000);
+  _lclose(f);
+}
+
+// The keeper of a file's bytes (the page's storage) refuses a write: it is
+// taken back, the size and position as before, and reads as a full disk.
+struct Keeper {
+  static bool keep;
+  static int asked;
+  static bool Kept(int) {
+    ++asked;
+    return keep;
+  }
+  Keeper() {
+    keep                    = true;
+    asked                   = 0;
+    win16::hooks::writeKept = Kept;
+  }
+  ~Keeper() { win16::hooks::writeKept = nullptr; }
+};
+bool Keeper::keep = true;
+int Keeper::asked = 0;
+
+TEST_F(FilesTest, WriteTheKeeperRefusesIsTakenBackAsAFullDisk) {
+  std::string path = Path("kept");
+  HFILE f          = _lcreat(path.c_str(), 0);
+  ASSERT_NE(f, HFILE_ERROR);
+  std::vector<unsigned char> big(100000, 7);
+  {
+    Keeper k;
+    EXPECT_EQ(_lwrite(f, "header", 6), 6u);
+    Keeper::keep = false;
+    EXPECT_EQ(_lwrite(f, "more", 4), 0u);
+    EXPECT_EQ(_hwrite(f, big.data(), LONG(big.size())), 0);
+    EXPECT_EQ(_llseek(f, 0, 1), 6);
+    // Over bytes already there: only the growth is taken back.
+    EXPECT_EQ(_llseek(f, 2, 0), 2);
+    EXPECT_EQ(_lwrite(f, "ADER and more", 13), 0u);
+    EXPECT_EQ(_llseek(f, 0, 1), 2);
+    EXPECT_EQ(_llseek(f, 0, 2), 6);
+    Keeper::keep = true;
+    EXPECT_EQ(_lwrite(f, "!", 1), 1u);
+    EXPECT_EQ(Keeper::asked, 5);
+    // Nothing to keep, nothing asked.
+    EXPECT_EQ(_lwrite(f, "", 0), 0u);
+    EXPECT_EQ(Keeper::asked, 5);
+  }
+  _lclose(f);
+  std::vector<char> back(16);
+  f = _lopen(path.c_str(), OF_READ);
+  ASSERT_NE(f, HFILE_ERROR);
+  UINT n = _lread(f, back.data(), UINT(back.size()));
+  _lclose(f);
+  EXPECT_EQ(std::string(back.data(), n), "heADER!");
+
+  // A device's bytes are not the keeper's to refuse.
+  f = _lopen("/dev/null", OF_WRITE);
+  ASSERT_NE(f, HFILE_ERROR);
+  {
+    Keeper k;
+    Keeper::keep = false;
+    EXPECT_EQ(_hwrite(f, big.data(), LONG(big.size())), LONG(big.size()));
+    EXPECT_EQ(Keeper::asked, 0);
+  }
   _lclose(f);
 }
 

@@ -14,6 +14,7 @@
 //   icon     loaded, then minimized by Esc: the icon and its title
 //   aboutmenu the About box with its own system menu open
 //   moving   the main window dragged by its caption, its outline shown
+//   diskfull loaded, then converted as OUT.BMP onto a disk that fills up
 // Each run starts from the default settings (the settings file beside
 // this program is removed before and after), and the caret does not
 // blink, so that the same scene always gives the same pixels. Prints the
@@ -39,16 +40,18 @@ enum Scene {
   kError,
   kIcon,
   kAboutMenu,
-  kMoving
+  kMoving,
+  kDiskFull
 };
 
 struct SceneName {
   const char *name;
   Scene scene;
 } const kScenes[] = {
-    {"main", kMain}, {"loaded", kLoaded},       {"about", kAbout},
-    {"open", kOpen}, {"sysmenu", kSysMenu},     {"error", kError},
-    {"icon", kIcon}, {"aboutmenu", kAboutMenu}, {"moving", kMoving},
+    {"main", kMain},         {"loaded", kLoaded},       {"about", kAbout},
+    {"open", kOpen},         {"sysmenu", kSysMenu},     {"error", kError},
+    {"icon", kIcon},         {"aboutmenu", kAboutMenu}, {"moving", kMoving},
+    {"diskfull", kDiskFull},
 };
 
 struct Script {
@@ -82,7 +85,8 @@ void Load(const char *name) {
 // scene opens is closed again before the main window.
 void BuildSteps(Script &s) {
   auto &st = s.steps;
-  if (s.scene == kLoaded || s.scene == kAbout || s.scene == kIcon) {
+  if (s.scene == kLoaded || s.scene == kAbout || s.scene == kIcon ||
+      s.scene == kDiskFull) {
     st.push_back([](Script &x) { ClickControl(x.hwndMain, IDC_RES1024); });
     st.push_back([](Script &x) { ClickControl(x.hwndMain, IDC_SELECTBITMAP); });
     st.push_back([](Script &) { Load("SUNSET.BMP"); });
@@ -128,6 +132,19 @@ void BuildSteps(Script &s) {
     st.push_back([](Script &) { TestKeyPress(VK_ESCAPE); });
     st.push_back([](Script &) { TestKeyPress(VK_ESCAPE); });
     st.push_back([](Script &) { TestKeyPress(VK_ESCAPE); });
+    break;
+  case kDiskFull:
+    // The pixels, the third write, find the disk full.
+    st.push_back([](Script &x) { ClickControl(x.hwndMain, IDC_SHRINKEXPAND); });
+    st.push_back([](Script &) {
+      TestFailWrite(3, 5);
+      Load("OUT.BMP");
+    });
+    st.push_back(Save);
+    st.push_back([](Script &) {
+      TestClearFaults();
+      TestKeyPress(VK_RETURN);
+    });
     break;
   case kMoving:
     // Held on the caption and moved: the save comes while it is held.
@@ -188,7 +205,7 @@ int main(int argc, char **argv) {
   if (!known) {
     std::fprintf(stderr,
                  "usage: %s main|loaded|about|open|sysmenu|error|icon|"
-                 "aboutmenu|moving FOLDER SCREEN.BMP\n",
+                 "aboutmenu|moving|diskfull FOLDER SCREEN.BMP\n",
                  argv[0]);
     return 64;
   }

@@ -9,16 +9,17 @@ http.server on 127.0.0.1 and drives it through Selenium: the reference
 scenes read back from the canvas pixel for pixel, the whole conversion by
 mouse and keys with the download compared with vestrola-convert's output,
 a broken file's error box, the settings and files after a reload, the
-keyboard path, and the mouse, wheel and keys against what the
-desktop's display makes of them. Every case runs in a new, empty browser
-profile unless it says otherwise; --only runs the cases whose names hold
-one of the words given. Prints one line per case and "N passed, M
-failed".
+keyboard path, the mouse, wheel and keys against what the desktop's
+display makes of them, and a browser storage too small for a copy or a
+dropped file. Every case runs in a new, empty browser profile unless it
+says otherwise; --only runs the cases whose names hold one of the words
+given. Prints one line per case and "N passed, M failed".
 """
 import argparse
 import base64
 import io
 import os
+import random
 import shutil
 import socket
 import subprocess
@@ -283,6 +284,60 @@ class Page:
 
     def files(self):
         return sorted(self.d.execute_script("return Module.vestrolaFiles()"))
+
+    def usage(self):
+        """The bytes the browser's storage holds for the page."""
+        self.wait("return Module.vestrolaSyncIdle()", 20)
+        return self.d.execute_cdp_cmd("Storage.getUsageAndQuota", {
+            "origin": self.url.rstrip("/")})["usage"]
+
+    def quota(self, size, wait=True):
+        """Lets the browser's storage for the page hold size bytes in all.
+        Chromium holds on to the room it last found for 30 seconds: a
+        smaller quota is waited for."""
+        self.d.execute_cdp_cmd("Storage.overrideQuotaForOrigin", {
+            "origin": self.url.rstrip("/"), "quotaSize": size})
+        if wait:
+            time.sleep(31)
+
+    def folder(self):
+        """Every name in the working folder, hidden ones too."""
+        return sorted(n for n in self.d.execute_script(
+            "return Module.FS.readdir('/vestrola')") if n not in (".", ".."))
+
+    def read(self, name):
+        return bytes(self.d.execute_script(
+            "return Array.from(Module.FS.readFile('/vestrola/' + arguments[0]))",
+            name))
+
+    def stored(self):
+        """The folder as the browser's storage holds it: name -> bytes."""
+        self.wait("return Module.vestrolaSyncIdle()", 20)
+        got = self.d.execute_async_script("""
+            var cb = arguments[0], req = indexedDB.open('/vestrola');
+            req.onsuccess = function () {
+              var t = req.result.transaction(['FILE_DATA'], 'readonly');
+              var all = t.objectStore('FILE_DATA').getAll();
+              var keys = t.objectStore('FILE_DATA').getAllKeys();
+              t.oncomplete = function () {
+                cb(keys.result.map(function (k, i) {
+                  var c = all.result[i].contents, s = '';
+                  for (var j = 0; c && j < c.length; j += 8192)
+                    s += String.fromCharCode.apply(null, c.subarray(j, j + 8192));
+                  return [k, c ? btoa(s) : null];
+                }));
+              };
+            };
+            req.onerror = function () { cb(null); };""")
+        assert got is not None, "the browser's storage could not be read"
+        return {k[len("/vestrola/"):]: None if v is None else base64.b64decode(v)
+                for k, v in got if k.startswith("/vestrola/")}
+
+    def notice(self):
+        """The page's own message, "" when none is shown."""
+        return self.d.execute_script(
+            "var n = document.getElementById('notice');"
+            "return n.style.display === 'block' ? n.textContent : ''")
 
     def stop_browser(self):
         # Its whole process group: the renderers and helpers it started.
@@ -584,6 +639,90 @@ def cases(run):
         assert img.crop(MAIN).tobytes() == want.tobytes(), "the window moved"
         assert img.getpixel((790, 590)) == img.getpixel((0, 0))
 
+    def wait_golden(p, scene, seconds):
+        end = time.time() + seconds
+        while True:
+            try:
+                return run.same_as_golden(p, scene)
+            except AssertionError:
+                if time.time() > end:
+                    raise
+                time.sleep(0.2)
+
+    # The browser's storage for the page made too small for a copy (the
+    # origin's quota set through DevTools): the conversion fails as on a
+    # full disk, with the program's own box, nothing downloaded, no new
+    # file left and the old OUT.BMP as it was, in memory and in storage;
+    # with room again the same conversion is downloaded.
+    def full_storage(p):
+        old = bytes(range(256)) * 4  # only its bytes matter
+        p.drop({"SUNSET.BMP": run.sunset, "OUT.BMP": old}, 300, 250)
+        # The browser compresses what it stores: these 2.4 MB of pixels
+        # take some 70 KB there, more than the 16 KB left.
+        load_as_reference(p)
+        run.same_as_golden(p, "loaded")
+        usage = p.usage()
+        p.quota(usage + 16384)
+        p.click(*SHRINK)
+        p.keys("OUT.BMP", Keys.ENTER)
+        p.keys("y")  # replace the existing file
+        wait_golden(p, "diskfull", 20)
+        assert os.listdir(run.downloads) == [], os.listdir(run.downloads)
+        assert p.d.execute_script("return Module.vestrolaDownloads") == []
+        assert p.folder() == ["OUT.BMP", "SUNSET.BMP", "vestrola.INI"], \
+            p.folder()
+        assert p.read("OUT.BMP") == old, "OUT.BMP changed"
+        p.keys(Keys.ENTER)
+        stored = p.stored()
+        assert sorted(stored) == ["OUT.BMP", "SUNSET.BMP", "vestrola.INI"], \
+            sorted(stored)
+        assert stored["OUT.BMP"] == old, "the stored OUT.BMP changed"
+        assert p.notice() == "", p.notice()
+
+        p.quota(usage + 64 * 1024 * 1024, wait=False)
+        p.click(*SHRINK)
+        p.keys("OUT.BMP", Keys.ENTER)
+        p.keys("y")
+        got = download(p, "OUT.BMP")
+        assert got == native("1024x768"), \
+            "download differs from vestrola-convert's output"
+        assert p.read("OUT.BMP") == got
+        assert p.stored()["OUT.BMP"] == got, "OUT.BMP was not stored"
+
+    # Dropped files the storage has no room for are neither opened nor
+    # kept, and replace nothing; the page says so. A store that fails
+    # otherwise is told on the page until one succeeds.
+    def drop_without_room(p):
+        small = run.sunset[:54] + run.sunset[54:54 + 3 * 320 * 240]
+        p.drop({"SUNSET.BMP": small}, 300, 250)
+        p.quota(p.usage() + 16384)
+        before = p.pixels().tobytes()
+        big = random.Random(1).randbytes(300000)  # does not compress
+        p.drop({"BIG.BMP": big, "SUNSET.BMP": big}, 300, 250)
+        note = p.notice()
+        assert "BIG.BMP, SUNSET.BMP were not opened" in note, note
+        assert p.pixels().tobytes() == before, "the program was handed a file"
+        # Nothing left of them, the settings aside.
+        assert [n for n in p.folder() if n != "vestrola.INI"] == \
+            ["SUNSET.BMP"], p.folder()
+        assert p.read("SUNSET.BMP") == small, "SUNSET.BMP changed"
+        stored = p.stored()
+        assert [n for n in sorted(stored) if n != "vestrola.INI"] == \
+            ["SUNSET.BMP"], sorted(stored)
+        assert stored["SUNSET.BMP"] == small, "the stored SUNSET.BMP changed"
+
+        # A change that does not fit, stored by the page's own sync.
+        p.d.execute_script(
+            "Module.FS.writeFile('/vestrola/BIG.BMP', new Uint8Array(arguments[0]));"
+            "Module.vestrolaSync();", list(big))
+        p.wait("return /storage for this page is full/.test("
+               "document.getElementById('notice').textContent)", 20)
+        p.quota(64 * 1024 * 1024, wait=False)
+        p.d.execute_script("Module.vestrolaSync()")
+        p.wait("return !/storage for this page is full/.test("
+               "document.getElementById('notice').textContent)", 20)
+        assert p.stored()["BIG.BMP"] == big, "BIG.BMP was not stored"
+
     def ref_main():
         with Image.open(os.path.join(run.args.golden, "main.png")) as g:
             return g.convert("RGB").tobytes()
@@ -604,6 +743,10 @@ def cases(run):
              open_scene, query="&folder=/tmp/vestrola-golden")
     run.case("pixel ratio 2: same pixels, Screen Size in device pixels",
              ratio_two, ratio=2)
+    run.case("storage full: Disk full error, nothing lost; room: downloaded",
+             full_storage)
+    run.case("storage full: dropped files refused, the page says so",
+             drop_without_room)
 
 
 def open_with_many_files(p):
