@@ -16,6 +16,7 @@ work=$(mktemp -d /tmp/vestrola-desktop-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin"
 cp "$binary" "$work/bin/vestrola"
+cp "$(dirname "$0")/xwait.sh" "$work/"
 rc=0
 fail() { echo "desktop: $*" >&2; rc=1; }
 
@@ -39,20 +40,10 @@ WIN16_DISPLAY=sdl ./vestrola 2>"$work/$mode.err" &
 pid=$!
 trap 'kill $pid ${ob:-} 2>/dev/null' EXIT
 
-# The id of the visible window with this title ("" when none).
-find() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n1; }
+. "$work/xwait.sh"
 # Waits for the window with this title to have the keyboard focus.
 focus() {
-  local id f
-  for i in $(seq 1 100); do
-    id=$(find "$1")
-    if [ -n "$id" ]; then
-      f=$(xdotool getwindowfocus 2>/dev/null || true)
-      [ "$f" = "$id" ] && { sleep 0.3; return 0; }
-      [ "$i" -gt 30 ] && xdotool windowfocus "$id" 2>/dev/null
-    fi
-    sleep 0.1
-  done
+  wait_focus "$1" && return 0
   fail "no focused window \"$1\"; vestrola said: $(cat "$work/$mode.err")"
   kill -0 $pid 2>/dev/null || fail "vestrola has ended"
   exit 1
@@ -93,7 +84,7 @@ PY
 }
 
 focus Vestrola
-main=$(find Vestrola)
+main=$(window_id Vestrola)
 prop() { xprop -id "$main" "$@" 2>/dev/null; }
 prop WM_CLASS | grep -q '"vestrola", "Vestrola"' || fail "WM_CLASS: $(prop WM_CLASS)"
 prop _NET_WM_STATE | grep -q SKIP && fail "in no taskbar: $(prop _NET_WM_STATE)"
@@ -125,7 +116,7 @@ xdotool key space
 focus Open
 if [ "$mode" = wm ]; then
   # A click on the main window leaves the dialog above it.
-  open=$(find Open)
+  open=$(window_id Open)
   geo=$(xwininfo -id "$main")
   x=$(echo "$geo" | awk '/Absolute upper-left X/ {print $4}')
   y=$(echo "$geo" | awk '/Absolute upper-left Y/ {print $4}')
@@ -155,7 +146,7 @@ focus "About Vestrola"
 close_request "$main" >/dev/null
 sleep 1
 kill -0 $pid 2>/dev/null || fail "ended by a close request while disabled"
-[ -n "$(find Vestrola)" ] || fail "main window gone under the About box"
+[ -n "$(window_id Vestrola)" ] || fail "main window gone under the About box"
 xdotool key Return
 focus Vestrola
 start=$(close_request "$main")

@@ -26,6 +26,7 @@ work=$(mktemp -d /tmp/vestrola-drop-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/prog"
 cp "$binary" "$work/prog/vestrola" # its settings file lands beside it
+cp "$(dirname "$0")/xwait.sh" "$work/"
 
 /usr/bin/python3 - "$work" <<'PY'
 import sys
@@ -42,6 +43,7 @@ cat >"$work/drive.sh" <<'INNER'
 #!/usr/bin/env bash
 set -euo pipefail
 work=$1 source_tool=$2 wm=$3
+. "$work/xwait.sh"
 wmpid=""
 if [ -n "$wm" ]; then
   "$wm" >/dev/null 2>&1 &
@@ -51,12 +53,7 @@ fi
 WIN16_DISPLAY=sdl "$work/prog/vestrola" &
 pid=$!
 trap 'kill "$pid" $wmpid 2>/dev/null || true' EXIT
-id=""
-for _ in $(seq 1 100); do
-  id=$(xdotool search --onlyvisible --name '^Vestrola$' 2>/dev/null | tail -n1 || true)
-  [ -n "$id" ] && break
-  sleep 0.1
-done
+id=$(wait_window Vestrola)
 [ -n "$id" ] || { echo "drop: no window" >&2; exit 1; }
 sleep 0.5
 fail=0

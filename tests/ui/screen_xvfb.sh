@@ -12,20 +12,17 @@ binary=$1
 work=$(mktemp -d /tmp/vestrola-screen-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cp "$binary" "$work/vestrola" # its settings file lands beside it
+cp "$(dirname "$0")/xwait.sh" "$work/"
 
 cat >"$work/drive.sh" <<'INNER'
 #!/usr/bin/env bash
 set -euo pipefail
 work=$1 want=$2
+. "$work/xwait.sh"
 env -u WIN16_SCALE -u GDK_SCALE WIN16_DISPLAY=sdl "$work/vestrola" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
-id=""
-for _ in $(seq 1 100); do
-  id=$(xdotool search --onlyvisible --name '^Vestrola$' 2>/dev/null | tail -n1 || true)
-  [ -n "$id" ] && break
-  sleep 0.1
-done
+id=$(wait_window Vestrola)
 [ -n "$id" ] || { echo "screen: no window" >&2; exit 1; }
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$id")"

@@ -15,6 +15,7 @@ trap 'rm -rf "$work"' EXIT
 # folder with a dot in its name, which the settings file's name ignores.
 mkdir "$work/my.tools"
 cp "$binary" "$work/my.tools/vestrola"
+cp "$(dirname "$0")/xwait.sh" "$work/"
 /usr/bin/python3 - "$work/in.bmp" <<'PY'
 import sys
 from PIL import Image
@@ -33,24 +34,12 @@ WIN16_DISPLAY=sdl my.tools/vestrola &
 pid=$!
 # Whatever goes wrong, the program does not outlive the test.
 trap 'kill "$pid" 2>/dev/null || true' EXIT
+. ./xwait.sh
 # Waits until the window with this title is on the screen and has the
-# keyboard focus. The platform gives it the focus itself; without a window
-# manager that can come late, so after a while it is given by hand.
+# keyboard focus.
 focus() {
-  local id="" f
   echo "smoke: waiting for \"$1\"" >&2
-  for i in $(seq 1 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n1 || true)
-    if [ -n "$id" ]; then
-      f=$(xdotool getwindowfocus 2>/dev/null || true)
-      if [ "$f" = "$id" ]; then
-        sleep 0.3
-        return 0
-      fi
-      [ "$i" -gt 30 ] && xdotool windowfocus "$id" 2>/dev/null || true
-    fi
-    sleep 0.1
-  done
+  wait_focus "$1" && return 0
   echo "smoke: no focused window \"$1\"" >&2
   exit 1
 }

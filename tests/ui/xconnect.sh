@@ -104,6 +104,7 @@ cat >"$work/slow.sh" <<'INNER'
 #!/usr/bin/env bash
 set -u
 binary=$1 slow=$2 work=$3
+. "$work/xwait.sh"
 real=${DISPLAY#:}
 real=${real%%.*}
 # The real server's cookie, for the relay's display number too.
@@ -134,13 +135,7 @@ relay=$!
 for _ in $(seq 1 50); do [ -s "$work/slow" ] && break; sleep 0.1; done
 (cd "$work" && DISPLAY=":$slow" WIN16_DISPLAY=sdl exec "$binary") 2>"$work/slow.err" &
 pid=$!
-shown=""
-for _ in $(seq 1 300); do
-  shown=$(xdotool search --onlyvisible --name '^Vestrola$' 2>/dev/null | tail -n1)
-  [ -n "$shown" ] && break
-  kill -0 $pid 2>/dev/null || break
-  sleep 0.1
-done
+shown=$(wait_window Vestrola 300 "$pid")
 code=0
 if [ -z "$shown" ]; then
   echo "xconnect: slow server: no window; vestrola said: $(cat "$work/slow.err")" >&2
@@ -154,6 +149,7 @@ exit $code
 INNER
 chmod +x "$work/slow.sh"
 cp "$binary" "$work/vestrola"
+cp "$(dirname "$0")/xwait.sh" "$work/"
 xvfb-run -a -s "-screen 0 1024x768x24" "$work/slow.sh" "$work/vestrola" "$slow" "$work" ||
   fail "a slow server was taken for none"
 exit $rc
