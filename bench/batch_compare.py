@@ -12,34 +12,15 @@ import itertools
 import os
 import shutil
 import statistics
-import struct
 import subprocess
 import sys
 import time
 
+from bmpfiles import make, size as file_size
+
 tool, work, batchfloor = (os.path.abspath(a) for a in sys.argv[1:4])
 rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 5
 jobs = min(8, len(os.sched_getaffinity(0)))
-
-
-def stride(w, bits):
-    return ((w * bits + 31) >> 3) & ~3
-
-
-def make(path, w, h, bits, seed):
-    table = (4 << bits) if bits <= 8 else 0
-    image = stride(w, bits) * h
-    pal = bytes((i * 37 + k * 11 + seed) & 0xFF if k < 3 else 0
-                for i in range(table // 4) for k in range(4))
-    row = bytes((x * 29 + (x >> 3) + seed) & 0xFF
-                for x in range(stride(w, bits)))
-    with open(path, 'wb') as f:
-        f.write(struct.pack('<2sIHHI', b'BM', 54 + table + image, 0, 0,
-                            54 + table))
-        f.write(struct.pack('<IiiHHIIiiII', 40, w, h, 1, bits, 0, image,
-                            2835, 2835, 0, 0))
-        f.write(pal)
-        f.write(b''.join(row[y % 7:] + row[:y % 7] for y in range(h)))
 
 
 # files, source size and depth, target size
@@ -49,7 +30,7 @@ floor_goal, xargs_goal = 1.3, 0.5
 
 
 def commands(names, out, W, H, bits):
-    size = 54 + ((4 << bits) if bits <= 8 else 0) + stride(W, bits) * H
+    size = file_size(W, H, bits)
     geometry = '%dx%d' % (W, H)
     return {
         'vestrola': ([tool, '-j', str(jobs), '-s', geometry, '-o', out] +

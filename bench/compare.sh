@@ -27,35 +27,18 @@ trap 'rm -rf "$work"' EXIT
 
 cc -O2 -o "$work/floor" "$here/floor.c"
 
-/usr/bin/python3 - "$convert_tool" "$work" "$rounds" <<'PY'
-import os, statistics, struct, subprocess, sys, time
+PYTHONPATH="$here" /usr/bin/python3 - "$convert_tool" "$work" "$rounds" <<'PY'
+import os, statistics, subprocess, sys, time
+from bmpfiles import make, size as file_size, stride
 
 tool, work, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
-
-def stride(w, bits):
-    return ((w * bits + 31) >> 3) & ~3
-
-def make(path, w, h, bits):
-    table = (4 << bits) if bits <= 8 else 0
-    image = stride(w, bits) * h
-    pal = bytes((i * 37 + k * 11) & 0xFF if k < 3 else 0
-                for i in range(table // 4) for k in range(4))
-    row = bytes((x * 29 + (x >> 3)) & 0xFF for x in range(stride(w, bits)))
-    with open(path, 'wb') as f:
-        f.write(struct.pack('<2sIHHI', b'BM', 54 + table + image, 0, 0,
-                            54 + table))
-        f.write(struct.pack('<IiiHHIIiiII', 40, w, h, 1, bits, 0, image,
-                            2835, 2835, 0, 0))
-        f.write(pal)
-        for y in range(h):
-            f.write(row[y % 7:] + row[:y % 7])
 
 cases = [(640, 480, 8, 1280, 1024), (1280, 1024, 24, 640, 480),
          (800, 600, 4, 1024, 768), (1024, 768, 1, 800, 600),
          (4000, 3000, 24, 1280, 1024)]
 
 def commands(src, out, W, H, bits):
-    size = 54 + ((4 << bits) if bits <= 8 else 0) + stride(W, bits) * H
+    size = file_size(W, H, bits)
     pil = ('from PIL import Image; Image.open(%r).resize((%d, %d), '
            'Image.NEAREST).save(%r)' % (src, W, H, out))
     return {

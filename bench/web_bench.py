@@ -23,24 +23,15 @@ import gzip
 import os
 import shutil
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "web"))
+import bmpfiles  # noqa: E402
 import browser_test as bt  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
-
-
-def big_bmp(w, h):
-    stride = (w * 3 + 3) & ~3
-    row = bytes((x * 7 + 13) & 0xFF for x in range(stride))
-    head = struct.pack("<2sIHHI", b"BM", 54 + stride * h, 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, stride * h,
-                       3780, 3780, 0, 0)
-    return head + info + row * h
 
 
 def main():
@@ -58,7 +49,7 @@ def main():
 
     tmp = tempfile.mkdtemp(prefix="vestrola-bench-")
     src = os.path.join(tmp, "BIG.BMP")
-    data = big_bmp(4000, 3000)
+    data = bmpfiles.data(4000, 3000, 24)
     with open(src, "wb") as f:
         f.write(data)
     native = []
