@@ -2,10 +2,10 @@
 // the owner it keeps, what it flushes to disk, and the symlinks it will
 // not follow.
 #include "bmpfixture.h"
+#include "folder.h"
 #include "../unprivileged.h"
 
 #include <algorithm>
-#include <dirent.h>
 
 namespace {
 
@@ -33,15 +33,7 @@ protected:
   }
   // Names in a folder of the scratch folder, sorted.
   Lines Names(const std::string &folder) const {
-    Lines names;
-    if (DIR *d = opendir(Path(folder).c_str())) {
-      while (struct dirent *e = readdir(d))
-        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
-          names.push_back(e->d_name);
-      closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return FolderNames(Path(folder));
   }
   static bool IsOutput(const Bytes &b) {
     return b.size() == 1078 + 40 && b[0] == 'B' && b[1] == 'M';

@@ -2,9 +2,9 @@
 // table, pixels, the writes they go out in), the sizes it refuses, and
 // every failure with what it releases and what stays on disk.
 #include "bmpfixture.h"
+#include "folder.h"
 
 #include <algorithm>
-#include <dirent.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -44,18 +44,7 @@ protected:
   }
 
   // The names in the scratch folder, sorted.
-  Lines FolderNames() const {
-    Lines names;
-    DIR *d = opendir(dir_.c_str());
-    if (!d)
-      return names;
-    while (struct dirent *e = readdir(d))
-      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
-        names.push_back(e->d_name);
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  Lines FolderNames() const { return ::FolderNames(dir_); }
 
   // Runs fn in a child process, as uid and gid 65534 when the tests run
   // as root; its result, or -1 when the child did not end normally.

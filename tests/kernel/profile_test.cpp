@@ -2,6 +2,7 @@
 // reading every kind of miss, numbers, writing, deleting, atomic
 // replacement, concurrent writers and garbage.
 #include "../unprivileged.h"
+#include "folder.h"
 #include "win16.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <string>
 #include <csignal>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <sys/file.h>
@@ -68,15 +68,7 @@ protected:
   }
   bool Exists() const { return access(file_.c_str(), F_OK) == 0; }
   // Entries of the scratch folder: the settings file and what lies beside.
-  int Entries() const {
-    int n = 0;
-    if (DIR *d = opendir(dir_.c_str())) {
-      while (dirent *e = readdir(d))
-        n += strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0;
-      closedir(d);
-    }
-    return n;
-  }
+  int Entries() const { return static_cast<int>(FolderNames(dir_).size()); }
 
   // The permission cases' writer: see unprivileged.h.
   static void GiveToWriter(const std::string &path) {
