@@ -31,13 +31,13 @@ constexpr UINT kError = 0xFFFF;
 
 // Each open handle, and whether it is a regular file (its kind is fixed
 // once open, and asking again costs a call per read in the page).
-std::map<int, bool> &OpenSet() {
+std::map<int, bool> &OpenFiles() {
   static std::map<int, bool> s;
   return s;
 }
 
 bool Known(HFILE h) {
-  return h >= 0 && OpenSet().count(h) != 0;
+  return h >= 0 && OpenFiles().count(h) != 0;
 }
 
 bool PathOk(LPCSTR p) {
@@ -54,7 +54,7 @@ HFILE Register(int fd) {
     return HFILE_ERROR;
   }
   try {
-    OpenSet()[fd] = S_ISREG(st.st_mode);
+    OpenFiles()[fd] = S_ISREG(st.st_mode);
   } catch (const std::bad_alloc &) {
     close(fd);
     return HFILE_ERROR;
@@ -136,11 +136,10 @@ long ReadFull(int fd, bool regular, uint8_t *p, size_t n) {
 // error. Bytes the file's keeper refuses (writeKept) are taken back,
 // leaving the file's size and position as before: a full disk, nothing
 // written.
-long WriteFull(int fd, const uint8_t *p, size_t n) {
+long WriteFull(int fd, bool regular, const uint8_t *p, size_t n) {
   // Only a regular file's growth can be taken back.
   struct stat before;
-  bool ask = win16::hooks::writeKept && fstat(fd, &before) == 0 &&
-             S_ISREG(before.st_mode);
+  bool ask = win16::hooks::writeKept && regular && fstat(fd, &before) == 0;
   off_t at = ask ? lseek(fd, 0, SEEK_CUR) : 0;
   if (at < 0)
     return -1;
@@ -189,7 +188,7 @@ bool ApplyFault(bool fault, UINT injected, size_t *want) {
 
 namespace win16::kernel {
 int OpenFileCount() {
-  return static_cast<int>(OpenSet().size());
+  return static_cast<int>(OpenFiles().size());
 }
 
 std::string DirName(const std::string &path) {
@@ -257,8 +256,8 @@ UINT _lread(HFILE hFile, void *lpBuffer, UINT uBytes) {
   size_t want = uBytes;
   if (!ApplyFault(fault, injected, &want))
     return kError;
-  long got =
-      ReadFull(hFile, OpenSet()[hFile], static_cast<uint8_t *>(lpBuffer), want);
+  long got = ReadFull(hFile, OpenFiles()[hFile],
+                      static_cast<uint8_t *>(lpBuffer), want);
   return got < 0 ? kError : static_cast<UINT>(got);
 }
 
@@ -271,7 +270,8 @@ UINT _lwrite(HFILE hFile, const void *lpBuffer, UINT uBytes) {
   size_t want = uBytes;
   if (!ApplyFault(fault, injected, &want))
     return kError;
-  long put = WriteFull(hFile, static_cast<const uint8_t *>(lpBuffer), want);
+  long put = WriteFull(hFile, OpenFiles()[hFile],
+                       static_cast<const uint8_t *>(lpBuffer), want);
   return put < 0 ? kError : static_cast<UINT>(put);
 }
 
@@ -291,7 +291,8 @@ LONG _hwrite(HFILE hFile, const void *lpBuffer, LONG lBytes) {
   size_t want = static_cast<size_t>(lBytes);
   if (!ApplyFault(fault, injected, &want))
     return HFILE_ERROR;
-  long put = WriteFull(hFile, static_cast<const uint8_t *>(lpBuffer), want);
+  long put = WriteFull(hFile, OpenFiles()[hFile],
+                       static_cast<const uint8_t *>(lpBuffer), want);
   return put < 0 ? HFILE_ERROR : static_cast<LONG>(put);
 }
 
@@ -522,7 +523,7 @@ HFILE _lclose(HFILE hFile) {
   win16::kernel::Trace("_lclose");
   if (!Known(hFile))
     return HFILE_ERROR;
-  OpenSet().erase(hFile);
+  OpenFiles().erase(hFile);
   // A file that will replace an existing one reaches the disk before the
   // rename, or a power loss could leave neither the old nor the new one.
   // One removed already is not worth the wait.
