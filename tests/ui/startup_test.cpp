@@ -465,6 +465,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PositionCase{"NoFile", nullptr, kCentred, kCentred},
         PositionCase{"Used", "100,50", 100, 50},
+        // Centred on 1024 x 768: kept, its right and bottom off the screen.
+        PositionCase{"CentredOnALargerScreen", "328,257", 328, 257},
         PositionCase{"RoomOf32", "608,448", 608, 448},
         PositionCase{"TooFarRight", "609,0", kCentred, kCentred},
         PositionCase{"TooLow", "0,449", kCentred, kCentred},
