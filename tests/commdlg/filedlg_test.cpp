@@ -899,12 +899,12 @@ TEST_F(FileDialogTest, PlacesWalkToHomeAndRoot) {
 }
 
 // Without $HOME, Places offers the home that the password file names,
-// as every other part of the program finds it.
+// as every other part of the program finds it, and with no entry there
+// (as in a page) only the root.
 TEST_F(FileDialogTest, PlacesFindTheHomeWithoutHOME) {
   unsetenv("HOME");
   struct passwd *pw = getpwuid(getuid());
-  ASSERT_NE(pw, nullptr);
-  std::string home = pw->pw_dir;
+  std::string home  = pw && pw->pw_dir[0] == '/' ? pw->pw_dir : "/";
   Step([&home] {
     HWND places = Item(FILEDLG_IDC_PLACES);
     if (home == "/") {
