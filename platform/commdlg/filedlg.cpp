@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <map>
@@ -82,11 +81,13 @@ std::string CurrentDir() {
   return {};
 }
 
+// KERNEL's home, its "." and ".." parts taken out, so that Places can
+// tell the current folder lies in it.
 std::string HomeDir() {
-  const char *h = getenv("HOME");
-  if (h && *h == '/')
-    return ResolvePath(h, "/", "/");
-  return "/";
+  std::vector<char> buf(WIN16_MAX_PATH);
+  if (GetUserHomeFolder(buf.data(), (int)buf.size()) <= 0)
+    return "/";
+  return ResolvePath(buf.data(), "/", "/");
 }
 
 struct Listing {
@@ -386,10 +387,11 @@ void Confirm(HWND hDlg, FileDialog &fd, bool fromFileList) {
     return;
   }
 
-  // A folder: walk into it.
+  // A folder: walk into it. The name box then shows the pattern the list
+  // follows again, the type's or a typed one, as Windows 3.1 did.
   if (IsDir(full)) {
-    if (ChangeFolder(hDlg, fd, full) && !fd.typedPattern)
-      SetDlgItemText(hDlg, FILEDLG_IDC_FILENAME, "");
+    if (ChangeFolder(hDlg, fd, full))
+      SetDlgItemText(hDlg, FILEDLG_IDC_FILENAME, fd.pattern.c_str());
     FocusName(hDlg);
     return;
   }

@@ -45,6 +45,18 @@ HFILE _lreplace(LPCSTR lpszTempName, LPCSTR lpszTarget);
  * 0, or HFILE_ERROR. */
 HFILE _lremove(LPCSTR lpszPathName);
 
+/* The user's folders, one rule for the file dialogs and the program (3.1
+ * had one disk and no users). The home is $HOME when it is an absolute
+ * path, else the user's entry in the password file, else "/"; the
+ * configuration folder is $XDG_CONFIG_HOME when it is an absolute path,
+ * else the home's ".config". Each gives the path's length, or 0 with ""
+ * in the buffer when it does not fit in cbBuffer bytes. */
+int GetUserHomeFolder(LPSTR lpszBuffer, int cbBuffer);
+int GetUserConfigFolder(LPSTR lpszBuffer, int cbBuffer);
+/* Whether lpszPath is a folder in which the user who runs the program may
+ * make files, so that a program can choose where to keep its own. */
+BOOL IsFolderWritable(LPCSTR lpszPath);
+
 /* GlobalFlags of a handle that names no block (a later Windows' name):
  * tells a stale handle from a block with no flags. */
 #define GMEM_INVALID_HANDLE 0x8000
