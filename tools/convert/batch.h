@@ -13,6 +13,9 @@
 namespace convert {
 
 extern const char kProgram[];
+// The exit status of a usage error, and of a batch refused before it
+// starts.
+const int kExitUsage = 64;
 
 // How much the batch says besides its failures.
 enum Verbosity { kQuiet, kNormal, kVerbose };
@@ -40,6 +43,18 @@ int RunBatch(const BatchJob &job);
 // whether the code (not DIB_OK) came from writing rather than reading.
 WORD ConvertFile(const char *lpszInput, const char *lpszOutput, LONG lWidth,
                  LONG lHeight, bool *lpbOutputFailed);
+
+// A file name as the messages show it: unchanged, unless it holds
+// control bytes or is no valid UTF-8, which could rewrite the terminal;
+// then quoted for the shell with escapes, as ls and mv show such names:
+// 'a'$'\n''b.bmp'.
+std::string ShownName(const std::string &name);
+
+// The one-file form's handling of SIGINT, SIGTERM and SIGHUP, which the
+// batch's workers share: the unfinished output's temporary file is
+// removed and the program ends by the signal. A signal ignored at start
+// stays ignored.
+void RemoveTemporaryFileOnSignals();
 
 // The progress line: "412/1000 files, 0 failed, 2,310 files/s, 0:00 left".
 std::string ProgressLine(size_t done, size_t total, size_t failed,
