@@ -79,11 +79,15 @@ def progress(tool, tmp):
     check(stdout == b'', 'progress: stdout %r' % stdout)
     # Every piece between carriage returns is a progress line or, after
     # the line is erased, the messages.
+    # A line drawn after a failure counts it.
     lines, messages = [], []
     for part in term.split('\r')[1:]:
         m = PROGRESS.fullmatch(part)
         if m:
             lines.append(tuple(int(g) for g in m.groups()[:3]))
+            said = sum(t == failure for t in messages)
+            check(lines[-1][2] >= said, 'progress: %r drawn after %d failure '
+                  'message(s)' % (part[:60], said))
         elif part.startswith('\x1b[K'):
             messages += [t for t in part[3:].split('\n') if t]
         else:
@@ -228,13 +232,78 @@ def interrupted(tool, tmp):
                   'lost worker: %s missing or not whole' % n)
 
 
+def ended(pid, timeout):
+    """Waits for a process that is not our child to end: True when it
+    did within the timeout (a zombie has ended)."""
+    try:
+        fd = os.pidfd_open(pid)
+    except ProcessLookupError:
+        return True
+    try:
+        return bool(select.select([fd], [], [], timeout)[0])
+    finally:
+        os.close(fd)
+
+
+def parent_killed(tool, tmp):
+    """Workers end with their parent, removing their temporary files,
+    rather than going on through the list with nobody to report."""
+    src = os.path.join(tmp, 'orphans')
+    os.mkdir(src)
+    total = 300
+    data = bmp(64, 48, 8, seed=5)
+    names = ['o%03d.bmp' % i for i in range(total)]
+    for n in names:
+        write(os.path.join(src, n), data)
+    paths = [os.path.join(src, n) for n in names]
+    out = os.path.join(tmp, 'orphans-out')
+    p = start(tool, ['-j', '2', '-s', '2000x2000', '-o', out] + paths)
+    seen = wait_for_work(out, names)
+    check(seen, 'parent killed: no copy was being written')
+    workers = worker_pids(p.pid)
+    check(len(workers) == 2, 'parent killed: workers %s' % workers)
+    os.kill(p.pid, signal.SIGKILL)
+    p.wait(timeout=30)
+    for pid in workers:
+        check(ended(pid, 30), 'parent killed: worker %d still runs' % pid)
+    finished = [n for n in os.listdir(out) if n in names]
+    check(len(finished) < total, 'parent killed: the workers went on through '
+          'all %d files' % total)
+    check(leftovers(out, names) == [], 'parent killed: left %s' %
+          leftovers(out, names))
+
+
+def one_file_interrupted(tool, tmp):
+    """The one-file form ended by a signal mid-write removes its temporary
+    file and ends by that signal."""
+    src = os.path.join(tmp, 'one-big.bmp')
+    write(src, bmp(64, 48, 24, seed=3))
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        out = os.path.join(tmp, 'one-int-%d' % sig)
+        os.mkdir(out)
+        target = os.path.join(out, 'copy.bmp')
+        p = start(tool, [src, target, '8000x6000'])
+        temps, end = [], time.monotonic() + 30
+        while not temps and time.monotonic() < end and p.poll() is None:
+            temps = [n for n in os.listdir(out) if n.endswith('.tmp')]
+            time.sleep(0.001)
+        check(temps, '%s: no temporary file was seen' % signal.strsignal(sig))
+        os.kill(p.pid, sig)
+        p.wait(timeout=60)
+        check(p.returncode == -sig, '%s: ended with %d, not by the signal' %
+              (signal.strsignal(sig), p.returncode))
+        check(os.listdir(out) == [], '%s: left %s' % (signal.strsignal(sig),
+                                                      os.listdir(out)))
+
+
 def main():
     tool = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as tmp:
-        for test in (progress, interrupted):
+        for test in (progress, interrupted, parent_killed,
+                     one_file_interrupted):
             before = len(failures)
             test(tool, tmp)
-            print('%-12s %s' % (test.__name__, 'ok' if len(failures) == before
+            print('%-20s %s' % (test.__name__, 'ok' if len(failures) == before
                                 else 'FAILED'))
     return report(failures)
 
