@@ -385,6 +385,7 @@ HFILE CreateTemp(LPCSTR lpszTarget, int dirfd, const std::string &dir,
     std::string temp = dir + "/" + name;
     if (temp.size() >= WIN16_MAX_PATH)
       return HFILE_ERROR;
+#ifndef __EMSCRIPTEN__ // a page has no signals
     // The end signals wait while the file is made and noted, so that a
     // handler removing the pending files never misses this one.
     sigset_t ends, old;
@@ -393,6 +394,7 @@ HFILE CreateTemp(LPCSTR lpszTarget, int dirfd, const std::string &dir,
     sigaddset(&ends, SIGTERM);
     sigaddset(&ends, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &ends, &old);
+#endif
     int fd;
     do {
       fd = openat(dirfd, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -407,9 +409,11 @@ HFILE CreateTemp(LPCSTR lpszTarget, int dirfd, const std::string &dir,
         }
       }
     }
+#ifndef __EMSCRIPTEN__
     int error = errno;
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     errno = error;
+#endif
     if (fd < 0) {
       if (errno == EEXIST)
         continue;

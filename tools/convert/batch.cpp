@@ -659,7 +659,7 @@ int Start(Batch *b) {
   struct sigaction sa = {};
   sa.sa_handler       = OnSignal;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_NOCLDSTOP;
+  sa.sa_flags = SA_NOCLDSTOP | SA_RESTART; // stdio is never cut short by it
   sigaction(SIGCHLD, &sa, &b->previousChild);
   b->caught = true;
 
