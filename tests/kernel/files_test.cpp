@@ -1,6 +1,7 @@
 // files_test.cpp - file handles: counts, end of file, full disk, pipes that
 // deliver in pieces, folders, injected faults, writes their keeper refuses,
 // a replacement whose folder moves, and a read stopped by a request to end.
+#include "../unprivileged.h"
 #include "ending.h"
 #include "hooks.h"
 #include "win16.h"
@@ -484,8 +485,8 @@ TEST_F(FilesTest, FolderMakerMakesTheWholePath) {
 // link only when the user or the folder's owner made it: one that another
 // user planted there makes nothing behind it.
 TEST_F(FilesTest, FolderMakerDoesNotFollowPlantedLinks) {
-  if (geteuid() != 0)
-    GTEST_SKIP() << "needs root to make links of other users";
+  if (!unprivileged::OthersLinksCanBeMade(dir_))
+    GTEST_SKIP() << "needs root and owners to make links of other users";
   ASSERT_EQ(mkdir(Path("victim").c_str(), 0700), 0);
   const struct {
     const char *folder;

@@ -631,8 +631,8 @@ TEST_F(ProfileTest, LinkIsFollowedAndKept) {
 // kept in /tmp): a link planted there by another user is not written
 // through, one of the user's own or the folder owner's is.
 TEST_F(ProfileTest, PlantedLinkInAStickyFolderIsNotFollowed) {
-  if (geteuid() != 0)
-    GTEST_SKIP() << "needs root to make links of other users";
+  if (!unprivileged::OthersLinksCanBeMade(dir_))
+    GTEST_SKIP() << "needs root and owners to make links of other users";
   std::string priv = dir_ + "/private", sticky = dir_ + "/sticky";
   ASSERT_EQ(mkdir(priv.c_str(), 0700), 0);
   ASSERT_EQ(mkdir(sticky.c_str(), 0700), 0);
