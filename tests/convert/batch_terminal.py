@@ -155,15 +155,20 @@ def worker_pids(pid):
         return [int(p) for p in f.read().split()]
 
 
-def interrupted(tool, tmp):
-    src = os.path.join(tmp, 'big')
+def same_inputs(tmp, folder, prefix, total, seed):
+    """total copies of one small picture in a new folder: (names, paths)."""
+    src = os.path.join(tmp, folder)
     os.mkdir(src)
-    total = 48
-    data = bmp(64, 48, 8, seed=9)
-    names = ['b%02d.bmp' % i for i in range(total)]
+    data = bmp(64, 48, 8, seed=seed)
+    names = ['%s%03d.bmp' % (prefix, i) for i in range(total)]
     for n in names:
         write(os.path.join(src, n), data)
-    paths = [os.path.join(src, n) for n in names]
+    return names, [os.path.join(src, n) for n in names]
+
+
+def interrupted(tool, tmp):
+    total = 48
+    names, paths = same_inputs(tmp, 'big', 'b', total, 9)
     size = '3000x2000'
     _, _, whole = one_file(tool, paths[0], os.path.join(tmp, 'ref.bmp'), size)
 
@@ -248,14 +253,8 @@ def ended(pid, timeout):
 def parent_killed(tool, tmp):
     """Workers end with their parent, removing their temporary files,
     rather than going on through the list with nobody to report."""
-    src = os.path.join(tmp, 'orphans')
-    os.mkdir(src)
     total = 300
-    data = bmp(64, 48, 8, seed=5)
-    names = ['o%03d.bmp' % i for i in range(total)]
-    for n in names:
-        write(os.path.join(src, n), data)
-    paths = [os.path.join(src, n) for n in names]
+    names, paths = same_inputs(tmp, 'orphans', 'o', total, 5)
     out = os.path.join(tmp, 'orphans-out')
     p = start(tool, ['-j', '2', '-s', '2000x2000', '-o', out] + paths)
     seen = wait_for_work(out, names)
