@@ -34,9 +34,11 @@ struct BatchJob {
 std::string OutputPath(const std::string &outputDir, const std::string &input);
 
 // Converts every input. 0 when all succeeded, else the result code of
-// the first failing input in the order given. Never returns when
-// interrupted by SIGINT, SIGTERM or SIGHUP: it ends by that signal once
-// the unfinished outputs' temporary files are removed.
+// the first failing input in the order given (70 for one whose worker
+// died), kExitUsage when two inputs lead to one output file. Never
+// returns when interrupted by SIGINT, SIGTERM or SIGHUP: it ends by that
+// signal once the unfinished outputs' temporary files are removed. The
+// signal mask and handlers are as they were on every return.
 int RunBatch(const BatchJob &job);
 
 // One file as the one-file form converts it. *lpbOutputFailed tells
