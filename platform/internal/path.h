@@ -31,7 +31,9 @@ struct PathEnd {
 // link itself stays. With bMake, missing folders on the way are made
 // (mode less the umask), as mkdir -p does. A link that leads nowhere, too
 // far or out of the rule fails, as does a missing folder on the way
-// without bMake. False with errno set on failure.
+// without bMake. Folders on the way need only leave to pass through;
+// without bMake the last one is opened for reading, so that the caller
+// can flush it. False with errno set on failure.
 bool WalkPath(const std::string &path, bool bMake, unsigned mode,
               PathEnd *lpEnd);
 

@@ -386,14 +386,11 @@ HFILE CreateTemp(LPCSTR lpszTarget, int dirfd, const std::string &dir,
     if (temp.size() >= WIN16_MAX_PATH)
       return HFILE_ERROR;
 #ifndef __EMSCRIPTEN__ // a page has no signals
-    // The end signals wait while the file is made and noted, so that a
-    // handler removing the pending files never misses this one.
-    sigset_t ends, old;
-    sigemptyset(&ends);
-    sigaddset(&ends, SIGINT);
-    sigaddset(&ends, SIGTERM);
-    sigaddset(&ends, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &ends, &old);
+    // Signals wait while the file is made and noted, so that a handler
+    // removing the pending files never misses this one.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
 #endif
     int fd;
     do {

@@ -26,12 +26,45 @@ bool MayFollow(const struct stat &link, int dirfd) {
   return link.st_uid == geteuid() || link.st_uid == dst.st_uid;
 }
 
-int OpenFolder(int at, const char *name) {
+bool Fail(int fd, int error) {
+  if (fd >= 0)
+    close(fd);
+  errno = error;
+  return false;
+}
+
+// Folders on the way are opened only to be walked through, which needs
+// no leave to read them (a home folder of mode 0711); a page's file
+// system knows no such opening.
+#if defined(O_PATH) && !defined(__EMSCRIPTEN__)
+constexpr int kWalkOnly = O_PATH;
+#else
+constexpr int kWalkOnly = O_RDONLY;
+#endif
+
+int OpenFolder(int at, const char *name, int how = kWalkOnly) {
   int fd;
   do {
-    fd = openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    fd = openat(at, name, how | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+// The end of the walk: the folder reached, opened for reading when the
+// caller will flush it, and the last name there.
+bool Reached(int cur, bool bReadable, const std::string &done,
+             const std::string &leaf, win16::kernel::PathEnd *lpEnd) {
+  if (bReadable) {
+    int fd = OpenFolder(cur, ".", O_RDONLY);
+    if (fd < 0)
+      return Fail(cur, errno);
+    close(cur);
+    cur = fd;
+  }
+  lpEnd->dirfd = cur;
+  lpEnd->dir   = done.empty() ? "/" : done;
+  lpEnd->leaf  = leaf;
+  return true;
 }
 
 struct Part {
@@ -55,13 +88,6 @@ void Push(std::vector<Part> *todo, const std::string &path, bool fromLink) {
   }
 }
 
-bool Fail(int fd, int error) {
-  if (fd >= 0)
-    close(fd);
-  errno = error;
-  return false;
-}
-
 } // namespace
 
 namespace win16::kernel {
@@ -77,7 +103,7 @@ bool WalkPath(const std::string &path, bool bMake, unsigned mode,
   int cur          = OpenFolder(AT_FDCWD, done.empty() ? "/" : ".");
   if (cur < 0)
     return false;
-  int hops = 0;
+  int hops = 0, made = 0;
   while (!todo.empty()) {
     Part part = todo.back();
     todo.pop_back();
@@ -101,16 +127,15 @@ bool WalkPath(const std::string &path, bool bMake, unsigned mode,
       if (errno != ENOENT || part.fromLink)
         return Fail(cur, errno);
       if (todo.empty()) { // a new last name
-        lpEnd->dirfd  = cur;
-        lpEnd->dir    = done.empty() ? "/" : done;
-        lpEnd->leaf   = part.name;
         lpEnd->exists = false;
-        return true;
+        return Reached(cur, !bMake, done, part.name, lpEnd);
       }
       // A folder on the way: made when asked, then looked at as if it had
       // been there (another may have made it, or something else, first).
       if (!bMake)
         return Fail(cur, ENOENT);
+      if (++made > 40)
+        return Fail(cur, ELOOP); // what we make is taken away each time
       if (mkdirat(cur, part.name.c_str(), mode) != 0 && errno != EEXIST)
         return Fail(cur, errno);
       todo.push_back(part);
@@ -139,12 +164,9 @@ bool WalkPath(const std::string &path, bool bMake, unsigned mode,
       continue;
     }
     if (todo.empty()) {
-      lpEnd->dirfd  = cur;
-      lpEnd->dir    = done.empty() ? "/" : done;
-      lpEnd->leaf   = part.name;
       lpEnd->exists = true;
       lpEnd->st     = lst;
-      return true;
+      return Reached(cur, !bMake, done, part.name, lpEnd);
     }
     if (!S_ISDIR(lst.st_mode))
       return Fail(cur, ENOTDIR);
@@ -156,11 +178,8 @@ bool WalkPath(const std::string &path, bool bMake, unsigned mode,
     done = done + "/" + part.name;
   }
   // The path ends in the folder reached: ".", "..", or the root.
-  lpEnd->dirfd = cur;
-  lpEnd->dir   = done.empty() ? "/" : done;
-  lpEnd->leaf.clear();
   lpEnd->exists = fstat(cur, &lpEnd->st) == 0;
-  return true;
+  return Reached(cur, !bMake, done, "", lpEnd);
 }
 
 } // namespace win16::kernel

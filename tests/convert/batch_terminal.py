@@ -8,6 +8,7 @@ import os
 import pty
 import re
 import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -278,21 +279,27 @@ def one_file_interrupted(tool, tmp):
     src = os.path.join(tmp, 'one-big.bmp')
     write(src, bmp(64, 48, 24, seed=3))
     for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-        out = os.path.join(tmp, 'one-int-%d' % sig)
-        os.mkdir(out)
-        target = os.path.join(out, 'copy.bmp')
-        p = start(tool, [src, target, '8000x6000'])
-        temps, end = [], time.monotonic() + 30
-        while not temps and time.monotonic() < end and p.poll() is None:
-            temps = [n for n in os.listdir(out) if n.endswith('.tmp')]
-            time.sleep(0.001)
-        check(temps, '%s: no temporary file was seen' % signal.strsignal(sig))
-        os.kill(p.pid, sig)
-        p.wait(timeout=60)
+        label = signal.strsignal(sig)
+        # A copy finished before the signal came (a busy machine) proves
+        # nothing: then again, a few times.
+        for attempt in range(4):
+            out = os.path.join(tmp, 'one-int-%d-%d' % (sig, attempt))
+            os.mkdir(out)
+            target = os.path.join(out, 'copy.bmp')
+            p = start(tool, [src, target, '8000x6000'])
+            temps, end = [], time.monotonic() + 30
+            while not temps and time.monotonic() < end and p.poll() is None:
+                temps = [n for n in os.listdir(out) if n.endswith('.tmp')]
+                time.sleep(0.001)
+            os.kill(p.pid, sig)
+            p.wait(timeout=60)
+            if p.returncode != 0 or attempt == 3:
+                break
+            shutil.rmtree(out)
+        check(temps, '%s: no temporary file was seen' % label)
         check(p.returncode == -sig, '%s: ended with %d, not by the signal' %
-              (signal.strsignal(sig), p.returncode))
-        check(os.listdir(out) == [], '%s: left %s' % (signal.strsignal(sig),
-                                                      os.listdir(out)))
+              (label, p.returncode))
+        check(os.listdir(out) == [], '%s: left %s' % (label, os.listdir(out)))
 
 
 def main():
