@@ -44,6 +44,22 @@ HFILE _lreplace(LPCSTR lpszTempName, LPCSTR lpszTarget);
  * by _lcreattemp may still be open, and is then not flushed when closed.
  * 0, or HFILE_ERROR. */
 HFILE _lremove(LPCSTR lpszPathName);
+/* Removes every file _lcreattemp made that is not yet in place or removed.
+ * Safe in a signal handler, so that a program ended by Ctrl+C or by its
+ * parent's end leaves no temporary file behind (3.1 programs were never
+ * ended so). */
+void _lremovetempfiles(void);
+
+/* Makes the folder lpszPath and the missing folders above it, as mkdir -p
+ * does, each made with uMode less the umask (3.1 has only MS-DOS's mkdir,
+ * one level at a time; the converter's -o and the settings folder need
+ * whole paths). The path is walked one folder at a time, each made and
+ * opened relative to the one before, and a symlink on the way is followed
+ * under the same rule as _lcreattemp's: not when another user planted it
+ * in a sticky folder anyone may write. 0 when the folder exists at the
+ * end, or HFILE_ERROR with errno saying why (ENOTDIR when something else
+ * stands in its place, EACCES for a link refused). */
+HFILE _lmkdir(LPCSTR lpszPath, UINT uMode);
 
 /* The user's folders, one rule for the file dialogs and the program (3.1
  * had one disk and no users). The home is $HOME when it is an absolute

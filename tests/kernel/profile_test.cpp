@@ -627,6 +627,49 @@ TEST_F(ProfileTest, LinkIsFollowedAndKept) {
   EXPECT_EQ(Get(target), "[S]\nK=2\n");
 }
 
+// The settings file in a sticky folder that anyone may write (a program
+// kept in /tmp): a link planted there by another user is not written
+// through, one of the user's own or the folder owner's is.
+TEST_F(ProfileTest, PlantedLinkInAStickyFolderIsNotFollowed) {
+  if (!unprivileged::OthersLinksCanBeMade(dir_))
+    GTEST_SKIP() << "needs root and owners to make links of other users";
+  std::string priv = dir_ + "/private", sticky = dir_ + "/sticky";
+  ASSERT_EQ(mkdir(priv.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(sticky.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  const std::string kSecret = "root's own\n";
+  const struct {
+    const char *name;
+    uid_t owner;
+    bool followed;
+  } cases[] = {
+      {"another user's link", unprivileged::kNobody, false},
+      {"the user's own link", 0, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string secret = priv + "/secret", ini = sticky + "/vestrola.INI";
+    Put(secret, kSecret);
+    ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+    ASSERT_EQ(symlink(secret.c_str(), ini.c_str()), 0);
+    ASSERT_EQ(lchown(ini.c_str(), c.owner, c.owner), 0);
+    EXPECT_EQ(
+        WritePrivateProfileString("Settings", "OutputSize", "2", ini.c_str()),
+        c.followed ? TRUE : FALSE);
+    EXPECT_EQ(Get(secret),
+              c.followed ? kSecret + "\n[Settings]\nOutputSize=2\n" : kSecret);
+    struct stat st;
+    ASSERT_EQ(lstat(ini.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays";
+    ASSERT_EQ(stat(secret.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(FolderNames(sticky), std::vector<std::string>{"vestrola.INI"});
+    EXPECT_EQ(FolderNames(priv), std::vector<std::string>{"secret"});
+    ASSERT_EQ(unlink(ini.c_str()), 0);
+  }
+}
+
 TEST_F(ProfileTest, TwoProcessesWritingAtOnceBothKeepTheirChange) {
   Put("[Settings]\n");
   const int kRounds = 50;
