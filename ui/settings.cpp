@@ -12,7 +12,6 @@
 #include "vestrola.h"
 
 #include <string.h>
-#include <sys/stat.h>
 
 char g_szIniFile[INI_BUFFER_SIZE];
 
@@ -117,19 +116,18 @@ void PlaceIniFile(void) {
 }
 
 // Makes the folders of the settings file in the configuration folder
-// that do not exist yet, private to the user as such folders are.
+// that do not exist yet, private to the user as such folders are; a link
+// planted on the way by another user is not followed.
 static void MakeIniFolders(void) {
   char szPath[INI_BUFFER_SIZE];
-  int i;
+  LPSTR lpszSlash;
 
   lstrcpy(szPath, g_szIniFile);
-  for (i = 1; szPath[i]; i++) {
-    if (szPath[i] != '/')
-      continue;
-    szPath[i] = '\0';
-    mkdir(szPath, 0700); // one that exists already is left as it is
-    szPath[i] = '/';
-  }
+  lpszSlash = strrchr(szPath, '/');
+  if (lpszSlash == NULL || lpszSlash == szPath)
+    return;
+  *lpszSlash = '\0';
+  _lmkdir(szPath, 0700); // a failure shows as the save's own
 }
 
 // One "%u" field: blanks skipped, then decimal digits, kept as the low
