@@ -222,10 +222,18 @@ function vestrolaLoadChanged(dir, paths) {
   var known = vestrolaKnown[dir];
   IDBFS.getDB(dir, function (err, db) {
     if (err) return;
-    var t = db.transaction([IDBFS.DB_STORE_NAME], 'readonly');
-    var store = t.objectStore(IDBFS.DB_STORE_NAME);
+    var store;
+    try {
+      store = db.transaction([IDBFS.DB_STORE_NAME], 'readonly')
+        .objectStore(IDBFS.DB_STORE_NAME);
+    } catch (e) {
+      return console.warn('vestrola: the stored files could not be read', e);
+    }
     paths.sort().forEach(function (p) {
       if (typeof p !== 'string' || p.indexOf(dir + '/') !== 0) return;
+      // Files still being written are each window's own: every window's
+      // program names them alike.
+      if (VESTROLA_TEMPORARY.test(p.substring(p.lastIndexOf('/') + 1))) return;
       store.get(p).onsuccess = function (e) {
         if (known[p] !== vestrolaTimeOf(p)) return; // changed here: ours stands
         var entry = e.target.result;
