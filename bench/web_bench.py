@@ -17,6 +17,11 @@ the browser's file store) comes before the program sees it, as a copy onto
 the machine would come before vestrola-convert runs: it is reported, and
 the whole from the drop to the download is set against native too.
 Goals: 1.5 MB, 1.5 s, 3 times native.
+
+A drop of many small files, from the drop to the program being handed
+them (each stored in the browser's storage first), is timed at 500 and at
+2,000 files: the time grows linearly when the larger takes about four
+times as long. --drops measures only that.
 """
 import argparse
 import gzip
@@ -40,7 +45,11 @@ def main():
     ap.add_argument("--convert",
                     default="build/release/tools/convert/vestrola-convert")
     ap.add_argument("--rounds", type=int, default=3)
+    ap.add_argument("--drops", action="store_true",
+                    help="only the drops of many files")
     a = ap.parse_args()
+    if a.drops:
+        return drops(a)
 
     files = ["index.html", "index.js", "index.wasm", "index.data"]
     raw = sum(os.path.getsize(os.path.join(a.page, f)) for f in files)
@@ -59,17 +68,13 @@ def main():
                         "1280x1024"], check=True)
         native.append(time.perf_counter() - t)
 
-    port = bt.free_port()
-    srv = subprocess.Popen([sys.executable, "-m", "http.server", str(port),
-                            "--bind", "127.0.0.1", "--directory", a.page],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(0.5)
+    srv, url = serve(a.page)
     paints, page, loads, handover = [], [], [], []
     try:
         for r in range(a.rounds):
             d = os.path.join(tmp, "r%d" % r)
             os.makedirs(d)
-            p = bt.Page("http://127.0.0.1:%d/" % port, d + "/profile", d)
+            p = bt.Page(url, d + "/profile", d)
             try:
                 paints.append(p.d.execute_script(
                     "return performance.getEntriesByName("
@@ -117,6 +122,49 @@ def main():
           % m(handover))
     print("| drop to download / native | %.2f x | |"
           % (m(whole) / m(native)))
+
+
+def serve(page):
+    port = bt.free_port()
+    srv = subprocess.Popen([sys.executable, "-m", "http.server", str(port),
+                            "--bind", "127.0.0.1", "--directory", page],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(0.5)
+    return srv, "http://127.0.0.1:%d/" % port
+
+
+def drop_time(url, tmp, n):
+    """Seconds from a drop of n small files to the program having them."""
+    d = tempfile.mkdtemp(dir=tmp)
+    p = bt.Page(url, d + "/profile", d)
+    try:
+        tiny = bmpfiles.data(2, 2, 24)
+        p.drop({"F%05d.BMP" % i: tiny for i in range(n)}, 300, 250)
+        p.wait("return Module.vestrolaImportedAt > 0", 600)
+        return p.d.execute_script(
+            "return Module.vestrolaImportedAt - droppedAt") / 1000
+    finally:
+        p.quit()
+
+
+def drops(a):
+    tmp = tempfile.mkdtemp(prefix="vestrola-bench-")
+    srv, url = serve(a.page)
+    try:
+        small = statistics.median(drop_time(url, tmp, 500)
+                                  for _ in range(a.rounds))
+        large = statistics.median(drop_time(url, tmp, 2000)
+                                  for _ in range(a.rounds))
+    finally:
+        srv.terminate()
+        shutil.rmtree(tmp, ignore_errors=True)
+    print("| measure | result | goal |")
+    print("|---|---|---|")
+    print("| a drop of 500 files handed to the program (median of %d) | "
+          "%.3f s | |" % (a.rounds, small))
+    print("| a drop of 2,000 files, the same | %.3f s | |" % large)
+    print("| 2,000 files / 500 files | %.2f x | about 4 x (linear) |"
+          % (large / small))
 
 
 if __name__ == "__main__":

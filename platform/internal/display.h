@@ -35,6 +35,10 @@ enum class EventType {
   Restored,   // ... and restored it
   Expose,     // the window's pixels must be shown again
   DropFiles,  // files were dropped at x, y
+  // The display's session may end at any moment now (a page hidden or
+  // left, or idle after the user's input): the program saves what it
+  // keeps, as at the end of a session, and goes on while it is shown.
+  EndSession,
 };
 
 // USER's name for one of its top-level windows, given to createWindow and

@@ -27,7 +27,7 @@ extern void (*deselectEverywhere)(HGDIOBJ obj);
 extern int (*countWindows)();
 
 // KERNEL (_lreplace, the profile writer) completed a file and put it in
-// place: an output, or the settings file. The page's display offers
+// place: an output, or the settings file. The page (kernel/pagefs.cpp) offers
 // outputs as downloads and keeps both in the browser's storage. Null:
 // nothing more.
 extern void (*fileCompleted)(const char *path, bool output);

@@ -1,7 +1,7 @@
 // message.cpp - the message queue: posting and sending, GetMessage and
 // PeekMessage, input from the display turned into messages, WM_PAINT and
 // WM_TIMER generation, waiting, the idle hook of the tests and the end
-// of the session on SIGTERM / SIGHUP.
+// of the session on SIGTERM / SIGHUP or as the display tells it.
 //
 // Order of retrieval, as on Windows: posted messages, then WM_QUIT, then
 // input, then WM_PAINT (parents before children), then WM_TIMER.
@@ -54,9 +54,9 @@ bool Match(const MSG &m, HWND hwnd, UINT min, UINT max) {
   return InRange(m.message, min, max);
 }
 
-// Windows ends the session: every top-level window is asked, then told.
-void EndSession() {
-  g_endSession           = 0;
+// The session's end as Windows tells it: every top-level window is asked,
+// then told.
+void TellEndSession() {
   std::vector<HWND> tops = S().topLevels;
   for (HWND h : tops)
     if (W(h))
@@ -64,6 +64,12 @@ void EndSession() {
   for (HWND h : tops)
     if (W(h))
       Send(h, WM_ENDSESSION, TRUE, 0);
+}
+
+// The session ends (SIGTERM, SIGHUP, Ctrl+C): told, and the process goes.
+void EndSession() {
+  g_endSession = 0;
+  TellEndSession();
   fflush(nullptr);
   std::exit(0);
 }
@@ -329,6 +335,12 @@ void ProcessInput(const display::Event &ev) {
       s.backend->finishDrop(ev.drop, taken);
     break;
   }
+  // The display cannot say when it goes (a page is closed without notice):
+  // what the windows keep is saved under the same rule, and the program
+  // goes on.
+  case T::EndSession:
+    TellEndSession();
+    break;
   }
 }
 

@@ -4,7 +4,9 @@
 #include "display.h"
 #include "testwnd.h"
 #include "user.h"
+#include "wnd.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -14,6 +16,8 @@
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -302,3 +306,51 @@ TEST(Session, FontsThatCannotOpenStopTheStart) {
 }
 
 } // namespace
+
+// A display that cannot say when it goes (a page, hidden or left) tells
+// the session's end as an event: every top-level window is asked, then
+// told, under the same rule as for the signals, and the program goes on.
+std::vector<std::pair<HWND, std::string>> g_told;
+
+LRESULT ToldProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_QUERYENDSESSION || msg == WM_ENDSESSION) {
+    g_told.emplace_back(hwnd, msg == WM_ENDSESSION
+                                  ? "end " + std::to_string(wParam)
+                                  : std::string("query"));
+    return msg == WM_QUERYENDSESSION;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST(Session, DisplayEventAsksTellsAndGoesOn) {
+  TestUseHeadlessScreen(640, 480, TEST_TRUECOLOR);
+  WNDCLASS wc{};
+  wc.lpfnWndProc   = ToldProc;
+  wc.hInstance     = 1;
+  wc.lpszClassName = "Told";
+  ASSERT_TRUE(RegisterClass(&wc));
+  HWND a =
+      CreateWindow("Told", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0, 0, 1, 0);
+  HWND b = CreateWindow("Told", "", WS_POPUP | WS_VISIBLE, 60, 0, 50, 50, 0, 0,
+                        1, 0);
+  ASSERT_TRUE(a && b);
+  TestPumpMessages();
+  g_told.clear();
+  win16::display::Event ev;
+  ev.type = win16::display::EventType::EndSession;
+  win16::user::PushInput(ev);
+  TestPumpMessages();
+  std::vector<std::pair<HWND, std::string>> want = {
+      {a, "query"}, {b, "query"}, {a, "end 1"}, {b, "end 1"}};
+  std::sort(want.begin(), want.begin() + 2);
+  std::sort(want.begin() + 2, want.end());
+  std::vector<std::pair<HWND, std::string>> got = g_told;
+  if (got.size() == 4) {
+    std::sort(got.begin(), got.begin() + 2);
+    std::sort(got.begin() + 2, got.end());
+  }
+  EXPECT_EQ(got, want);
+  EXPECT_TRUE(IsWindow(a) && IsWindow(b)) << "the program goes on";
+  DestroyWindow(a);
+  DestroyWindow(b);
+}

@@ -155,7 +155,17 @@ class Page:
     def open(self):
         self.d.get(self.url + "?caret=steady" + self.query)
         self.wait("return (Module.vestrolaPainted || 0) > 0", 30)
+        # What the page's script and the program throw from here on.
+        self.d.execute_script("""
+            window.vestrolaErrors = [];
+            window.addEventListener('error', function (e) {
+              vestrolaErrors.push(String(e.message)); });
+            window.addEventListener('unhandledrejection', function (e) {
+              vestrolaErrors.push(String(e.reason)); });""")
         self.settle()
+
+    def errors(self):
+        return self.d.execute_script("return window.vestrolaErrors")
 
     def reload(self):
         # The program saves soon after the user's last input, and the
@@ -310,11 +320,11 @@ class Page:
             "return Array.from(Module.FS.readFile('/vestrola/' + arguments[0]))",
             name))
 
-    def stored(self):
-        """The folder as the browser's storage holds it: name -> bytes."""
+    def stored(self, folder="/vestrola"):
+        """A folder as the browser's storage holds it: name -> bytes."""
         self.wait("return Module.vestrolaSyncIdle()", 20)
         got = self.d.execute_async_script("""
-            var cb = arguments[0], req = indexedDB.open('/vestrola');
+            var cb = arguments[1], req = indexedDB.open(arguments[0]);
             req.onsuccess = function () {
               var t = req.result.transaction(['FILE_DATA'], 'readonly');
               var all = t.objectStore('FILE_DATA').getAll();
@@ -328,10 +338,10 @@ class Page:
                 }));
               };
             };
-            req.onerror = function () { cb(null); };""")
+            req.onerror = function () { cb(null); };""", folder)
         assert got is not None, "the browser's storage could not be read"
-        return {k[len("/vestrola/"):]: None if v is None else base64.b64decode(v)
-                for k, v in got if k.startswith("/vestrola/")}
+        return {k[len(folder) + 1:]: None if v is None else base64.b64decode(v)
+                for k, v in got if k.startswith(folder + "/")}
 
     def notice(self):
         """The page's own message, "" when none is shown."""
@@ -391,6 +401,28 @@ class Run:
             shutil.rmtree(self.tmp, ignore_errors=True)
         sys.stdout.flush()
 
+    def download(self, name):
+        """The bytes of the page's download of name, once it is there."""
+        path = os.path.join(self.downloads, name)
+        end = time.time() + 20
+        while not os.path.exists(path) and time.time() < end:
+            time.sleep(0.1)
+        assert os.path.exists(path), "no download of %s: %s" % (
+            name, os.listdir(self.downloads))
+        time.sleep(0.3)
+        with open(path, "rb") as f:
+            return f.read()
+
+    def native(self, size):
+        """vestrola-convert's copy of the reference picture at size."""
+        src = os.path.join(self.tmp, "SUNSET.BMP")
+        ref = os.path.join(self.tmp, "REF.BMP")
+        with open(src, "wb") as f:
+            f.write(self.sunset)
+        subprocess.run([self.args.convert, src, ref, size], check=True)
+        with open(ref, "rb") as f:
+            return f.read()
+
     def same_as_golden(self, p, scene):
         got = p.pixels()
         with Image.open(os.path.join(self.args.golden, scene + ".png")) as im:
@@ -448,6 +480,7 @@ def main():
     try:
         cases(run)
         input_cases(run)
+        page_cases(run)
     finally:
         server.terminate()
         server.wait()
@@ -529,24 +562,9 @@ def cases(run):
         run.same_as_golden(p, "main")
 
     def download(p, name):
-        path = os.path.join(run.downloads, name)
-        end = time.time() + 20
-        while not os.path.exists(path) and time.time() < end:
-            time.sleep(0.1)
-        assert os.path.exists(path), "no download of %s: %s" % (
-            name, os.listdir(run.downloads))
-        time.sleep(0.3)
-        with open(path, "rb") as f:
-            return f.read()
+        return run.download(name)
 
-    def native(size):
-        src = os.path.join(run.tmp, "SUNSET.BMP")
-        ref = os.path.join(run.tmp, "REF.BMP")
-        with open(src, "wb") as f:
-            f.write(run.sunset)
-        subprocess.run([run.args.convert, src, ref, size], check=True)
-        with open(ref, "rb") as f:
-            return f.read()
+    native = run.native
 
     def flow(p):
         # Dropped on the desktop, outside the window: still loaded.
@@ -669,13 +687,11 @@ def cases(run):
         wait_golden(p, "diskfull", 20)
         assert os.listdir(run.downloads) == [], os.listdir(run.downloads)
         assert p.d.execute_script("return Module.vestrolaDownloads") == []
-        assert p.folder() == ["OUT.BMP", "SUNSET.BMP", "vestrola.INI"], \
-            p.folder()
+        assert p.folder() == ["OUT.BMP", "SUNSET.BMP"], p.folder()
         assert p.read("OUT.BMP") == old, "OUT.BMP changed"
         p.keys(Keys.ENTER)
         stored = p.stored()
-        assert sorted(stored) == ["OUT.BMP", "SUNSET.BMP", "vestrola.INI"], \
-            sorted(stored)
+        assert sorted(stored) == ["OUT.BMP", "SUNSET.BMP"], sorted(stored)
         assert stored["OUT.BMP"] == old, "the stored OUT.BMP changed"
         assert p.notice() == "", p.notice()
 
@@ -1016,6 +1032,160 @@ def input_cases(run):
                      ("Alt+Space: the system menu's letters", sysmenu_letters),
                      ("AltGr types its character", altgr_types),
                      ("mouse: a chord of two buttons", chord)]:
+        run.case(name, fn)
+
+
+def page_cases(run):
+    """The page as a browser treats it: hidden and shown, open in two
+    windows, given folders and files it cannot read, and names of its own
+    files dropped on it."""
+    def convert_to_640(p):
+        p.drop({"SUNSET.BMP": run.sunset}, 40, 40)
+        p.click(*RADIO["640"])
+        p.click(*SHRINK)
+        p.keys("OUT.BMP", Keys.ENTER)
+        got = run.download("OUT.BMP")
+        assert got == run.native("640x480"), \
+            "download differs from vestrola-convert's output"
+
+    # Another tab over the page and back, then the page frozen and woken
+    # as a browser does to a tab left in the background: the program saves
+    # its settings on being hidden, and goes on as before.
+    def hidden_and_shown(p):
+        first = p.d.current_window_handle
+        p.d.switch_to.new_window("tab")
+        p.d.switch_to.window(first)
+        assert p.d.execute_script("return document.visibilityState") == \
+            "visible"
+        p.d.execute_cdp_cmd("Page.setWebLifecycleState", {"state": "frozen"})
+        p.d.execute_cdp_cmd("Page.setWebLifecycleState", {"state": "active"})
+        p.settle()
+        assert p.errors() == [], p.errors()
+        convert_to_640(p)
+        assert p.errors() == [], p.errors()
+        assert "vestrola.INI" in p.stored("/program"), "no settings stored"
+
+    # Windows A and B of the page on one profile: what each stores stays,
+    # and each hears of the other's files.
+    def two_windows(p):
+        a = p.d.current_window_handle
+        p.d.switch_to.new_window("window")
+        b = p.d.current_window_handle
+        p.open()
+        p.drop({"fromB.bmp": tiny_bmp()}, 300, 250)
+        p.wait("return Module.vestrolaSyncIdle()", 20)
+        assert "fromB.bmp" in p.stored(), "B's file was not stored"
+        p.d.switch_to.window(a)
+        p.drop({"fromA.bmp": tiny_bmp()}, 300, 250)
+        p.click(*RADIO["640"])  # A's settings, stored soon after
+        time.sleep(0.8)
+        stored = p.stored()
+        assert sorted(stored) == ["fromA.bmp", "fromB.bmp"], sorted(stored)
+        assert "vestrola.INI" in p.stored("/program"), "no settings stored"
+        p.wait("return Module.vestrolaFiles().indexOf('fromB.bmp') >= 0", 10)
+        p.d.switch_to.window(b)
+        p.wait("return Module.vestrolaFiles().indexOf('fromA.bmp') >= 0", 10)
+        p.d.close()
+        p.d.switch_to.window(a)
+        p.reload()
+        assert p.files() == ["fromA.bmp", "fromB.bmp"], p.files()
+
+    # What a drop holds that the browser cannot read is named on the page;
+    # the rest is stored and the first file opens, as a drop of it alone.
+    def opened_as_alone(p, name):
+        shown = p.pixels()
+        with Image.open(os.path.join(run.args.golden, "main.png")) as g:
+            assert not same(shown, g.convert("RGB")), "nothing was opened"
+        p.drop({name: run.sunset}, 300, 250)
+        assert same(p.pixels(), shown), "the drop opened something else"
+
+    def folder_in_drop(p):
+        d = os.path.join(run.tmp, "drop")
+        os.makedirs(os.path.join(d, "pictures"))
+        with open(os.path.join(d, "pic.bmp"), "wb") as f:
+            f.write(run.sunset)
+        data = {"items": [], "dragOperationsMask": 1,
+                "files": [os.path.join(d, "pictures"),
+                          os.path.join(d, "pic.bmp")]}
+        for kind in ("dragEnter", "dragOver", "drop"):
+            p.d.execute_cdp_cmd("Input.dispatchDragEvent", {
+                "type": kind, "x": 300, "y": 250, "data": data})
+        p.wait("return Module.vestrolaFiles().length > 0", 10)
+        p.settle()
+        assert p.files() == ["pic.bmp"], p.files()
+        note = p.notice()
+        assert "pictures was not opened: the browser could not read it" \
+            in note, note
+        opened_as_alone(p, "pic.bmp")
+
+    def unreadable_in_drop(p):
+        # A file the browser finds changed or gone when it reads it.
+        p.d.execute_script("""
+            var read = Blob.prototype.arrayBuffer;
+            Blob.prototype.arrayBuffer = function () {
+              return this.name === 'GONE.BMP' ? Promise.reject(
+                new DOMException('gone', 'NotReadableError')) : read.call(this);
+            };""")
+        p.drop({"GONE.BMP": run.sunset, "SUNSET.BMP": run.sunset,
+                "LATER.BMP": tiny_bmp()}, 300, 250)
+        assert p.files() == ["LATER.BMP", "SUNSET.BMP"], p.files()
+        assert sorted(p.stored()) == ["LATER.BMP", "SUNSET.BMP"]
+        note = p.notice()
+        assert "GONE.BMP was not opened: the browser could not read it" \
+            in note, note
+        opened_as_alone(p, "SUNSET.BMP")
+
+    # The settings live where no dropped name reaches them: a dropped
+    # vestrola.INI is a file of the user's, and a name like those of the
+    # files the program is writing is refused. Settings that an earlier
+    # page kept in the user's folder are moved to their own on the next
+    # start.
+    def own_files(p):
+        p.drag(320, 126, 300, 100)  # the caption, 20 left and 26 up
+        moved = window_origin(p.pixels())
+        assert moved == (MAIN[0] - 20, MAIN[1] - 26), moved
+        p.drop({"vestrola.INI": b"[Settings]\r\nWindowPos=0 0\r\n",
+                ".~1-0.tmp": tiny_bmp()}, 40, 40)
+        note = p.notice()
+        assert ".~1-0.tmp was not opened: the page keeps such names" in note, \
+            note
+        p.keys(Keys.ENTER)  # the error box of the INI file, not a picture
+        p.reload()
+        assert window_origin(p.pixels()) == moved, window_origin(p.pixels())
+        assert p.files() == ["vestrola.INI"], p.files()
+        assert p.folder() == ["vestrola.INI"], p.folder()
+        settings = bytes(p.d.execute_script(
+            "return Array.from(Module.FS.readFile('/program/vestrola.INI'))"))
+        # As an earlier page kept them: in the user's folder, none in the
+        # program's. The page is left first, so that nothing of it writes.
+        p.d.get(p.url + "elsewhere.html")
+        p.d.execute_async_script("""
+            var done = arguments[1], text = new Uint8Array(arguments[0]);
+            indexedDB.open('/program').onsuccess = function (e) {
+              var t = e.target.result.transaction(['FILE_DATA'], 'readwrite');
+              t.objectStore('FILE_DATA').delete('/program/vestrola.INI');
+              t.oncomplete = function () {
+                indexedDB.open('/vestrola').onsuccess = function (e) {
+                  var t = e.target.result.transaction(['FILE_DATA'],
+                                                      'readwrite');
+                  t.objectStore('FILE_DATA').put({timestamp: new Date(),
+                    mode: 33206, contents: text}, '/vestrola/vestrola.INI');
+                  t.oncomplete = function () { done(); };
+                };
+              };
+            };""", list(settings))
+        p.open()
+        assert window_origin(p.pixels()) == moved, window_origin(p.pixels())
+        assert p.folder() == [], p.folder()
+        assert "vestrola.INI" not in p.stored()
+        assert p.stored("/program")["vestrola.INI"] == settings
+
+    for name, fn in [("hidden and shown, then a conversion", hidden_and_shown),
+                     ("two windows keep each other's files", two_windows),
+                     ("drop: a folder with a picture", folder_in_drop),
+                     ("drop: a file the browser cannot read",
+                      unreadable_in_drop),
+                     ("drop: names of the page's own files", own_files)]:
         run.case(name, fn)
 
 
