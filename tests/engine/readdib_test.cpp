@@ -572,6 +572,39 @@ TEST_F(ReadDIBTest, ShortChunkInTheMiddleStopsTheRead) {
   ExpectNothingLeft();
 }
 
+// A file long enough when the reader measures it has a pixel block that
+// is not cleared first, and may be one a picture used before; should the
+// file then shrink (a short chunk), what it no longer holds is 0 all the
+// same.
+TEST_F(ReadDIBTest, FileThatShrinksAfterItWasMeasuredEndsInZeros) {
+  BmpFields s;
+  s.width          = 1024;
+  s.height         = 1024; // a megabyte of pixels: a block of its own
+  s.table          = MakeTable(256, 4);
+  s.pixels         = Pattern(1u << 20);
+  std::string path = WriteFile("in.bmp", BuildBmp(s));
+  DIBIMAGE first{};
+  ASSERT_EQ(ReadDIBFile(0, path.c_str(), &first), DIB_OK);
+  EXPECT_TRUE(PixelBytes(first) == s.pixels);
+  Release(first);
+
+  TestFailRead(4 + 3, 100); // the third pixel chunk stores 100 bytes
+  DIBIMAGE img{};
+  TestTrace(TRUE);
+  ASSERT_EQ(ReadDIBFile(0, path.c_str(), &img), DIB_OK);
+  Lines trace = SplitLines(TestTraceText());
+  TestTrace(FALSE);
+  EXPECT_EQ(
+      std::count(trace.begin(), trace.end(), "GlobalAlloc 0x0002 1048576"), 1);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "MessageBox"), 1);
+  Bytes expected(1u << 20, 0);
+  std::copy(s.pixels.begin(), s.pixels.begin() + 2 * 32768 + 100,
+            expected.begin());
+  EXPECT_TRUE(PixelBytes(img) == expected);
+  Release(img);
+  ExpectNothingLeft();
+}
+
 TEST_F(ReadDIBTest, LongerPixelDataReadsOnlyTheComputedSize) {
   BmpFields s = TwentyFourBit();
   s.pixels    = Pattern(100);
