@@ -69,10 +69,21 @@ inline void OpenInput() {
   win16::hooks::messageBox = QuietMessageBox;
 }
 
-inline void WriteInput(const uint8_t *data, size_t size) {
+// Loads the fuzzer's bytes as a file: false for a header left out for
+// its size (not to be added to the corpus), else true with the reader's
+// result in *code and, on DIB_OK, the picture in *image.
+inline bool LoadInput(const uint8_t *data, size_t size, DIBIMAGE *image,
+                      WORD *code) {
+  if (AsksForHugeBlock(data, size))
+    return false;
   if (ftruncate(g_inFd, 0) != 0 ||
       pwrite(g_inFd, data, size, 0) != (ssize_t)size)
     abort();
+  *image = DIBIMAGE{0, 0, 0};
+  *code  = ReadDIBFile(0, g_szInPath, image);
+  if (*code > DIB_ERR_MEMORY && *code != DIB_ERR_SIZE)
+    abort(); // the reader has no other codes
+  return true;
 }
 
 inline void CheckNothingLeft() {

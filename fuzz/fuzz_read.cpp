@@ -12,14 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     OpenInput();
     TestGetCounts(&g_baseline);
   }
-  if (AsksForHugeBlock(data, size))
+  DIBIMAGE image;
+  WORD code;
+  if (!LoadInput(data, size, &image, &code))
     return -1; // not added to the corpus
-  WriteInput(data, size);
-
-  DIBIMAGE image = {0, 0, 0};
-  WORD code      = ReadDIBFile(0, g_szInPath, &image);
-  if (code > DIB_ERR_MEMORY && code != DIB_ERR_SIZE)
-    abort(); // the reader has no other codes
   if (code == DIB_OK) {
     // A loaded picture is whole: its header block holds the size the
     // pixel block has.

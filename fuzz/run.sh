@@ -47,19 +47,18 @@ fuzz_one() {
 read_seconds=$((seconds > 1 ? seconds / 2 : 1))
 convert_seconds=$((seconds - read_seconds > 0 ? seconds - read_seconds : 1))
 fuzz_one read_convert "$binary" corpus "$convert_seconds"
-read=$(dirname "$binary")/fuzz_read
-if [ -x "$read" ]; then
-  fuzz_one read "$read" read "$read_seconds"
-else
-  echo "fuzz: no $read" >&2
-  failed=1
-fi
-urilist=$(dirname "$binary")/fuzz_urilist
-if [ -x "$urilist" ]; then
-  fuzz_one urilist "$urilist" urilist "$seconds"
-else
-  echo "fuzz: no $urilist" >&2
-  failed=1
-fi
+# fuzz_beside NAME CORPUS SECONDS - fuzz_NAME, built beside BINARY.
+fuzz_beside() {
+  local other
+  other=$(dirname "$binary")/fuzz_$1
+  if [ -x "$other" ]; then
+    fuzz_one "$1" "$other" "$2" "$3"
+  else
+    echo "fuzz: no $other" >&2
+    failed=1
+  fi
+}
+fuzz_beside read read "$read_seconds"
+fuzz_beside urilist urilist "$seconds"
 [ "$failed" -eq 0 ] || exit 1
 rm -rf "$work"

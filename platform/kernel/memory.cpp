@@ -4,8 +4,9 @@
 // freed. A request of 2 GB or more fails as it would on the system we
 // stand in for: no single block there can be that large. Blocks of a
 // megabyte and more (a picture's pixels) are mappings of their own, on
-// huge pages where the system has them: memory touched for the first time
-// costs a fault per page, and a picture's read is mostly those faults.
+// huge pages where the system has them up to a size: memory touched for
+// the first time costs a fault per page, and a picture's read is mostly
+// those faults.
 #include "kstate.h"
 
 #include <cstdint>
@@ -50,6 +51,10 @@ int g_liveLocks  = 0; // kept as locks come and go: the leak check is cheap
 #ifdef WIN16_BIG_BLOCKS
 constexpr size_t kBigBlock = size_t(1) << 20;
 constexpr size_t kHugePage = size_t(2) << 20;
+// Huge pages come from free runs of 2 MB, which a virtual machine may
+// have handed back to its host; hundreds of megabytes of them then cost
+// more to take than small pages do, so larger blocks keep small ones.
+constexpr size_t kHugeBlocks = size_t(128) << 20;
 // Freed mappings kept for the next blocks that need not start zeroed: a
 // batch's pictures of one size then reuse the pages already faulted in.
 // Bounded, so that a freed picture does not hold much memory.
@@ -85,7 +90,8 @@ void *MapFresh(size_t length) {
     munmap(reinterpret_cast<void *>(start + length), tail);
   void *block = reinterpret_cast<void *>(start);
 #ifdef MADV_HUGEPAGE
-  madvise(block, length, MADV_HUGEPAGE); // a hint: without it, small pages
+  if (length <= kHugeBlocks)
+    madvise(block, length, MADV_HUGEPAGE); // a hint: without it, small pages
 #endif
   return block;
 }
