@@ -96,7 +96,8 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
   HFILE hFile;
   DWORD dwHeaderSize, dwColors, dwEntries, dwLeft, dwPlace, i;
   BYTE skipped[V5_HEADER_SIZE - INFO_HEADER_SIZE];
-  BOOL bTopDown = FALSE, bRLE;
+  BOOL bTopDown = FALSE, bRLE, bFilled;
+  LONG lFileEnd;
   WORD code;
 
   hFile = _lopen(lpszPath, OF_READ);
@@ -228,9 +229,15 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
   bPalette = TRUE;
 
   // Zero-filled by the allocator, whose fresh pages cost nothing until
-  // written: an RLE stream sets only the pixels it names, and a file that
-  // ends early leaves the rest 0 without paying for a block it never held.
-  hBits = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, lpbi->biSizeImage);
+  // written, where the read will not fill the block: an RLE stream sets
+  // only the pixels it names, and a file that ends early leaves the rest 0
+  // without paying for a block it never held. A block the file fills is
+  // not cleared first, as the read overwrites it at once.
+  lFileEnd = _llseek(hFile, 0, 2);
+  bFilled  = !bRLE && lFileEnd >= 0 && bmfh.bfOffBits <= (DWORD)lFileEnd &&
+            (DWORD)lFileEnd - bmfh.bfOffBits >= lpbi->biSizeImage;
+  hBits = GlobalAlloc(bFilled ? GMEM_MOVEABLE : GMEM_MOVEABLE | GMEM_ZEROINIT,
+                      lpbi->biSizeImage);
   if (!hBits)
     FAIL(DIB_ERR_MEMORY);
   lpBits = (LPBYTE)GlobalLock(hBits);
@@ -266,8 +273,12 @@ WORD ReadDIBFile(HWND hwndOwner, LPCSTR lpszPath, DIBIMAGE *lpImage) {
     UINT got   = _lread(hFile, lpBits + dwPlace, chunk);
     if (got < chunk) {
       MessageBox(hwndOwner, g_szWarningText, g_szWarningCaption, MB_OK);
-      // The picture still loads; what the file did not hold stays 0.
+      // The picture still loads; what the file did not hold stays 0. A
+      // file that was long enough when measured and shrank since is
+      // cleared here.
       dwPlace += got;
+      if (bFilled)
+        memset(lpBits + dwPlace, 0, lpbi->biSizeImage - dwPlace);
       break;
     }
     if (got == 0xFFFF)
