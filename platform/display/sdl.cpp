@@ -447,7 +447,96 @@ void *CreateWin(WindowId id, const char *title, int x, int y, int cx, int cy,
   return w;
 }
 
+// The pointer grab that USER asks for while a popup of its holds the
+// capture, made on our own X connection for the popup's window: while it
+// is held every press, release, motion and wheel turn comes to us, read
+// here (SDL sees none of them) and given to USER at its place on the
+// screen, outside our windows too. A grab asked for while SDL holds its
+// own (a button is down) or before the window is mapped is taken as soon
+// as it can be.
+SDL_Window *g_grabFor = nullptr;
+::Window g_grabXid    = 0;
+bool g_grabbed        = false;
+
+void TakeGrab() {
+  if (!g_grabXid || g_grabbed || !g_x)
+    return;
+  g_grabbed =
+      XGrabPointer(g_x, g_grabXid, False,
+                   ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                   GrabModeAsync, GrabModeAsync, None, None,
+                   CurrentTime) == GrabSuccess;
+  XFlush(g_x);
+}
+
+void LetGrabGo() {
+  if (g_grabbed && g_x) {
+    XUngrabPointer(g_x, CurrentTime);
+    XFlush(g_x);
+  }
+  g_grabbed = false;
+  g_grabFor = nullptr;
+  g_grabXid = 0;
+}
+
+void GrabPointer(void *native) {
+  SDL_Window *w = static_cast<SDL_Window *>(native);
+  if (w == g_grabFor)
+    return;
+  LetGrabGo();
+  if (!g_x || !w)
+    return;
+  g_grabFor = w;
+  g_grabXid = XidOf(w);
+  TakeGrab();
+}
+
+// The pointer's events that the grab brought to our own connection, in
+// their order, taken before the drop target reads the rest.
+void ReadGrabbedPointer() {
+  XEvent x;
+  while (g_x && XCheckMaskEvent(g_x,
+                                ButtonPressMask | ButtonReleaseMask |
+                                    PointerMotionMask,
+                                &x)) {
+    // Those that came before the grab was let go count too: the release
+    // of the press that ended the popup, say.
+    Event ev;
+    if (x.type == MotionNotify) {
+      ev.type = EventType::MouseMove;
+      ev.x    = Logical(x.xmotion.x_root);
+      ev.y    = Logical(x.xmotion.y_root);
+      Queue(ev);
+      continue;
+    }
+    if (x.type != ButtonPress && x.type != ButtonRelease)
+      continue;
+    bool down = x.type == ButtonPress;
+    ev.x      = Logical(x.xbutton.x_root);
+    ev.y      = Logical(x.xbutton.y_root);
+    if (x.xbutton.button == Button4 || x.xbutton.button == Button5) {
+      if (!down)
+        continue;
+      ev.type  = EventType::Wheel;
+      ev.delta = x.xbutton.button == Button4 ? 120 : -120;
+      Queue(ev);
+      continue;
+    }
+    int b = x.xbutton.button == Button1   ? 0
+            : x.xbutton.button == Button3 ? 1
+            : x.xbutton.button == Button2 ? 2
+                                          : -1;
+    if (b < 0)
+      continue;
+    ev.type   = down ? EventType::MouseDown : EventType::MouseUp;
+    ev.button = b;
+    Queue(ev);
+  }
+}
+
 void DestroyWin(void *native) {
+  if (g_grabFor == native)
+    LetGrabGo();
   if (g_asked == native)
     g_asked = nullptr;
   g_places.erase(static_cast<SDL_Window *>(native));
@@ -759,6 +848,8 @@ void Translate(const SDL_Event &e) {
       g_buttonsDown = 0;
     // Keep reporting the mouse while a button is held outside the window.
     SDL_CaptureMouse(g_buttonsDown > 0 ? SDL_TRUE : SDL_FALSE);
+    if (g_buttonsDown == 0)
+      TakeGrab(); // one asked for while SDL held its own
     MousePos(&gx, &gy);
     ev.type   = down ? EventType::MouseDown : EventType::MouseUp;
     ev.button = b;
@@ -827,6 +918,8 @@ bool NextEvent(Event *event, int timeoutMs, int wakeFd) {
     SDL_Event e;
     while (g_pending.empty() && SDL_PollEvent(&e))
       Translate(e);
+    TakeGrab(); // one that could not be taken yet
+    ReadGrabbedPointer();
     xdnd::Pump();
     if (!g_pending.empty()) {
       *event = g_pending.front();
@@ -919,6 +1012,7 @@ Backend MakeSdl() {
   b.showWindow       = ShowWin;
   b.minimizeWindow   = MinimizeWin;
   b.activateWindow   = ActivateWin;
+  b.grabPointer      = GrabPointer;
   b.setTitle         = SetTitle;
   b.setIcon          = SetIcon;
   b.present          = Present;
