@@ -338,7 +338,16 @@ bool Start(int, int, std::string *error) {
   // screen's, whose colormap nobody installs; on the screen's own, the
   // default colormap holds our colours (PresentThroughColormap).
   static char visual[32];
-  if (g_x && DefaultDepth(g_x, DefaultScreen(g_x)) <= 8) {
+  if (g_x && DefaultDepth(g_x, DefaultScreen(g_x)) < 8) {
+    if (error)
+      *error = "the X display " + std::string(dpy) + " has " +
+               std::to_string(DefaultDepth(g_x, DefaultScreen(g_x))) +
+               "-bit colour; at least 8 bits (256 colours) are needed";
+    XCloseDisplay(g_x);
+    g_x = nullptr;
+    return false;
+  }
+  if (g_x && DefaultDepth(g_x, DefaultScreen(g_x)) == 8) {
     snprintf(visual, sizeof visual, "0x%lx",
              XVisualIDFromVisual(DefaultVisual(g_x, DefaultScreen(g_x))));
     SDL_SetHint("SDL_VIDEO_X11_WINDOW_VISUALID", visual);

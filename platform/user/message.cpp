@@ -354,6 +354,8 @@ void ProcessInput(const display::Event &ev) {
       if (W(cap))
         Post(cap, WM_NULL, 0, 0); // wakes the loop that tracks it
     }
+    // An Alt held when the focus went (Alt+Tab) is no menu key here.
+    g_menuKeyDown = g_menuKeyUp = 0;
     AppActivation(false);
     break;
   case T::Activate:
