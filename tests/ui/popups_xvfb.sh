@@ -160,8 +160,8 @@ sleep 0.7
 shot other-focused
 [ "$(pixel other-focused $cap_x $cap_y)" = $white ] || fail "caption still active: $(pixel other-focused $cap_x $cap_y)"
 xdotool mousemove $((mx + 100)) $((my + 150)) click 1
-wait_focus Vestrola || fail "the focus did not come back"
-sleep 0.3
+sleep 0.7
+[ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ] || fail "the click did not take the focus back"
 shot focus-back
 [ "$(pixel focus-back $cap_x $cap_y)" = $navy ] || fail "caption not active again: $(pixel focus-back $cap_x $cap_y)"
 exit $rc
