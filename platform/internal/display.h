@@ -138,6 +138,12 @@ struct Backend {
   void (*present)(void *native, const Surface &surface,
                   const IRect &dirty) = nullptr;
 
+  // While a popup of ours (a menu, a list dropped down) holds USER's
+  // capture, the pointer is grabbed for its native window, so that a
+  // press outside all our windows comes to it rather than to another
+  // program; null: let go. Null slot where presses outside never come.
+  void (*grabPointer)(void *native) = nullptr;
+
   // --- events
   // The next event, waiting at most timeoutMs (-1: until one comes) or
   // until wakeFd becomes readable; false when there is none.

@@ -49,6 +49,9 @@ HWND DialogOfControl(HWND hwndCtl);
 // Opens and runs a window's system menu (from the system-menu box, the
 // icon of a minimized window, or Alt+Space when byKeyboard).
 void TrackSystemMenu(HWND hwnd, int screenX, int screenY, bool byKeyboard);
+// Menu-bar mode from the menu key (Alt or F10 alone): the top-level
+// window's system-menu box is selected, its menu not yet open.
+void SelectSystemMenuBox(HWND top);
 
 // Drops the system menu copy of a window that goes away.
 void ForgetSystemMenu(HWND hwnd);

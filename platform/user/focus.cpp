@@ -14,12 +14,38 @@ void UpdateKeyState(int vk, bool down) {
   // The left and right keys of a pair count as the pair's key.
 }
 
+namespace {
+
+void *g_grabbedFor = nullptr; // the native window the pointer is grabbed for
+
+// A press outside the program must end a popup that holds the capture (a
+// menu, a dropped-down list), as in 3.1: the display grabs the pointer
+// for it. The frame's loops and the controls hold the capture only with a
+// button down, when the display reports the pointer anyway.
+void UpdatePointerGrab() {
+  State &s  = S();
+  Window *w = s.capture ? W(s.capture) : nullptr;
+  void *want =
+      w && IsTop(w) && (w->style & WS_POPUP) && !HasCaption(w) && !w->iconic
+          ? w->native
+          : nullptr;
+  if (want == g_grabbedFor)
+    return;
+  g_grabbedFor = want;
+  if (s.started && s.backend && s.backend->grabPointer)
+    s.backend->grabPointer(want);
+}
+
+} // namespace
+
 void ForgetWindow(HWND hwnd) {
   State &s = S();
   if (s.focus == hwnd)
     s.focus = 0;
-  if (s.capture == hwnd)
+  if (s.capture == hwnd) {
     s.capture = 0;
+    UpdatePointerGrab();
+  }
   if (s.active == hwnd)
     s.active = 0;
   if (s.lastDownHwnd == hwnd)
@@ -123,11 +149,13 @@ HWND SetCapture(HWND hwnd) {
   State &s  = S();
   HWND prev = s.capture;
   s.capture = W(hwnd) ? hwnd : 0;
+  UpdatePointerGrab();
   return prev;
 }
 
 void ReleaseCapture(void) {
   S().capture = 0;
+  UpdatePointerGrab();
 }
 
 HWND GetCapture(void) {

@@ -456,7 +456,7 @@ BOOL DestroyWindow(HWND hwnd) {
       s.focus = 0;
   }
   if (s.capture && (s.capture == hwnd || IsChild(hwnd, s.capture)))
-    s.capture = 0;
+    ReleaseCapture(); // and the display's grab for it
   if (top && s.active == hwnd)
     ActivateNextAfter(hwnd);
   std::vector<HWND> order;

@@ -880,10 +880,14 @@ def input_cases(run):
         p.alt("s", "KeyS", 83)
         p.alt("6", "Digit6", 54)
         assert same(p.pixels(), before), "Alt+S or Alt+6 changed the window"
-        # Alt alone, let go, leaves nothing held: Space after it presses
-        # the focused button (the Open dialog), not Alt+Space's menu.
+        # Alt alone, let go, selects the system-menu box and leaves
+        # nothing held: after Esc leaves the box, Space presses the
+        # focused button (the Open dialog), not Alt+Space's menu.
         p.key_event("rawKeyDown", "Alt", "AltLeft", 18, 1)
         p.key_event("keyUp", "Alt", "AltLeft", 18, 0)
+        assert not same(p.pixels(), before), "Alt alone selected nothing"
+        p.keys(Keys.ESCAPE)
+        assert same(p.pixels(), before), "Esc did not leave the box"
         p.keys(" ")
         with Image.open(os.path.join(run.args.golden, "sysmenu.png")) as g:
             assert not same(p.pixels(), g.convert("RGB")), "a system menu"
