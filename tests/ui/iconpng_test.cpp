@@ -107,4 +107,45 @@ TEST(IconPng, ToolWritesTheProgramsIcon) {
   rmdir(dir);
 }
 
+// An .ico name gets the same PNG inside an icon file (the page's
+// favicon): one entry of the PNG's size pointing at the PNG right after
+// it.
+TEST(IconPng, ToolWrapsThePngInAnIcoFile) {
+  const win16::ImageResource *icon =
+      win16::FindImageResource("VESTROLA", WIN16_RES_ICON);
+  ASSERT_NE(icon, nullptr);
+  char dir[] = "/tmp/iconpng_test_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string out = std::string(dir) + "/favicon.ico";
+  std::string cmd =
+      std::string("'") + ICONPNG_PATH + "' VESTROLA '" + out + "' 1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::vector<uint8_t> ico;
+  if (FILE *f = std::fopen(out.c_str(), "rb")) {
+    int c;
+    while ((c = std::fgetc(f)) != EOF)
+      ico.push_back(uint8_t(c));
+    std::fclose(f);
+  }
+  std::remove(out.c_str());
+  rmdir(dir);
+  ASSERT_GT(ico.size(), 22u);
+  auto u16 = [&ico](size_t at) { return ico[at] | (ico[at + 1] << 8); };
+  auto u32 = [&](size_t at) { return u16(at) | (uint32_t(u16(at + 2)) << 16); };
+  EXPECT_EQ(u16(0), 0);
+  EXPECT_EQ(u16(2), 1); // an icon
+  EXPECT_EQ(u16(4), 1); // one image
+  EXPECT_EQ(ico[6], icon->width);
+  EXPECT_EQ(ico[7], icon->height);
+  EXPECT_EQ(u16(12), 32);
+  EXPECT_EQ(u32(14), ico.size() - 22);
+  EXPECT_EQ(u32(18), 22u);
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  png_image_begin_read_from_memory(&img, ico.data() + 22, ico.size() - 22);
+  std::vector<uint8_t> rgba;
+  ASSERT_TRUE(Decode(img, rgba)) << img.message;
+  ExpectMagnified(rgba, img.width, img.height, *icon, 1);
+}
+
 } // namespace
