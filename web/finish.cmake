@@ -3,9 +3,11 @@
 # written with the build's version and its list of files, and every file a
 # host sends compressed also as .gz and .br beside it, so that a static
 # host serves them small.
+set(faces fonts/LiberationSans-Regular.ttf fonts/LiberationSans-Bold.ttf
+          fonts/LiberationSans-Italic.ttf fonts/LiberationSans-BoldItalic.ttf)
 set(files index.html index.js index.wasm index.data loader.js intake.js
           typing.js manifest.webmanifest favicon.ico icon-192.png
-          icon-512.png)
+          icon-512.png ${faces})
 set(stamp "")
 set(list "'./'")
 foreach(f ${files})
@@ -24,7 +26,7 @@ set(VESTROLA_FILES ${list})
 configure_file(${SOURCE}/sw.js ${DIR}/sw.js @ONLY)
 
 foreach(f index.html index.js index.wasm index.data loader.js intake.js
-          typing.js manifest.webmanifest sw.js favicon.ico
+          typing.js manifest.webmanifest sw.js favicon.ico ${faces}
           fonts/DroidSansFallbackFull.ttf)
   execute_process(COMMAND gzip -9 -n -k -f ${DIR}/${f} RESULT_VARIABLE rc)
   if(rc)

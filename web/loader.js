@@ -1,7 +1,8 @@
 // loader.js - the page's start: the program (index.wasm) and its data
-// (index.data) downloaded with their progress shown, the service worker
-// that keeps the page for offline use, and what waits for the first
-// paint. Runs before index.js, so it sees the whole download.
+// (index.data) downloaded with their progress shown, the outline faces
+// fetched once the first screen is painted, the service worker that
+// keeps the page for offline use, and what waits for the first paint.
+// Runs before index.js, so it sees the whole download.
 var vestrolaLoad = { program: [0, 0], data: [0, 0] };
 Module.vestrolaLoad = vestrolaLoad;
 
@@ -90,6 +91,40 @@ Module.vestrolaFirstPaint = function () {
   if (box) box.style.display = 'none';
   vestrolaPaintWaiters.splice(0).forEach(function (fn) { fn(); });
 };
+
+// The outline faces, beside the page in fonts/, put where fontconfig
+// looks. Fetched after the first paint, or at once when the font mapper
+// asks first; a face that cannot be fetched is left out (the text then
+// comes from another face) and said in the console.
+var VESTROLA_FACES = ['LiberationSans-Regular.ttf', 'LiberationSans-Bold.ttf',
+  'LiberationSans-Italic.ttf', 'LiberationSans-BoldItalic.ttf'];
+var VESTROLA_FACES_DIR = '/usr/share/fonts/truetype/liberation';
+var vestrolaFacesBrought = null;
+Module.vestrolaFaces = function () {
+  if (!vestrolaFacesBrought) {
+    vestrolaFacesBrought = Promise.all(VESTROLA_FACES.map(function (name) {
+      return fetch('fonts/' + name).then(function (res) {
+        if (!res.ok) throw new Error(name + ': ' + res.status);
+        return res.arrayBuffer();
+      }).then(function (buf) {
+        return [name, new Uint8Array(buf)];
+      }).catch(function (err) {
+        console.warn('vestrola: a face could not be fetched', err);
+        return null;
+      });
+    })).then(function (got) {
+      Module.FS.mkdirTree(VESTROLA_FACES_DIR);
+      got.forEach(function (f) {
+        if (f) Module.FS.writeFile(VESTROLA_FACES_DIR + '/' + f[0], f[1]);
+      });
+      Module.vestrolaFacesAt = performance.now();
+    });
+  }
+  return vestrolaFacesBrought;
+};
+vestrolaWhenPainted(function () {
+  setTimeout(Module.vestrolaFaces, 0);
+});
 
 // The service worker keeps the page's files, so that it starts offline;
 // registered once the page has what it needs, so as not to compete.

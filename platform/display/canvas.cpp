@@ -147,6 +147,13 @@ EM_JS(void, JsTextInput, (int on, int x, int y, int h), {
   if (Module.vestrolaTextInput) Module.vestrolaTextInput(on != 0, x, y, h);
 });
 
+// The outline faces, fetched after the first paint so that the page
+// starts sooner: the font mapper waits for them before it first needs
+// one.
+EM_ASYNC_JS(void, JsBringFaces, (), {
+  await Module.vestrolaFaces();
+});
+
 // Waits for the browser's storage to take the file as written.
 EM_ASYNC_JS(int, JsWriteKept, (int fd), {
   return (await Module.vestrolaWriteKept(fd)) ? 1 : 0;
@@ -245,6 +252,7 @@ bool Start(int, int, std::string *error) {
   };
   hooks::writeKept    = [](int fd) { return JsWriteKept(fd) != 0; };
   hooks::fetchFaceFor = FetchFallbackFace;
+  hooks::bringFaces   = JsBringFaces;
   return true;
 }
 
@@ -252,6 +260,7 @@ void Stop() {
   hooks::fileCompleted = nullptr;
   hooks::writeKept     = nullptr;
   hooks::fetchFaceFor  = nullptr;
+  hooks::bringFaces    = nullptr;
 }
 
 void RealScreenSize(int *cx, int *cy) {
