@@ -201,10 +201,10 @@ void ScreenSize(int *cx, int *cy) {
 // The edit control with the focus, which has the caret: its place on the
 // screen is told to the page whenever it changes.
 void FollowCaret() {
-  static bool was = false;
-  static POINT at = {-1, -1};
+  static bool was   = false;
+  static POINT at   = {-1, -1};
   static int height = 0;
-  HWND f = GetFocus();
+  HWND f            = GetFocus();
   char cls[8];
   bool on = f && IsWindowVisible(f) && IsWindowEnabled(f) &&
             GetClassName(f, cls, sizeof cls) && lstrcmpi(cls, "Edit") == 0 &&

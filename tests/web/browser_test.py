@@ -1375,11 +1375,13 @@ def app_cases(run, download, native):
         phone(p)
         c = p.d.execute_script("""
             var c = document.getElementById('screen'),
-                r = c.getBoundingClientRect();
+                r = c.getBoundingClientRect(), v = visualViewport;
             return [c.width, c.height, r.left, r.top, r.right, r.bottom,
-                    innerWidth, innerHeight];""")
+                    v.width, v.height, v.scale];""")
         assert c[0] >= 640 and c[1] >= 480, c
-        assert c[2] >= 0 and c[3] >= 0 and c[4] <= c[6] and c[5] <= c[7], c
+        # The whole desktop in the phone's 390 x 844, not zoomed.
+        assert c[6:] == [390, 844, 1], c
+        assert c[2] >= 0 and c[3] >= 0 and c[4] <= 390 and c[5] <= 844, c
         k = (c[4] - c[2]) / c[0]  # CSS pixels for each of the program's
         start = p.pixels()
         ox, oy = window_origin(start)

@@ -44,8 +44,8 @@ int main(int argc, char **argv) {
   }
   std::string out = argv[2];
   if (out.size() > 4 && out.compare(out.size() - 4, 4, ".ico") == 0)
-    png = iconpng::WrapPngInIco(png, image->width * scale,
-                                image->height * scale);
+    png =
+        iconpng::WrapPngInIco(png, image->width * scale, image->height * scale);
   FILE *f = std::fopen(argv[2], "wb");
   if (!f) {
     std::perror(argv[2]);
