@@ -624,6 +624,8 @@ def cases(run):
         p.d.execute_script("document.getElementById('empty').click()")
         p.d.execute_script("document.querySelector('#ask button[value=remove]')"
                            ".click()")
+        # The answer is taken when the box has closed, a moment later.
+        p.wait("return Module.vestrolaFiles().length == 0", 5)
         assert p.files() == [], p.files()
 
     def keyboard(p):
@@ -1247,13 +1249,15 @@ def app_cases(run, download, native):
             " document.getElementById('ask-text').textContent")
         assert text == "Remove the 2 files kept in this browser?", text
         p.keys(Keys.ENTER)  # "Keep them" has the focus
+        # Answered: the box has closed and the desktop has the keys again.
+        p.wait("return document.activeElement.id == 'screen'", 5)
         assert p.files() == ["A.BMP", "B.BMP"], p.files()
-        assert focused(p) == "screen", focused(p)
         ActionChains(p.d).key_down(Keys.CONTROL).send_keys(Keys.F6).key_up(
             Keys.CONTROL).perform()
         p.keys(Keys.TAB, Keys.ENTER)
         p.keys(Keys.TAB, shift=True)
         p.keys(Keys.ENTER)  # "Remove"
+        p.wait("return document.activeElement.id == 'screen'", 5)
         assert p.files() == [], p.files()
 
     # On-screen keyboards, remote desktops and automation send Enter with
