@@ -5,7 +5,8 @@
 
 Prints a table: the bytes a static host sends before the first paint
 (every file the page has fetched by then, as its .gz and .br copies
-beside it in the page's folder, which such a host sends), the time from
+beside it in the page's folder, which such a host sends, or as it is
+where it has none), the time from
 navigation
 to the first painted main window, and a 4000 x 3000 24-bit file converted
 to 1280 x 1024 inside the page beside the native vestrola-convert's time
@@ -46,11 +47,13 @@ def first_paint_files(p):
     return ["index.html"] + sorted(set(n.lstrip("/") for n in names))
 
 
-def size(path):
+def size(path, ext):
+    """The bytes a host sends for path: its compressed copy (ext), or the
+    file itself where it has none (a PNG is compressed already)."""
     if not os.path.exists(path):
         raise SystemExit("%s is missing: build the page with scripts/web.sh"
                          % path)
-    return os.path.getsize(path)
+    return os.path.getsize(path + ext if os.path.exists(path + ext) else path)
 
 
 def main():
@@ -116,7 +119,7 @@ def main():
         srv.terminate()
         shutil.rmtree(tmp, ignore_errors=True)
 
-    raw, gz, br = (sum(size(os.path.join(a.page, f) + ext) for f in first)
+    raw, gz, br = (sum(size(os.path.join(a.page, f), ext) for f in first)
                    for ext in ("", ".gz", ".br"))
     m = statistics.median
     print("| measure | result | goal |")
