@@ -14,6 +14,11 @@ function vestrolaGive(files, x, y) {
   if (!list.length) return;
   if (!vestrolaTakes) {
     vestrolaHeld.push([list, x, y]);
+    var n = 0;
+    vestrolaHeld.forEach(function (b) { n += b[0].length; });
+    var say = document.getElementById('loading-held');
+    if (say) say.textContent = (n === 1 ? 'The file is' : 'The ' + n + ' files are') +
+      ' opened once Vestrola has started.';
     return;
   }
   // One batch after the other: each is one drop.

@@ -1354,10 +1354,12 @@ def app_cases(run, download, native):
             "nodeId": doc["root"]["nodeId"], "selector": "#picker"})
         p.d.execute_cdp_cmd("DOM.setFileInputFiles", {
             "files": [src], "nodeId": node["nodeId"]})
-        text = p.d.execute_script(
-            "return document.getElementById('loading-text').textContent")
+        text, held = p.d.execute_script(
+            "return ['loading-text', 'loading-held'].map(function (id) {"
+            " return document.getElementById(id).textContent; })")
         assert not p.d.execute_script("return Module.vestrolaPainted"), \
             "the program ran before the file was chosen"
+        assert held == "The file is opened once Vestrola has started.", held
         p.d.execute_cdp_cmd("Network.emulateNetworkConditions", {
             "offline": False, "latency": 0, "downloadThroughput": -1,
             "uploadThroughput": -1})
