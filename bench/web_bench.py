@@ -4,7 +4,10 @@
     web_bench.py [--page build/web] [--convert EXE] [--rounds N]
 
 Prints a table: the bytes a static host sends before the first paint
-(every file the page loads, gzipped at level 9), the time from navigation
+(every file the page has fetched by then, as its .gz and .br copies
+beside it in the page's folder, which such a host sends, or as it is
+where it has none), the time from
+navigation
 to the first painted main window, and a 4000 x 3000 24-bit file converted
 to 1280 x 1024 inside the page beside the native vestrola-convert's time
 in the same run, every time taken inside the page by its own clock. The
@@ -16,7 +19,7 @@ The browser handing the dropped file to the page (its bytes copied out of
 the browser's file store) comes before the program sees it, as a copy onto
 the machine would come before vestrola-convert runs: it is reported, and
 the whole from the drop to the download is set against native too.
-Goals: 1.5 MB, 1.5 s, 3 times native.
+Goals: 0.8 MB compressed, 1.5 s, 3 times native.
 
 A drop of many small files, from the drop to the program being handed
 them (each stored in the browser's storage first), is timed at 500 and at
@@ -24,7 +27,6 @@ them (each stored in the browser's storage first), is timed at 500 and at
 times as long. --drops measures only that.
 """
 import argparse
-import gzip
 import os
 import shutil
 import statistics
@@ -39,6 +41,26 @@ import browser_test as bt  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 
+def first_paint_files(p):
+    """The page's files the browser had fetched when the program first
+    painted: the page itself and every resource that ended before."""
+    names = p.d.execute_script("""
+        var t = performance.getEntriesByName('vestrola-first-paint')[0].startTime;
+        return performance.getEntriesByType('resource').filter(function (e) {
+          return e.responseEnd <= t;
+        }).map(function (e) { return new URL(e.name).pathname; });""")
+    return ["index.html"] + sorted(set(n.lstrip("/") for n in names))
+
+
+def size(path, ext):
+    """The bytes a host sends for path: its compressed copy (ext), or the
+    file itself where it has none (a PNG is compressed already)."""
+    if not os.path.exists(path):
+        raise SystemExit("%s is missing: build the page with scripts/web.sh"
+                         % path)
+    return os.path.getsize(path + ext if os.path.exists(path + ext) else path)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--page", default="build/web")
@@ -50,11 +72,6 @@ def main():
     a = ap.parse_args()
     if a.drops:
         return drops(a)
-
-    files = ["index.html", "index.js", "index.wasm", "index.data"]
-    raw = sum(os.path.getsize(os.path.join(a.page, f)) for f in files)
-    gz = sum(len(gzip.compress(open(os.path.join(a.page, f), "rb").read(), 9))
-             for f in files)
 
     tmp = tempfile.mkdtemp(prefix="vestrola-bench-")
     src = os.path.join(tmp, "BIG.BMP")
@@ -79,6 +96,8 @@ def main():
                 paints.append(p.d.execute_script(
                     "return performance.getEntriesByName("
                     "'vestrola-first-paint')[0].startTime") / 1000)
+                if r == 0:
+                    first = first_paint_files(p)
                 # The file itself goes in through the page's drop.
                 p.drop({"BIG.BMP": data}, 300, 250)
                 handover.append(p.d.execute_script(
@@ -104,11 +123,15 @@ def main():
         srv.terminate()
         shutil.rmtree(tmp, ignore_errors=True)
 
+    raw, gz, br = (sum(size(os.path.join(a.page, f), ext) for f in first)
+                   for ext in ("", ".gz", ".br"))
     m = statistics.median
     print("| measure | result | goal |")
     print("|---|---|---|")
-    print("| bytes before the first paint (gzip -9; raw) | %.2f MB (%.2f MB) "
-          "| <= 1.5 MB |" % (gz / 1e6, raw / 1e6))
+    print("| files fetched before the first paint | %s | |"
+          % ", ".join(first))
+    print("| bytes before the first paint: gzip; brotli (raw) | %.2f MB; "
+          "%.2f MB (%.2f MB) | <= 0.8 MB |" % (gz / 1e6, br / 1e6, raw / 1e6))
     print("| navigation to first painted main window (median of %d) | "
           "%.3f s | <= 1.5 s |" % (len(paints), m(paints)))
     total = [a + b for a, b in zip(loads, page)]

@@ -9,7 +9,8 @@ set -euo pipefail
 # the format test lists the tracked sources with git. lintian judges the
 # package, appstreamcli its metadata, man and groff the manual pages. The
 # web page is built with emscripten (gperf for fontconfig's sources) and
-# tested in headless Chromium through Selenium.
+# tested in headless Chromium through Selenium; brotli precompresses its
+# files.
 PACKAGES=(
   cmake make git g++ pkg-config clang clang-format libclang-rt-14-dev
   libsdl2-dev libfreetype-dev libfontconfig1-dev libpng-dev fonts-liberation
@@ -20,7 +21,7 @@ PACKAGES=(
   libx11-dev x11-utils openbox wmctrl
   graphicsmagick
   lintian appstream man-db groff-base
-  emscripten gperf xz-utils chromium chromium-driver python3-selenium
+  emscripten gperf xz-utils brotli chromium chromium-driver python3-selenium
   iproute2
 )
 

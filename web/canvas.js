@@ -36,6 +36,8 @@ Module.vestrolaPut = function (rgba, cx, cy, scale) {
   Module.vestrolaLastPaint = performance.now();
   if (Module.vestrolaPainted === 1 && window.performance)
     performance.mark('vestrola-first-paint');
+  if (Module.vestrolaPainted === 1 && Module.vestrolaFirstPaint)
+    Module.vestrolaFirstPaint();
 };
 
 Module.vestrolaCursor = function (rgba, cx, cy, hx, hy, scale) {

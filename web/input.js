@@ -121,7 +121,25 @@ function vestrolaVk(e) {
   if (m) return m[2].charCodeAt(0);
   m = /^F([0-9]+)$/.exec(e.code || '');
   if (m && +m[1] >= 1 && +m[1] <= 12) return 0x70 + (+m[1] - 1);
-  return VESTROLA_KEYS[e.code] || 0;
+  return VESTROLA_KEYS[e.code] || vestrolaVkOfKey(e.key);
+}
+Module.vestrolaVk = vestrolaVk;
+
+// On-screen keyboards, remote desktops and automation send some keys
+// with no physical code: the key's name says which it is.
+var VESTROLA_KEY_NAMES = {
+  Enter: 13, Escape: 27, Esc: 27, Backspace: 8, Tab: 9, ' ': 32,
+  ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40,
+  Left: 37, Up: 38, Right: 39, Down: 40, Home: 36, End: 35,
+  PageUp: 33, PageDown: 34, Insert: 45, Delete: 46, Del: 46,
+  Shift: 16, Control: 17, Alt: 18, CapsLock: 20, Pause: 19
+};
+
+function vestrolaVkOfKey(key) {
+  if (/^[0-9]$/.test(key || '')) return key.charCodeAt(0);
+  var m = /^F([0-9]+)$/.exec(key || '');
+  if (m && +m[1] >= 1 && +m[1] <= 12) return 0x70 + (+m[1] - 1);
+  return VESTROLA_KEY_NAMES[key] || 0;
 }
 
 // The browser's own use of a key that the page lets it keep.
@@ -143,37 +161,14 @@ function vestrolaListenKeys(c) {
                                           ctrl ? 1 : 0, alt ? 1 : 0]);
       if (down && !ctrl && !alt && e.key && [...e.key].length === 1)
         vestrolaPost(VESTROLA_CHAR, [e.key.codePointAt(0)]);
-      e.preventDefault();
+      // Ctrl+V also goes to the browser, which then fires paste: a file
+      // on the clipboard is loaded as a drop (intake.js).
+      if (!(ctrl && !alt && vk === 86)) e.preventDefault();
     };
   }
   c.addEventListener('keydown', key(true));
   c.addEventListener('keyup', key(false));
   c.addEventListener('blur', function () { vestrolaPost(VESTROLA_BLUR); });
-}
-
-// Files dropped anywhere on the page, or chosen with its picker, and the
-// button that empties the folder.
-function vestrolaListenFiles(c) {
-  document.addEventListener('dragover', function (e) { e.preventDefault(); });
-  document.addEventListener('drop', function (e) {
-    e.preventDefault();
-    if (!e.dataTransfer || !e.dataTransfer.files.length) return;
-    var p = vestrolaPos(c, e);
-    Module.vestrolaImport(e.dataTransfer.files, p[0], p[1]);
-  });
-  var picker = document.getElementById('picker');
-  if (picker)
-    picker.addEventListener('change', function () {
-      Module.vestrolaImport(picker.files, -1, -1).then(function () {
-        picker.value = '';
-        c.focus();
-      });
-    });
-  var empty = document.getElementById('empty');
-  if (empty) empty.addEventListener('click', function () {
-    Module.vestrolaEmptyFolder();
-    c.focus();
-  });
 }
 
 // Leaving or hiding the page may end it without another word: the

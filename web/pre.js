@@ -36,7 +36,8 @@ Module.vestrolaCanvasStart = function () {
   c.focus();
   vestrolaListenPointer(c);
   vestrolaListenKeys(c);
-  vestrolaListenFiles(c);
+  // Files dropped, chosen, pasted or given by the system: intake.js,
+  // which holds them from the page's first moment.
   vestrolaListenLeaving();
   return true;
 };

@@ -146,6 +146,20 @@ EM_JS(char *, JsTakenName, (int i), {
     stringToUTF8(names[i], p, n);
   return p;
 });
+
+// An edit control has the caret (at x, y, h logical screen pixels) or
+// none has: the page keeps its text input focused meanwhile, so that a
+// phone shows its keyboard.
+EM_JS(void, JsTextInput, (int on, int x, int y, int h), {
+  if (Module.vestrolaTextInput) Module.vestrolaTextInput(on != 0, x, y, h);
+});
+
+// The outline faces, fetched after the first paint so that the page
+// starts sooner: the font mapper waits for them before it first needs
+// one.
+EM_ASYNC_JS(void, JsBringFaces, (), {
+  await Module.vestrolaFaces();
+});
 // clang-format on
 
 // The fallback face for the scripts the packaged faces lack, fetched from
@@ -173,16 +187,45 @@ void Queue(Event e) {
   JsWake();
 }
 
+// The smallest desktop, in logical pixels: the program's dialogs are made
+// for it. A smaller viewport (a phone's) shows part of it, and the page
+// pans.
+const int kMinWidth = 640, kMinHeight = 480;
+
 // The page's viewport in device pixels, a whole number of logical pixels.
 void ScreenSize(int *cx, int *cy) {
   JsViewport(cx, cy);
   int n = Scale();
-  *cx   = (*cx / n) * n;
-  *cy   = (*cy / n) * n;
-  if (*cx < 64 * n)
-    *cx = 64 * n;
-  if (*cy < 64 * n)
-    *cy = 64 * n;
+  *cx   = std::max(*cx / n, kMinWidth) * n;
+  *cy   = std::max(*cy / n, kMinHeight) * n;
+}
+
+// The edit control with the focus, which has the caret: its place on the
+// screen is told to the page whenever it changes.
+void FollowCaret() {
+  static bool was   = false;
+  static POINT at   = {-1, -1};
+  static int height = 0;
+  HWND f            = GetFocus();
+  char cls[8];
+  bool on = f && IsWindowVisible(f) && IsWindowEnabled(f) &&
+            GetClassName(f, cls, sizeof cls) && lstrcmpi(cls, "Edit") == 0 &&
+            !(GetWindowLong(f, GWL_STYLE) & ES_READONLY);
+  POINT pt = {0, 0};
+  int h    = 0;
+  if (on) {
+    GetCaretPos(&pt);
+    ClientToScreen(f, &pt);
+    RECT r;
+    GetClientRect(f, &r);
+    h = r.bottom - r.top;
+  }
+  if (on == was && (!on || (pt.x == at.x && pt.y == at.y && h == height)))
+    return;
+  was    = on;
+  at     = pt;
+  height = h;
+  JsTextInput(on, pt.x, pt.y, h);
 }
 
 bool Start(int, int, std::string *error) {
@@ -193,19 +236,27 @@ bool Start(int, int, std::string *error) {
   }
   int n = ScaleFromEnvironment(false);
   if (!n) {
+    // The browser's pixel ratio, brought down until the device's pixels
+    // hold the smallest desktop (a phone's 390 CSS pixels at 3 are 1170).
     double r = JsPixelRatio();
-    n        = int(r + 0.5);
+    n        = std::max(int(r + 0.5), 1);
+    int cx, cy;
+    JsViewport(&cx, &cy);
+    while (n > 1 && (cx / n < kMinWidth || cy / n < kMinHeight))
+      --n;
   }
   SetScale(n);
   int cx, cy;
   ScreenSize(&cx, &cy);
   g_screen.SetSize(cx / n, cy / n);
   hooks::fetchFaceFor = FetchFallbackFace;
+  hooks::bringFaces   = JsBringFaces;
   return true;
 }
 
 void Stop() {
   hooks::fetchFaceFor = nullptr;
+  hooks::bringFaces   = nullptr;
 }
 
 void RealScreenSize(int *cx, int *cy) {
@@ -220,6 +271,7 @@ uint32_t CanvasPixel(uint32_t p) {
 // Puts the composed screen on the canvas when it changed; the page's
 // size is followed first.
 void Show() {
+  FollowCaret();
   int cx, cy;
   ScreenSize(&cx, &cy);
   g_screen.SetSize(cx / Scale(), cy / Scale());

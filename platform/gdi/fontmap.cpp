@@ -122,6 +122,8 @@ bool FontconfigUp() {
     static bool failed = false;
     if (failed || g_released)
       return false;
+    if (hooks::bringFaces)
+      hooks::bringFaces();
     g_fontconfigUp = FcInit() == FcTrue;
     failed         = !g_fontconfigUp;
     if (failed)

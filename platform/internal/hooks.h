@@ -45,4 +45,9 @@ extern bool (*writeKept)(int fd);
 // and only the page's display can bring a face.
 extern const char *(*fetchFaceFor)(uint32_t cp);
 
+// The font mapper is about to start fontconfig, which looks for the
+// outline faces once: the page's display first brings the faces its
+// first download left out (and waits for them). Null: they are there.
+extern void (*bringFaces)();
+
 } // namespace win16::hooks

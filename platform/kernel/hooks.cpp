@@ -10,5 +10,6 @@ int (*countWindows)()                         = nullptr;
 void (*fileCompleted)(const char *, bool)     = nullptr;
 bool (*writeKept)(int)                        = nullptr;
 const char *(*fetchFaceFor)(uint32_t)         = nullptr;
+void (*bringFaces)()                          = nullptr;
 
 } // namespace win16::hooks
