@@ -4,7 +4,7 @@
 // cold cost of merely reading the pixels shown; and a 320 x 240 repaint
 // of the kind the main window does (pattern background, two sunken
 // frames, the preview and a line of text).
-#include "surface.h"
+#include "gdi/surface.h"
 #include "vestrola.h"
 #include "win16.h"
 

@@ -1,5 +1,6 @@
 // display.cpp - the list of display backends and what they share.
-#include "display.h"
+#include "display/display.h"
+#include "hooks.h"
 #include "utf8.h"
 
 #include <cstdint>
@@ -48,6 +49,10 @@ const Backend *const kBackends[] = {&kCanvasBackend, &kHeadlessBackend,
 #else
 const Backend *const kBackends[] = {&kSdlBackend, &kHeadlessBackend, nullptr};
 #endif
+
+bool DropWouldBeTaken(WindowId window, int x, int y) {
+  return hooks::wouldTakeDrop && hooks::wouldTakeDrop(window, x, y);
+}
 
 const Backend *FindBackend(const std::string &name) {
   for (const Backend *const *b = kBackends; *b; ++b)

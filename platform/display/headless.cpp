@@ -7,8 +7,8 @@
 // signal (through wakeFd) or a timer. Its size is in device pixels;
 // WIN16_SCALE sets how many of them a logical pixel takes, as on a real
 // display.
-#include "display.h"
-#include "memscreen.h"
+#include "display/display.h"
+#include "display/memscreen.h"
 #include "win16test.h"
 
 #include <poll.h>

@@ -10,8 +10,8 @@
 // sets what SDL does not: WM_CLASS and WM_TRANSIENT_FOR; and it is the
 // target of files dropped on our windows (xdnd.cpp), SDL's own drop
 // handling left off.
-#include "display.h"
-#include "xdnd.h"
+#include "display/display.h"
+#include "display/xdnd.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

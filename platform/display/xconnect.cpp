@@ -1,6 +1,6 @@
 // xconnect.cpp - why an X server cannot be reached, found at the socket:
 // Xlib only says that its connection failed.
-#include "display.h"
+#include "display/display.h"
 
 #include <cerrno>
 #include <cstring>

@@ -9,7 +9,7 @@
 // holds the rows the header describes is the caller's promise, as on
 // Windows. Negative destination or source sizes mirror the picture; the
 // rectangle then runs from x + width to x (and likewise for y).
-#include "gdi.h"
+#include "gdi/gdi.h"
 
 #include <algorithm>
 #include <cstring>

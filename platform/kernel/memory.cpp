@@ -3,7 +3,7 @@
 // Blocks never move, so a locked pointer stays valid until the block is
 // freed. A request of 2 GB or more fails as it would on the system we
 // stand in for: no single block there can be that large.
-#include "kstate.h"
+#include "kernel/kstate.h"
 
 #include <cstdio>
 #include <cstdlib>

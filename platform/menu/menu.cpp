@@ -4,8 +4,9 @@
 // Not implemented: menu bars, cascading popups (an MF_POPUP item is shown
 // but does not open), MF_BITMAP and MF_OWNERDRAW items, MF_MENUBREAK
 // columns.
-#include "dlgpriv.h"
-#include "user.h"
+#include "dialog/dlgpriv.h"
+#include "menu/menu.h"
+#include "user/user.h"
 
 #include <algorithm>
 #include <cstring>
@@ -352,11 +353,11 @@ bool TrackMessage(Tracker &t, const MSG &msg, bool rightButton) {
     return true;
   case WM_CHAR:
   case WM_SYSCHAR: {
-    unsigned key = win16::dlg::FoldKey(msg.wParam);
+    unsigned key = win16::user::FoldKey(msg.wParam);
     for (size_t i = 0; i < m->items.size(); ++i) {
       if (m->items[i].flags & MF_SEPARATOR)
         continue;
-      if (win16::dlg::MnemonicOf(m->items[i].text) == key) {
+      if (win16::user::MnemonicOf(m->items[i].text) == key) {
         Select(t, (int)i);
         Choose(t, *m, (int)i);
         break;
@@ -641,7 +642,10 @@ bool MenuBarLoop(HWND top) {
   }
 }
 
-void TrackSystemMenuHook(HWND hwnd, int screenX, int screenY, bool byKeyboard) {
+} // namespace
+
+void win16::menu::TrackSystemMenu(HWND hwnd, int screenX, int screenY,
+                                  bool byKeyboard) {
   try {
     HWND top = win16::user::GetTopLevel(hwnd);
     if (!top)
@@ -699,14 +703,7 @@ void TrackSystemMenuHook(HWND hwnd, int screenX, int screenY, bool byKeyboard) {
   }
 }
 
-} // namespace
-
-void win16::dlg::TrackSystemMenu(HWND hwnd, int screenX, int screenY,
-                                 bool byKeyboard) {
-  TrackSystemMenuHook(hwnd, screenX, screenY, byKeyboard);
-}
-
-namespace win16::dlg {
+namespace win16::menu {
 void ForgetSystemMenu(HWND hwnd) {
   auto &sys = SystemMenus();
   auto it   = sys.find(hwnd);
@@ -715,7 +712,7 @@ void ForgetSystemMenu(HWND hwnd) {
   DestroyMenuTree(it->second);
   sys.erase(it);
 }
-} // namespace win16::dlg
+} // namespace win16::menu
 
 // ------------------------------------------------------------ public calls
 

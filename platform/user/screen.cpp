@@ -1,11 +1,11 @@
 // screen.cpp - choosing and starting the display, the screen's size, and
 // the test interface of the screen: the headless screen, pixel read-back
 // and input injection (which feeds the same queue as the display).
-#include "memscreen.h"
-#include "gdi.h"
-#include "user.h"
+#include "display/memscreen.h"
+#include "gdi/gdi.h"
+#include "user/user.h"
 #include "win16test.h"
-#include "wnd.h"
+#include "user/wnd.h"
 
 #include <cstdio>
 #include <unistd.h>

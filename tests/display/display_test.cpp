@@ -5,7 +5,7 @@
 // Every test runs in a process of its own, so the scale set here is the
 // one the screen starts with.
 #include "testwnd.h"
-#include "user.h"
+#include "user/user.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // files_test.cpp - file handles: counts, end of file, full disk, pipes that
 // deliver in pieces, folders, injected faults, writes their keeper refuses,
 // a replacement whose folder moves, and a read stopped by a request to end.
-#include "ending.h"
+#include "kernel/ending.h"
 #include "hooks.h"
 #include "win16.h"
 #include "win16test.h"

@@ -10,9 +10,9 @@
 // screen in memory, for tests) in both.
 #pragma once
 
-#include "gdiobj.h"
-#include "region.h"
-#include "surface.h"
+#include "gdiobj/gdiobj.h"
+#include "gdi/region.h"
+#include "gdi/surface.h"
 
 #include <cstdint>
 #include <string>
@@ -153,9 +153,9 @@ struct Backend {
   bool (*getClipboardText)(char **utf8) = nullptr;
 };
 
-// USER's answer to a drop's source before the drop: whether files dropped
+// The answer to a drop's source before the drop: whether files dropped
 // now at logical screen point x, y on `window` (0: the window there)
-// would be taken.
+// would be taken. SHELL tells, through hooks::wouldTakeDrop.
 bool DropWouldBeTaken(WindowId window, int x, int y);
 
 // The whole-number scale of the display (1 to 4), chosen when it starts.

@@ -6,7 +6,7 @@
 // are for what the public API cannot say.
 #pragma once
 
-#include "region.h"
+#include "gdi/region.h"
 #include "win16.h"
 
 #include <string>
@@ -63,6 +63,15 @@ bool IsForegroundWindow(HWND hwnd);
 // A foreground realisation changed the system palette: every top-level
 // window gets WM_PALETTECHANGED.
 void SystemPaletteChanged(HWND realizingWindow);
+
+// A window's text as a string.
+std::string WindowText(HWND hwnd);
+
+// The mnemonic of a text: the character after a single '&', upper-cased;
+// 0 for none ("&&" is a literal ampersand).
+unsigned MnemonicOf(const std::string &text);
+// A typed character in the form MnemonicOf gives, to compare with it.
+unsigned FoldKey(WPARAM ch);
 
 // Tests only: seams where a test stands in for a part or a display.
 // The system menu about to open goes to `opener` instead of the menu

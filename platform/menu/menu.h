@@ -1,0 +1,16 @@
+// menu.h - what the menus offer the rest of USER: the system menu of a
+// window, opened by the window manager and dropped with its window.
+#pragma once
+
+#include "win16.h"
+
+namespace win16::menu {
+
+// Opens and runs a window's system menu (from the system-menu box, the
+// icon of a minimized window, or Alt+Space when byKeyboard).
+void TrackSystemMenu(HWND hwnd, int screenX, int screenY, bool byKeyboard);
+
+// Drops the system menu copy of a window that goes away.
+void ForgetSystemMenu(HWND hwnd);
+
+} // namespace win16::menu
