@@ -30,12 +30,6 @@ bool StartDisplay(std::string *error);
 // with this reason and status 1.
 void DeferDisplayFailure(const std::string &reason);
 
-// Parses a WIN16_DISPLAY value: "sdl", "sdl:x8", "headless",
-// "headless:WxH", "headless:WxHx8" or "headless:WxHx24" (sizes 64 to
-// 8192), nothing more; false for anything else.
-bool ParseDisplay(const std::string &value, std::string *name, int *cx, int *cy,
-                  bool *palette256);
-
 // The top-level window a window belongs to (itself when top-level);
 // 0 for a handle that names no window.
 HWND GetTopLevel(HWND hwnd);
