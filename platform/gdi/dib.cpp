@@ -43,7 +43,7 @@ bool ReadHeader(DCObject *dc, const BITMAPINFO *info, UINT usage, DibInfo &d) {
   d.height  = h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight);
   d.topDown = h.biHeight < 0;
   d.bits    = h.biBitCount;
-  d.stride  = ((d.width * d.bits + 31) / 32) * 4;
+  d.stride  = DibRowBytes(d.width, d.bits);
   if (d.bits > 8)
     return true;
   uint32_t maxColors = 1u << d.bits;
