@@ -1,6 +1,7 @@
 # Win16Layers.cmake - writes what the include check (scripts/check-layers.py)
 # reads: every target of the build with its sources, the libraries it
-# links and the rooms (folders of platform/) whose headers are its own.
+# links, the rooms (folders of platform/) whose headers are its own and,
+# for a platform library, its layer.
 # The link lines themselves are the table of what may include what.
 #
 #   win16_write_layers(<file>)   at the end of the top-level CMakeLists
@@ -26,9 +27,9 @@ function(win16_write_layers file)
     get_target_property(dir ${t} SOURCE_DIR)
     set(fields)
     foreach(prop SOURCES INTERFACE_SOURCES LINK_LIBRARIES
-                 INTERFACE_LINK_LIBRARIES WIN16_ROOMS)
+                 INTERFACE_LINK_LIBRARIES WIN16_ROOMS WIN16_LAYER)
       get_target_property(value ${t} ${prop})
-      if(NOT value)
+      if(value MATCHES "-NOTFOUND$")
         set(value "")
       endif()
       list(JOIN value "|" value)

@@ -10,6 +10,9 @@ library; a header elsewhere (a test fixture's) against each target whose
 sources include it. A target that compiles some of a room's own sources
 (a test of that part alone) may use that room's headers.
 
+It also fails when a platform library links one of its own layer or a
+higher one: the links run downwards only.
+
   check-layers.py BUILD/layers.txt SOURCE_DIR
 """
 import os
@@ -112,6 +115,17 @@ def main():
                 local = os.path.join(os.path.dirname(path), inc)
                 if os.path.isfile(local) and not local.startswith(platform):
                     todo.append(local)
+    # Every platform library links only libraries of lower layers.
+    for name, props in sorted(targets.items()):
+        if not props.get('WIN16_LAYER'):
+            continue
+        layer = int(props['WIN16_LAYER'][0])
+        for dep in props.get('LINK_LIBRARIES', []):
+            dep = GENEX.sub(r'\1', dep)
+            below = targets.get(dep, {}).get('WIN16_LAYER')
+            if below and int(below[0]) >= layer:
+                errors.append('%s (layer %d) links %s (layer %s), which is not'
+                              ' below it' % (name, layer, dep, below[0]))
     for e in sorted(set(errors)):
         print(e)
     return 1 if errors else 0
