@@ -13,7 +13,10 @@ sources include it. A target that compiles some of a room's own sources
 It also fails when a platform library links one of its own layer or a
 higher one: the links run downwards only.
 
-  check-layers.py BUILD/layers.txt SOURCE_DIR
+  check-layers.py BUILD/layers.txt SOURCE_DIR [--every-room]
+
+--every-room: the build holds the whole platform, so a folder of
+platform/ that no library owns is an error too.
 """
 import os
 import re
@@ -62,6 +65,7 @@ def includes(path):
 
 def main():
     layers, source_dir = sys.argv[1], os.path.realpath(sys.argv[2])
+    every_room = '--every-room' in sys.argv[3:]
     targets = read_targets(layers)
     platform = os.path.join(source_dir, 'platform')
     rooms = {}
@@ -84,7 +88,8 @@ def main():
         if room in ('include', 'internal') or not os.path.isdir(folder):
             continue
         if room not in rooms:
-            errors.append('platform/%s/ is the room of no library' % room)
+            if every_room:
+                errors.append('platform/%s/ is the room of no library' % room)
             continue
         allowed = closure(rooms[room], targets)
         for f in sorted(os.listdir(folder)):
