@@ -11,15 +11,19 @@ sources include it. A target that compiles some of a room's own sources
 (a test of that part alone) may use that room's headers.
 
 It also fails when a platform library links one of its own layer or a
-higher one: the links run downwards only.
+higher one (the links run downwards only), and, once the build holds
+their objects, when a platform library's objects call a symbol that only
+a library it does not link defines.
 
   check-layers.py BUILD/layers.txt SOURCE_DIR [--every-room]
 
 --every-room: the build holds the whole platform, so a folder of
 platform/ that no library owns is an error too.
 """
+import glob
 import os
 import re
+import subprocess
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
@@ -53,6 +57,44 @@ def closure(name, targets):
         seen.add(t)
         todo += usage_links(targets[t])
     return seen
+
+
+def symbols(objects):
+    """The global symbols the objects define and those they leave open."""
+    defined, wanted = set(), set()
+    for o in objects:
+        out = subprocess.run(['nm', '-P', o], capture_output=True, text=True,
+                             check=True).stdout
+        for line in out.splitlines():
+            parts = line.split()
+            if len(parts) < 2:
+                continue
+            if parts[1] == 'U':
+                wanted.add(parts[0])
+            elif parts[1] in 'TDBRVW':  # upper case: global
+                defined.add(parts[0])
+    return defined, wanted
+
+
+def check_objects(build_dir, targets, errors):
+    """No platform library's objects call into a library it does not link,
+    whatever header declared the call."""
+    libs = {n: p for n, p in targets.items() if p.get('WIN16_LAYER')}
+    table = {}
+    for name in libs:
+        found = glob.glob(os.path.join(build_dir, 'platform', 'CMakeFiles',
+                                       name + '.dir', '**', '*.o'),
+                          recursive=True)
+        if not found:
+            return  # not built (yet): nothing to read
+        table[name] = symbols(found)
+    for name in sorted(libs):
+        allowed = closure(name, targets)
+        for sym in sorted(table[name][1]):
+            owners = [o for o in libs if sym in table[o][0]]
+            if owners and not any(o in allowed for o in owners):
+                errors.append('%s calls %s of %s, which it does not link'
+                              % (name, sym, ', '.join(sorted(owners))))
 
 
 def includes(path):
@@ -131,6 +173,8 @@ def main():
             if below and int(below[0]) >= layer:
                 errors.append('%s (layer %d) links %s (layer %s), which is not'
                               ' below it' % (name, layer, dep, below[0]))
+    build_dir = os.path.dirname(os.path.realpath(layers))
+    check_objects(build_dir, targets, errors)
     for e in sorted(set(errors)):
         print(e)
     return 1 if errors else 0
