@@ -12,9 +12,9 @@
 // with what the caller put into lpstrFile (usually nothing). Folders the
 // user walks into become the current directory at once, as they did on
 // Windows 3.1; with OFN_NOCHANGEDIR the first one is put back at the end.
-#include "controls.h"
-#include "dialog.h"
-#include "filedlg.h"
+#include "controls/folders.h"
+#include "dialog/dialog.h"
+#include "commdlg/filedlg.h"
 #include "win16.h"
 
 #include <algorithm>

@@ -11,9 +11,9 @@
 // minimized window is an icon USER draws. The canvas has one pixel for
 // each logical pixel; the page shows it Scale() times as large in device
 // pixels, without smoothing.
-#include "display.h"
+#include "display/display.h"
 #include "hooks.h"
-#include "memscreen.h"
+#include "display/memscreen.h"
 #include "win16.h"
 
 #include <algorithm>

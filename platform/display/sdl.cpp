@@ -10,8 +10,9 @@
 // sets what SDL does not: WM_CLASS and WM_TRANSIENT_FOR; and it is the
 // target of files dropped on our windows (xdnd.cpp), SDL's own drop
 // handling left off.
-#include "display.h"
-#include "xdnd.h"
+#include "display/display.h"
+#include "display/xconnect.h"
+#include "display/xdnd.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -118,6 +119,9 @@ Display *OpenXDisplay(int ms, bool *late) {
   return p->d;
 }
 
+// How the line for an X display that cannot be reached begins.
+constexpr char kXFailure[] = "cannot connect to X display";
+
 // The line for an X display that cannot be reached, with its reason.
 std::string XFailure(const char *dpy, bool late) {
   std::string why;
@@ -126,7 +130,7 @@ std::string XFailure(const char *dpy, bool late) {
           std::to_string(kXAnswerMs / 1000) + " seconds";
   else if ((why = XSocketProblem(dpy)).empty())
     why = "the server refused the connection";
-  return std::string("cannot connect to X display ") + dpy + ": " + why;
+  return std::string(kXFailure) + " " + dpy + ": " + why;
 }
 
 int IgnoreXError(Display *, XErrorEvent *) {
@@ -279,6 +283,19 @@ bool ShowMoveOutline(const IRect *frame) {
   return true;
 }
 
+// The name and class X groups the program's windows by: the program's
+// file name, and the same capitalised, as X programs make their class.
+void ProgramXNames(std::string *name, std::string *cls) {
+  char path[WIN16_MAX_PATH];
+  int n = GetModuleFileName(0, path, sizeof path);
+  std::string p(path, n > 0 ? size_t(n) : 0);
+  *name = p.substr(p.rfind('/') + 1);
+  if (name->empty())
+    *name = "win16";
+  *cls      = *name;
+  (*cls)[0] = char(toupper((unsigned char)(*cls)[0]));
+}
+
 // What the window manager reads before a window is mapped: the name and
 // class the desktop entry matches (StartupWMClass), and the owner an owned
 // window stays above and is minimized with.
@@ -287,9 +304,10 @@ void SetXIdentity(SDL_Window *w) {
   if (!xid)
     return;
   XClassHint hint;
-  char name[] = "vestrola", cls[] = "Vestrola";
-  hint.res_name  = name;
-  hint.res_class = cls;
+  std::string name, cls;
+  ProgramXNames(&name, &cls);
+  hint.res_name  = &name[0];
+  hint.res_class = &cls[0];
   XSetClassHint(g_x, xid, &hint);
   xdnd::MakeAware(xid);
   SDL_Window *owner = static_cast<SDL_Window *>(SDL_GetWindowData(w, "owner"));
@@ -1148,9 +1166,24 @@ bool GetClipboard(char **utf8) {
   return *utf8 != nullptr;
 }
 
+// An X or a Wayland server is set.
+bool Available() {
+  const char *dpy = getenv("DISPLAY"), *wl = getenv("WAYLAND_DISPLAY");
+  return (dpy && *dpy) || (wl && *wl);
+}
+
+// sdl:x8, a 256-colour palette device.
+bool ParseOptions(const char *options, int *, int *, bool *pal) {
+  *pal = strcmp(options, "x8") == 0;
+  return *pal;
+}
+
 Backend MakeSdl() {
   Backend b;
   b.name             = "sdl";
+  b.available        = Available;
+  b.parseOptions     = ParseOptions;
+  b.wholeError       = kXFailure;
   b.start            = Start;
   b.stop             = Stop;
   b.screenSize       = ScreenSize;

@@ -21,7 +21,7 @@
 // tmAveCharWidth is the mean advance of 'a' to 'z' as rendered; a
 // non-zero lfWidth stretches the glyphs so that this mean (unhinted) comes
 // out at lfWidth.
-#include "fontmap.h"
+#include "gdi/fontmap.h"
 #include "hooks.h"
 
 #include <fontconfig/fontconfig.h>

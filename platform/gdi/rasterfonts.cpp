@@ -6,7 +6,7 @@
 // vgasys.fon is System (16 pixels). "Helv" is the 3.0 name that 3.1 maps
 // to MS Sans Serif. WIN16_RASTER_FONT_DIR, when set, names another folder
 // (tests use it to see the mapper without the raster files).
-#include "gdi.h"
+#include "gdi/gdi.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,7 +1,8 @@
 // table.cpp - the one table of GDI objects behind 16-bit handles, and the
 // stock objects, made on first use and never deleted.
-#include "kstate.h"
-#include "gdiobj.h"
+#include "hooks.h"
+#include "kernel/kstate.h"
+#include "gdiobj/gdiobj.h"
 #include "win16test.h"
 
 #include <algorithm>
@@ -206,7 +207,11 @@ HGDIOBJ StockObject(int index) {
 
 } // namespace win16
 
-void win16::kernel::CountGdiObjects(TESTCOUNTS *c) {
+namespace {
+
+// Fills the GDI part of the counts (objects by kind, DCs), kept as they
+// change.
+void CountGdiObjects(TESTCOUNTS *c) {
   const TESTCOUNTS &live = win16::T().live;
   c->gdiObjects          = live.gdiObjects;
   c->palettes            = live.palettes;
@@ -216,3 +221,11 @@ void win16::kernel::CountGdiObjects(TESTCOUNTS *c) {
   c->bitmaps             = live.bitmaps;
   c->dcs                 = live.dcs;
 }
+
+// TestGetCounts is KERNEL's, which links without the GDI objects.
+const bool g_countHookSet = [] {
+  win16::hooks::countGdiObjects = CountGdiObjects;
+  return true;
+}();
+
+} // namespace

@@ -79,6 +79,15 @@ BOOL IsFolderWritable(LPCSTR lpszPath);
 
 /* ------------------------------------------------------------------ GDI */
 
+/* Bytes in one row of a DIB's pixels: width x bits per pixel, rounded up
+ * to whole 32-bit words (the product plus 31, shifted right by 3, the two
+ * low bits cleared). Worked in 64 bits, where no width and bit count of a
+ * header overflow: the one row rule of the engine, the GDI, the tests and
+ * the benchmarks. */
+static inline long long DibRowBytes(long long width, int bitCount) {
+  return ((width * bitCount + 31) >> 3) & ~3LL;
+}
+
 /* GetNearestPaletteIndex of a handle that names no palette, so that the
  * caller can tell it from index 0. */
 #define PALETTE_INDEX_INVALID 0xFFFF

@@ -5,10 +5,10 @@
 // the one asked for means end of file (read) or a full disk (write), and
 // 0xFFFF means an error; the two never overlap. A read that waits on a
 // pipe gives up, as an error, once the process is asked to end.
-#include "ending.h"
+#include "kernel/ending.h"
 #include "hooks.h"
-#include "kstate.h"
-#include "path.h"
+#include "kernel/kstate.h"
+#include "kernel/path.h"
 
 #include <cerrno>
 #include <climits>

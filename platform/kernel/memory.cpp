@@ -7,7 +7,7 @@
 // huge pages where the system has them up to a size: memory touched for
 // the first time costs a fault per page, and a picture's read is mostly
 // those faults.
-#include "kstate.h"
+#include "kernel/kstate.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -45,11 +45,13 @@ int GetModuleFileName(HINSTANCE hInstance, LPSTR lpFilename, int nSize) {
     memcpy(path, g_testModulePath.data(), size_t(n));
   } else {
 #ifdef __EMSCRIPTEN__
-    // No /proc in a page: the page names the program's place.
+    // No /proc in a page: the page names the program's place, and
+    // without it there is none.
     const char *env = getenv("WIN16_MODULE");
-    std::string p   = env && *env ? env : "/vestrola/vestrola";
-    n               = ssize_t(std::min(p.size(), sizeof path - 1));
-    memcpy(path, p.data(), size_t(n));
+    std::string p   = env ? env : "";
+    n = p.empty() ? -1 : ssize_t(std::min(p.size(), sizeof path - 1));
+    if (n > 0)
+      memcpy(path, p.data(), size_t(n));
 #else
     n = readlink("/proc/self/exe", path, sizeof path - 1);
 #endif

@@ -19,10 +19,10 @@
 // has been asked to end. A writer killed midway leaves the temporary file
 // behind, and the next writer reuses it. A file the caller may not write,
 // or could replace only by taking it from its owner, is left alone.
-#include "ending.h"
+#include "kernel/ending.h"
 #include "hooks.h"
 #include "win16.h"
-#include "path.h"
+#include "kernel/path.h"
 
 #include <algorithm>
 #include <cerrno>

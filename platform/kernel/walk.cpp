@@ -1,7 +1,7 @@
 // walk.cpp - the one walk along a path that the writers and the folder
 // maker share: component by component, relative to folders opened one by
 // one, with every symlink held to the protected-links rule.
-#include "path.h"
+#include "kernel/path.h"
 #include "win16.h"
 
 #include <cerrno>

@@ -4,8 +4,9 @@
 // Not implemented: menu bars, cascading popups (an MF_POPUP item is shown
 // but does not open), MF_BITMAP and MF_OWNERDRAW items, MF_MENUBREAK
 // columns.
-#include "dlgpriv.h"
-#include "user.h"
+#include "dialog/dlgpriv.h"
+#include "menu/menu.h"
+#include "user/user.h"
 
 #include <algorithm>
 #include <cstring>
@@ -352,11 +353,11 @@ bool TrackMessage(Tracker &t, const MSG &msg, bool rightButton) {
     return true;
   case WM_CHAR:
   case WM_SYSCHAR: {
-    unsigned key = win16::dlg::FoldKey(msg.wParam);
+    unsigned key = win16::user::FoldKey(msg.wParam);
     for (size_t i = 0; i < m->items.size(); ++i) {
       if (m->items[i].flags & MF_SEPARATOR)
         continue;
-      if (win16::dlg::MnemonicOf(m->items[i].text) == key) {
+      if (win16::user::MnemonicOf(m->items[i].text) == key) {
         Select(t, (int)i);
         Choose(t, *m, (int)i);
         break;
@@ -648,8 +649,8 @@ bool MenuBarLoop(HWND top) {
 
 // Opens a window's system menu; barFirst: from menu-bar mode, with the
 // box selected and the menu opened only when that mode asks.
-void TrackSystemMenuHook(HWND hwnd, int screenX, int screenY, bool byKeyboard,
-                         bool barFirst = false) {
+void OpenSystemMenu(HWND hwnd, int screenX, int screenY, bool byKeyboard,
+                    bool barFirst = false) {
   try {
     HWND top = win16::user::GetTopLevel(hwnd);
     if (!top)
@@ -712,16 +713,16 @@ void TrackSystemMenuHook(HWND hwnd, int screenX, int screenY, bool byKeyboard,
 
 } // namespace
 
-void win16::dlg::TrackSystemMenu(HWND hwnd, int screenX, int screenY,
-                                 bool byKeyboard) {
-  TrackSystemMenuHook(hwnd, screenX, screenY, byKeyboard);
+void win16::menu::TrackSystemMenu(HWND hwnd, int screenX, int screenY,
+                                  bool byKeyboard) {
+  OpenSystemMenu(hwnd, screenX, screenY, byKeyboard);
 }
 
-void win16::dlg::SelectSystemMenuBox(HWND top) {
-  TrackSystemMenuHook(top, 0, 0, true, true);
+void win16::menu::SelectSystemMenuBox(HWND top) {
+  OpenSystemMenu(top, 0, 0, true, true);
 }
 
-namespace win16::dlg {
+namespace win16::menu {
 void ForgetSystemMenu(HWND hwnd) {
   auto &sys = SystemMenus();
   auto it   = sys.find(hwnd);
@@ -730,7 +731,7 @@ void ForgetSystemMenu(HWND hwnd) {
   DestroyMenuTree(it->second);
   sys.erase(it);
 }
-} // namespace win16::dlg
+} // namespace win16::menu
 
 // ------------------------------------------------------------ public calls
 

@@ -1,9 +1,9 @@
 // defwnd.cpp - DefWindowProc: what a window does with the messages its
 // own procedure passes on.
-#include "dlgpriv.h"
-#include "user.h"
+#include "menu/menu.h"
+#include "user/user.h"
 #include "win16test.h"
-#include "wnd.h"
+#include "user/wnd.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,7 +18,7 @@ void OpenSystemMenu(HWND hwnd, int x, int y, bool byKeyboard) {
   if (g_menuStandIn)
     g_menuStandIn(hwnd, x, y, byKeyboard);
   else
-    dlg::TrackSystemMenu(hwnd, x, y, byKeyboard);
+    menu::TrackSystemMenu(hwnd, x, y, byKeyboard);
 }
 
 // The icon of a minimized window: a click opens its system menu, a
@@ -79,7 +79,7 @@ LRESULT SysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     // The menu key alone (no character) selects the box: menu-bar mode.
     if (lParam == 0) {
       if (Window *w = W(hwnd); w && !TopOf(w)->iconic) {
-        dlg::SelectSystemMenuBox(TopOf(w)->hwnd);
+        menu::SelectSystemMenuBox(TopOf(w)->hwnd);
         return 0;
       }
     }

@@ -1,8 +1,9 @@
 // focus.cpp - keyboard focus, activation, mouse capture, the key state,
 // and what the GDI asks about the foreground window.
-#include "user.h"
+#include "hooks.h"
+#include "user/user.h"
 #include "win16test.h"
-#include "wnd.h"
+#include "user/wnd.h"
 
 namespace win16::user {
 
@@ -63,6 +64,13 @@ void SystemPaletteChanged(HWND realizing) {
     if (W(h))
       Send(h, WM_PALETTECHANGED, realizing, 0);
 }
+
+// The system palette is the GDI's, which links without USER.
+static const bool g_paletteHooksSet = [] {
+  hooks::isForegroundWindow   = IsForegroundWindow;
+  hooks::systemPaletteChanged = SystemPaletteChanged;
+  return true;
+}();
 
 } // namespace win16::user
 

@@ -5,12 +5,11 @@
 //
 // Order of retrieval, as on Windows: posted messages, then WM_QUIT, then
 // input, then WM_PAINT (parents before children), then WM_TIMER.
-#include "ending.h"
+#include "kernel/ending.h"
 #include "hooks.h"
-#include "shell.h"
-#include "user.h"
+#include "user/user.h"
 #include "win16test.h"
-#include "wnd.h"
+#include "user/wnd.h"
 
 #include <algorithm>
 #include <csignal>
@@ -389,7 +388,8 @@ void ProcessInput(const display::Event &ev) {
       MarkDirty(w, {0, 0, w->surface.width, w->surface.height});
     break;
   case T::DropFiles: {
-    bool taken = shell::DropFiles(hwnd, ev.x, ev.y, ev.files);
+    bool taken =
+        hooks::dropFiles && hooks::dropFiles(hwnd, ev.x, ev.y, ev.files);
     if (ev.drop && s.backend && s.backend->finishDrop)
       s.backend->finishDrop(ev.drop, taken);
     break;
@@ -837,14 +837,3 @@ void TestPumpMessages(void) {
   }
   fprintf(stderr, "win16: TestPumpMessages: the queue never empties\n");
 }
-
-namespace win16::display {
-
-bool DropWouldBeTaken(WindowId window, int x, int y) {
-  HWND hwnd = HWND(window);
-  if (hwnd && !user::W(hwnd))
-    hwnd = 0; // gone since: whatever window is at the point
-  return shell::WouldTakeDrop(hwnd, x, y);
-}
-
-} // namespace win16::display

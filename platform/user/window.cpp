@@ -4,8 +4,8 @@
 // Handles are 16-bit and not reused while the window lives; after a
 // window is gone every call on its handle fails quietly.
 #include "hooks.h"
-#include "user.h"
-#include "wnd.h"
+#include "user/user.h"
+#include "user/wnd.h"
 
 #include <algorithm>
 #include <cstring>

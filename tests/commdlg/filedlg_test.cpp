@@ -3,8 +3,8 @@
 // the dialog's own loop waits. The dialogs are opened by the application's
 // own callers, which share one OPENFILENAME.
 #include "window_fixture.h"
-#include "controls.h"
-#include "filedlg.h"
+#include "controls/folders.h"
+#include "commdlg/filedlg.h"
 #include "hooks.h"
 #include "vestrola.h"
 

@@ -2,7 +2,7 @@
 // deliver in pieces, folders, injected faults, writes their keeper refuses,
 // a replacement whose folder moves, and a read stopped by a request to end.
 #include "../unprivileged.h"
-#include "ending.h"
+#include "kernel/ending.h"
 #include "hooks.h"
 #include "win16.h"
 #include "win16test.h"

@@ -1,6 +1,6 @@
 // objects_test.cpp - the GDI object table: stock objects, palettes, pens,
 // brushes, fonts, bitmaps, deletion and the counts by kind.
-#include "gdiobj.h"
+#include "gdiobj/gdiobj.h"
 #include "hooks.h"
 #include "win16.h"
 #include "win16test.h"

@@ -1,8 +1,8 @@
 // menu_test.cpp - menus and the system menu: contents after the program's
 // edits, the menu calls, and choosing items with the keyboard and mouse.
 #include "dialog_fixture.h"
-#include "dialog.h"
-#include "dlgpriv.h"
+#include "dialog/dialog.h"
+#include "menu/menu.h"
 
 #include <string>
 
@@ -515,7 +515,7 @@ TEST_F(DialogTest, SystemMenuMnemonicAndIconState) {
   // Opened for the icon, Minimize is grey and Restore is not.
   UINT restore = 0, minimize = 0;
   // The icon opens the menu through the same call as the system-menu box.
-  RunSteps(hwnd, {[&] { win16::dlg::TrackSystemMenu(hwnd, 0, 470, false); },
+  RunSteps(hwnd, {[&] { win16::menu::TrackSystemMenu(hwnd, 0, 470, false); },
                   [&] {
                     restore  = GetMenuState(menu, SC_RESTORE, MF_BYCOMMAND);
                     minimize = GetMenuState(menu, SC_MINIMIZE, MF_BYCOMMAND);

@@ -2,8 +2,8 @@
 // line loads at start, and a file dropped on the main window loads, both
 // as if chosen with "Select Bitmap"; and the command line's round trip
 // from the process's arguments to the name the program opens.
-#include "cmdline.h"
-#include "shell.h"
+#include "kernel/cmdline.h"
+#include "shell/shell.h"
 #include "ui_fixture.h"
 
 #include <csignal>

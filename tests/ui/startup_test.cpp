@@ -1,7 +1,7 @@
 // startup_test.cpp - Vestrola's start state, its window class and system
 // menu, the settings file (path, window position, output size, saving)
 // and the lifecycle messages.
-#include "display.h"
+#include "display/display.h"
 #include "../unprivileged.h"
 #include "ui_fixture.h"
 

@@ -2,7 +2,7 @@
 // activation, disabled windows, double clicks, keys and characters,
 // capture, the wheel, caption dragging, caption buttons, scroll bars,
 // the system menu hook, timers and the loop with its idle hook.
-#include "user.h"
+#include "user/user.h"
 #include "testwnd.h"
 
 #include <functional>

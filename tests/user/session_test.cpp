@@ -1,10 +1,10 @@
 // session_test.cpp - the end of the session: SIGTERM, SIGHUP and SIGINT
 // (Ctrl+C) make the loop send WM_QUERYENDSESSION and WM_ENDSESSION, then
 // the process exits with 0, and a settings lock cannot hold that up.
-#include "display.h"
+#include "display/display.h"
 #include "testwnd.h"
-#include "user.h"
-#include "wnd.h"
+#include "user/user.h"
+#include "user/wnd.h"
 
 #include <algorithm>
 #include <csignal>

@@ -6,10 +6,10 @@
 // backing store) on which it and all its children are drawn.
 #pragma once
 
-#include "display.h"
-#include "gdiobj.h"
-#include "region.h"
-#include "surface.h"
+#include "display/display.h"
+#include "gdiobj/gdiobj.h"
+#include "gdi/region.h"
+#include "gdi/surface.h"
 #include "win16.h"
 
 #include <cstdint>
