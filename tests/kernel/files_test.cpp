@@ -3,6 +3,7 @@
 // a replacement whose folder moves, and a read stopped by a request to end.
 #include "../unprivileged.h"
 #include "ending.h"
+#include "folder.h"
 #include "hooks.h"
 #include "win16.h"
 #include "win16test.h"
@@ -28,9 +29,8 @@ class FilesTest : public ::testing::Test {
 protected:
   void SetUp() override {
     TestClearFaults();
-    char tmpl[] = "/tmp/kernel_files_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(scratch_.Make("kernel_files_"));
+    dir_ = scratch_.path();
     TestGetCounts(&before_);
   }
   void TearDown() override {
@@ -38,8 +38,7 @@ protected:
     TESTCOUNTS after;
     TestGetCounts(&after);
     EXPECT_EQ(after.openFiles, before_.openFiles) << "file left open";
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    (void)system(cmd.c_str());
+    scratch_.Remove();
   }
   std::string Path(const char *name) const { return dir_ + "/" + name; }
   void WriteFile(const std::string &path, const std::string &bytes) {
@@ -48,6 +47,7 @@ protected:
     fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
   }
+  ScratchFolder scratch_;
   std::string dir_;
   TESTCOUNTS before_{};
 };
@@ -365,8 +365,7 @@ TEST_F(FilesTest, RenamedFolderNeverKeepsTheTemporaryFile) {
     size_t n        = fread(names, 1, sizeof names - 1, ls);
     pclose(ls);
     EXPECT_EQ(std::string(names, n), c.replace ? "out.bmp\n" : "");
-    std::string rm = "rm -rf '" + after + "'";
-    ASSERT_EQ(system(rm.c_str()), 0);
+    ASSERT_TRUE(RemoveTree(after));
   }
 }
 
@@ -521,8 +520,7 @@ TEST_F(FilesTest, FolderMakerDoesNotFollowPlantedLinks) {
       EXPECT_EQ(why, EACCES);
       EXPECT_FALSE(IsFolder(Path("victim/made")));
     }
-    std::string clean = "rm -rf '" + Path("victim") + "'/*";
-    ASSERT_EQ(system(clean.c_str()), 0);
+    ASSERT_TRUE(EmptyFolder(Path("victim")));
     ASSERT_EQ(unlink(link.c_str()), 0);
   }
 }
