@@ -4,6 +4,7 @@
 #include "../unprivileged.h"
 #include "ending.h"
 #include "folder.h"
+#include "waits.h"
 #include "hooks.h"
 #include "win16.h"
 #include "win16test.h"
@@ -415,7 +416,8 @@ TEST_F(FilesTest, EndRequestStopsAWaitingRead) {
     ASSERT_EQ(read(ready[0], &b, 1), 1);
     close(ready[0]);
     ASSERT_EQ(write(writer, c.sent, strlen(c.sent)), ssize_t(strlen(c.sent)));
-    usleep(200 * 1000); // the child is waiting in the read by now
+    // Asleep with what was sent taken: the child waits in the read.
+    ASSERT_TRUE(waits::WaitUntilAsleep(pid));
     kill(pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
