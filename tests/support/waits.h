@@ -86,7 +86,12 @@ inline bool WaitUntilAsleep(pid_t pid, const std::string &holding = "") {
 // Waits until the child ends, at most timeoutMs, and reaps it; false,
 // with the child left running, when it has not ended by then.
 inline bool WaitForExit(pid_t pid, int timeoutMs, int *status) {
+#ifdef SYS_pidfd_open
   int fd = int(syscall(SYS_pidfd_open, pid, 0));
+#else
+  int fd = -1;
+  (void)timeoutMs;
+#endif
   if (fd >= 0) {
     pollfd p{fd, POLLIN, 0};
     int ready = poll(&p, 1, timeoutMs);
