@@ -359,13 +359,9 @@ TEST_F(FilesTest, RenamedFolderNeverKeepsTheTemporaryFile) {
       EXPECT_EQ(_lreplace(temp, target.c_str()), 0);
     else
       EXPECT_EQ(_lremove(temp), 0);
-    std::string cmd = "ls -A '" + after + "'";
-    FILE *ls        = popen(cmd.c_str(), "r");
-    ASSERT_NE(ls, nullptr);
-    char names[256] = "";
-    size_t n        = fread(names, 1, sizeof names - 1, ls);
-    pclose(ls);
-    EXPECT_EQ(std::string(names, n), c.replace ? "out.bmp\n" : "");
+    EXPECT_EQ(FolderNames(after), c.replace
+                                      ? std::vector<std::string>{"out.bmp"}
+                                      : std::vector<std::string>{});
     ASSERT_TRUE(RemoveTree(after));
   }
 }

@@ -605,8 +605,7 @@ TEST_F(ProfileTest, WriteThatRunsOutOfSpaceKeepsTheOldFile) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << "the failed write reports FALSE";
   EXPECT_EQ(Get(), big);
-  std::string cmd = "test $(ls -A '" + dir_ + "' | wc -l) -eq 1";
-  EXPECT_EQ(system(cmd.c_str()), 0) << "no temporary file is left";
+  EXPECT_EQ(Entries(), 1) << "no temporary file is left";
 }
 
 TEST_F(ProfileTest, ReplacementKeepsPermissionsAndLeavesNoTemporaryFile) {
@@ -617,8 +616,7 @@ TEST_F(ProfileTest, ReplacementKeepsPermissionsAndLeavesNoTemporaryFile) {
   struct stat st;
   ASSERT_EQ(stat(file_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
-  std::string cmd = "test $(ls -A '" + dir_ + "' | wc -l) -eq 1";
-  EXPECT_EQ(system(cmd.c_str()), 0) << "only the settings file is left";
+  EXPECT_EQ(Entries(), 1) << "only the settings file is left";
 }
 
 TEST_F(ProfileTest, LinkIsFollowedAndKept) {
