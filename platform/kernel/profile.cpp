@@ -413,8 +413,11 @@ long ElapsedMs(const struct timespec &since) {
          long(now.tv_nsec - since.tv_nsec) / 1000000;
 }
 
-// How long a writer waits for the one before it.
+// How long a writer waits for the one before it: 2 seconds, or what a
+// test has set through TestSetProfileLockWait, so that a test of the
+// bound need not wait the whole of it.
 const long kLockWaitMs = 2000;
+long g_lockWaitMs      = kLockWaitMs;
 
 // Opens the temporary file beside the settings file, in the open folder
 // dirfd, and takes its lock. The file locked may meanwhile have become
@@ -444,7 +447,7 @@ int LockTemporary(int dirfd, const std::string &tmp, struct stat *tst) {
       }
       if (errno != EWOULDBLOCK && errno != EINTR)
         break;
-      if (win16::kernel::EndRequested() || ElapsedMs(start) >= kLockWaitMs)
+      if (win16::kernel::EndRequested() || ElapsedMs(start) >= g_lockWaitMs)
         break;
       struct timespec step = {0, 10 * 1000 * 1000};
       nanosleep(&step, nullptr);
@@ -454,7 +457,7 @@ int LockTemporary(int dirfd, const std::string &tmp, struct stat *tst) {
         now.st_dev == tst->st_dev && now.st_ino == tst->st_ino)
       return fd;
     close(fd);
-    if (!locked || ElapsedMs(start) >= kLockWaitMs)
+    if (!locked || ElapsedMs(start) >= g_lockWaitMs)
       return -1;
   }
 }
@@ -570,6 +573,10 @@ bool Write(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpString, LPCSTR lpFile) {
 }
 
 } // namespace
+
+void TestSetProfileLockWait(DWORD dwMilliseconds) {
+  g_lockWaitMs = dwMilliseconds ? long(dwMilliseconds) : kLockWaitMs;
+}
 
 int GetPrivateProfileString(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpDefault,
                             LPSTR lpReturned, int nSize, LPCSTR lpFileName) {

@@ -3,8 +3,9 @@
 // the dialog's own loop waits. The dialogs are opened by the application's
 // own callers, which share one OPENFILENAME.
 #include "window_fixture.h"
-#include "controls/folders.h"
 #include "commdlg/filedlg.h"
+#include "controls/folders.h"
+#include "folder.h"
 #include "hooks.h"
 #include "vestrola.h"
 
@@ -46,10 +47,9 @@ class FileDialogTest : public HeadlessTest {
 protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    char tmpl[] = "/tmp/commdlg_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    ASSERT_TRUE(scratch_.Make("commdlg_test_"));
     char real[PATH_MAX];
-    ASSERT_NE(realpath(tmpl, real), nullptr);
+    ASSERT_NE(realpath(scratch_.path().c_str(), real), nullptr);
     dir_ = real;
     for (const char *f : {"a.bmp", "B.BMP", "img9.bmp", "img10.bmp",
                           "notes.txt", ".hidden.bmp"})
@@ -73,9 +73,7 @@ protected:
       unsetenv("HOME");
     if (!oldCwd_.empty())
       (void)chdir(oldCwd_.c_str());
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    if (!dir_.empty())
-      (void)system(cmd.c_str());
+    scratch_.Remove();
     HeadlessTest::TearDown();
   }
 
@@ -134,6 +132,7 @@ protected:
     });
   }
 
+  ScratchFolder scratch_;
   std::string dir_, oldCwd_, oldHome_;
   bool hadHome_             = false;
   char buf_[WIN16_MAX_PATH] = {};

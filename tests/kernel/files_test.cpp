@@ -2,7 +2,9 @@
 // deliver in pieces, folders, injected faults, writes their keeper refuses,
 // a replacement whose folder moves, and a read stopped by a request to end.
 #include "../unprivileged.h"
+#include "folder.h"
 #include "kernel/ending.h"
+#include "waits.h"
 #include "hooks.h"
 #include "win16.h"
 #include "win16test.h"
@@ -28,9 +30,8 @@ class FilesTest : public ::testing::Test {
 protected:
   void SetUp() override {
     TestClearFaults();
-    char tmpl[] = "/tmp/kernel_files_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(scratch_.Make("kernel_files_"));
+    dir_ = scratch_.path();
     TestGetCounts(&before_);
   }
   void TearDown() override {
@@ -38,8 +39,7 @@ protected:
     TESTCOUNTS after;
     TestGetCounts(&after);
     EXPECT_EQ(after.openFiles, before_.openFiles) << "file left open";
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    (void)system(cmd.c_str());
+    scratch_.Remove();
   }
   std::string Path(const char *name) const { return dir_ + "/" + name; }
   void WriteFile(const std::string &path, const std::string &bytes) {
@@ -48,6 +48,7 @@ protected:
     fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
   }
+  ScratchFolder scratch_;
   std::string dir_;
   TESTCOUNTS before_{};
 };
@@ -358,15 +359,10 @@ TEST_F(FilesTest, RenamedFolderNeverKeepsTheTemporaryFile) {
       EXPECT_EQ(_lreplace(temp, target.c_str()), 0);
     else
       EXPECT_EQ(_lremove(temp), 0);
-    std::string cmd = "ls -A '" + after + "'";
-    FILE *ls        = popen(cmd.c_str(), "r");
-    ASSERT_NE(ls, nullptr);
-    char names[256] = "";
-    size_t n        = fread(names, 1, sizeof names - 1, ls);
-    pclose(ls);
-    EXPECT_EQ(std::string(names, n), c.replace ? "out.bmp\n" : "");
-    std::string rm = "rm -rf '" + after + "'";
-    ASSERT_EQ(system(rm.c_str()), 0);
+    EXPECT_EQ(FolderNames(after), c.replace
+                                      ? std::vector<std::string>{"out.bmp"}
+                                      : std::vector<std::string>{});
+    ASSERT_TRUE(RemoveTree(after));
   }
 }
 
@@ -416,7 +412,8 @@ TEST_F(FilesTest, EndRequestStopsAWaitingRead) {
     ASSERT_EQ(read(ready[0], &b, 1), 1);
     close(ready[0]);
     ASSERT_EQ(write(writer, c.sent, strlen(c.sent)), ssize_t(strlen(c.sent)));
-    usleep(200 * 1000); // the child is waiting in the read by now
+    // Asleep with what was sent taken: the child waits in the read.
+    ASSERT_TRUE(waits::WaitUntilAsleep(pid));
     kill(pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -521,8 +518,7 @@ TEST_F(FilesTest, FolderMakerDoesNotFollowPlantedLinks) {
       EXPECT_EQ(why, EACCES);
       EXPECT_FALSE(IsFolder(Path("victim/made")));
     }
-    std::string clean = "rm -rf '" + Path("victim") + "'/*";
-    ASSERT_EQ(system(clean.c_str()), 0);
+    ASSERT_TRUE(EmptyFolder(Path("victim")));
     ASSERT_EQ(unlink(link.c_str()), 0);
   }
 }

@@ -1,6 +1,8 @@
 // compiler_test.cpp - win16rc run on small scripts: bad ones must fail
 // with "file:line: message" and leave no output, good ones must compile.
 
+#include "folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,14 +18,10 @@ namespace {
 class CompilerTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/win16rc_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(scratch_.Make("win16rc_test_"));
+    dir_ = scratch_.path();
   }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    (void)std::system(cmd.c_str());
-  }
+  void TearDown() override { scratch_.Remove(); }
 
   void Write(const std::string &name, const std::string &text) {
     std::ofstream out(dir_ + "/" + name, std::ios::binary);
@@ -51,6 +49,7 @@ protected:
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  ScratchFolder scratch_;
   std::string dir_;
   std::string err_;
 };

@@ -5,6 +5,7 @@
 #include "testwnd.h"
 #include "user/user.h"
 #include "user/wnd.h"
+#include "waits.h"
 
 #include <algorithm>
 #include <csignal>
@@ -60,6 +61,39 @@ LRESULT LockProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+// The child says on a pipe when it has come to its wait: one byte.
+void Say(int fd) {
+  char c = 1;
+  if (write(fd, &c, 1) != 1)
+    _exit(4);
+  close(fd);
+}
+
+// The display's wait, wrapped so that the first wait that may block says
+// so first. A signal that comes between the saying and the wait proper
+// still ends it, through the wake pipe or the slices of a wait without.
+int g_inWait                                          = -1;
+bool (*g_realWait)(win16::display::Event *, int, int) = nullptr;
+
+bool SayingWait(win16::display::Event *ev, int timeoutMs, int wakeFd) {
+  if (timeoutMs != 0 && g_inWait >= 0) {
+    Say(g_inWait);
+    g_inWait = -1;
+  }
+  return g_realWait(ev, timeoutMs, wakeFd);
+}
+
+void SayWhenWaiting(int fd) {
+  static win16::display::Backend saying;
+  saying           = *win16::user::ReplaceBackendForTest(nullptr);
+  g_realWait       = saying.nextEvent;
+  saying.nextEvent = SayingWait;
+  g_inWait         = fd;
+  win16::user::ReplaceBackendForTest(&saying);
+}
+
+// Runs a window's message loop until the session ends; `ready` hears when
+// the child is in its wait: the loop's, or with saveFirst the save's.
 void RunChild(int ready, WNDPROCPTR proc = SessionProc,
               bool saveFirst = false) {
   TestUseHeadlessScreen(640, 480, TEST_TRUECOLOR);
@@ -72,11 +106,12 @@ void RunChild(int ready, WNDPROCPTR proc = SessionProc,
                         0, 1, 0);
   if (!h)
     _exit(3);
-  char c = 1;
-  if (write(ready, &c, 1) != 1)
-    _exit(4);
-  if (saveFirst) // a save that waits for the lock when the signal comes
+  if (saveFirst) { // a save that waits for the lock when the signal comes
+    Say(ready);
     Log("write", Save());
+  } else {
+    SayWhenWaiting(ready);
+  }
   MSG m;
   while (GetMessage(&m, 0, 0, 0))
     DispatchMessage(&m);
@@ -85,7 +120,7 @@ void RunChild(int ready, WNDPROCPTR proc = SessionProc,
 
 // Starts RunChild in a child process whose SIGHUP and SIGINT have the
 // given disposition, logging to a new file named after `name`, and waits
-// until its window stands.
+// until it is in its wait.
 void StartSessionChild(const char *name, sighandler_t disposition, pid_t *pid) {
   g_file = ::testing::TempDir() + name + std::to_string(getpid()) + ".txt";
   remove(g_file.c_str());
@@ -129,7 +164,6 @@ TEST(Session, EndSignalsEndTheSessionCleanly) {
     // ignores SIGINT), the child starts with the default dispositions.
     StartSessionChild("user_session_", SIG_DFL, &pid);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    usleep(50 * 1000); // into its wait
     kill(pid, sig);
     ExpectCleanEnd(pid);
   }
@@ -141,10 +175,11 @@ TEST(Session, SignalsIgnoredAtStartStayIgnored) {
   pid_t pid = -1;
   StartSessionChild("user_session_ign_", SIG_IGN, &pid);
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
-  usleep(50 * 1000);
   kill(pid, SIGHUP);
   kill(pid, SIGINT);
-  usleep(200 * 1000);
+  // A signal it takes would wake it at once: asleep again, it has let
+  // both go by.
+  ASSERT_TRUE(waits::WaitUntilAsleep(pid));
   int status = 0;
   EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended by an ignored signal";
   kill(pid, SIGTERM);
@@ -186,7 +221,8 @@ TEST(Session, SettingsLockDoesNotHoldUpTheEnd) {
     char ch;
     ASSERT_EQ(read(fds[0], &ch, 1), 1);
     close(fds[0]);
-    usleep(300 * 1000); // into its wait
+    // Asleep: in the loop's wait, or the save's wait for the lock.
+    ASSERT_TRUE(waits::WaitUntilAsleep(pid));
     struct timespec t0, t1;
     clock_gettime(CLOCK_MONOTONIC, &t0);
     kill(pid, SIGTERM);
@@ -275,15 +311,9 @@ TEST(Session, EndComesWithoutTheWakePipe) {
   char c;
   ASSERT_EQ(read(fds[0], &c, 1), 1);
   close(fds[0]);
-  usleep(100 * 1000); // into its wait
   kill(pid, SIGTERM);
   int status = 0;
-  pid_t got  = 0;
-  for (int i = 0; i < 200 && got == 0; ++i) {
-    usleep(10 * 1000);
-    got = waitpid(pid, &status, WNOHANG);
-  }
-  if (got == 0) {
+  if (!waits::WaitForExit(pid, 2000, &status)) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     FAIL() << "still running 2 s after SIGTERM";
