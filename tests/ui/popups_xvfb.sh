@@ -28,21 +28,14 @@ set -u
 work=$1 mode=$2
 rc=0
 fail() { echo "popups ($mode): $*" >&2; rc=1; }
-if [ "$mode" = wm ]; then
-  openbox --sm-disable >/dev/null 2>&1 &
-  ob=$!
-  for _ in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-  done
-fi
+. "$work/xwait.sh"
+[ "$mode" = wm ] && start_openbox
 cd "$work/bin"
 WIN16_DISPLAY=sdl ./vestrola 2>"$work/$mode.err" &
 pid=$!
 /usr/bin/python3 "$work/xclient.py" 880 40 120 120 >"$work/client" &
 client=$!
 trap 'kill $pid $client ${ob:-} 2>/dev/null' EXIT
-. "$work/xwait.sh"
 
 n=0
 # shot NAME - the screen now, into $work/$mode-NAME.png (and SHOTS).
