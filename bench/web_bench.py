@@ -303,8 +303,9 @@ def report(a, first, paints, native, rounds, peers, want):
     print()
     print("| measure (medians) | result | goal |")
     print("|---|---|---|")
-    print("| native vestrola-convert, whole run | %.1f ms | |"
-          % (m(native) * 1e3))
+    print("| native vestrola-convert, whole run (least; most) | %.1f ms "
+          "(%.1f; %.1f) | |" % (m(native) * 1e3, min(native) * 1e3,
+                                max(native) * 1e3))
     labels = ["the browser's read (File.arrayBuffer)",
               "stored first (before the hand-over)",
               "the program's load (read, preview)",
@@ -316,7 +317,8 @@ def report(a, first, paints, native, rounds, peers, want):
     print("| page: of the conversion, waits for the storage to hold the "
           "copy being written (stores per copy) | %.1f ms (%g) | |"
           % (m([ph[5] for ph in rounds]) * 1e3, m([ph[6] for ph in rounds])))
-    print("| page: drop to download | %.1f ms | |" % (m(whole) * 1e3))
+    print("| page: drop to download (least; most) | %.1f ms (%.1f; %.1f) | |"
+          % (m(whole) * 1e3, min(whole) * 1e3, max(whole) * 1e3))
     for k in ("magick", "jimp") if peers else ():
         print("| %s: bytes to BMP bytes | %.1f ms | |"
               % (names[k], m([pr[k][0] for pr in peers]) * 1e3))
