@@ -254,9 +254,15 @@ function vestrolaLoadChanged(dir, paths) {
 // (navigator.storage.estimate) is no measure of the room left, as
 // Chromium reports the usage plus a fixed amount whatever the real limit.
 // Writes elsewhere (the fonts, /tmp) are always kept.
+//
+// A file still being written (a temporary name) is nobody's until it is
+// complete, and the storage holds whole files: it is stored once, by the
+// write that completes it, which then meets a full storage as before.
 Module.vestrolaWriteKept = function (fd) {
   var s = FS.getStream(fd);
   if (!s || !s.node || !s.node.mount || s.node.mount.type !== IDBFS)
+    return Promise.resolve(true);
+  if (VESTROLA_TEMPORARY.test(s.node.name) && vestrolaIncomplete(s.node))
     return Promise.resolve(true);
   return new Promise(function (resolve) {
     Module.vestrolaSync(function (err) {
@@ -267,6 +273,15 @@ Module.vestrolaWriteKept = function (fd) {
     }, true);
   });
 };
+
+// A BMP file shorter than its file header says (bfSize): more writes are
+// to come. Anything else counts as complete at every write.
+function vestrolaIncomplete(node) {
+  var c = node.contents, n = node.usedBytes;
+  if (!c || n < 14 || c[0] !== 0x42 || c[1] !== 0x4d) return false;
+  var size = (c[2] | c[3] << 8 | c[4] << 16 | c[5] << 24) >>> 0;
+  return n < size;
+}
 
 Module.vestrolaSyncIdle = function () {
   return !vestrolaSyncing;

@@ -600,6 +600,35 @@ def cases(run):
             "download differs from vestrola-convert's output"
         assert p.files() == ["OUT.BMP", "SUNSET.BMP"], p.files()
 
+    # The copy being written goes to the browser's storage once, whole, by
+    # the write that completes it (the Disk full error comes from that
+    # write), not once for each of the writer's pieces.
+    def stored_once(p):
+        p.drop({"SUNSET.BMP": run.sunset}, 300, 250)
+        p.wait("return Module.vestrolaSyncIdle()", 20)
+        p.d.execute_script("""
+            window.storedPuts = [];
+            var put = IDBObjectStore.prototype.put;
+            IDBObjectStore.prototype.put = function (v, k) {
+              var c = v && v.contents;
+              storedPuts.push([String(k), c ? c.length : -1]);
+              return put.apply(this, arguments);
+            };""")
+        p.click(*RADIO["640"])
+        p.click(*SHRINK)
+        p.keys("OUT.BMP", Keys.ENTER)
+        got = download(p, "OUT.BMP")
+        assert got == native("640x480"), \
+            "download differs from vestrola-convert's output"
+        p.wait("return Module.vestrolaSyncIdle()", 20)
+        puts = p.d.execute_script("return storedPuts")
+        name = re.compile(r"^/vestrola/\.~[0-9]+-[0-9]+\.tmp$")
+        temp = [n for k, n in puts if name.match(k)]
+        assert temp == [len(got)], puts
+        assert [n for k, n in puts if k == "/vestrola/OUT.BMP"] == \
+            [len(got)], puts
+        assert p.stored()["OUT.BMP"] == got, "OUT.BMP was not stored"
+
     # At a pixel ratio of 2 each logical pixel is 2 x 2 device pixels: the
     # canvas holds the same picture as at 1, and "Screen Size" is the
     # screen's device pixels.
@@ -789,6 +818,7 @@ def cases(run):
              full_storage)
     run.case("storage full: dropped files refused, the page says so",
              drop_without_room)
+    run.case("a copy being written is stored once, whole", stored_once)
     app_cases(run, download, native)
 
 
