@@ -731,7 +731,8 @@ def cases(run):
 
         # Writes in one millisecond leave the file's time as it was: the
         # second, which does not fit, is still refused; and a sync of the
-        # folder (what fsync makes) answers with the failure.
+        # folder (what fsync makes) after a later write answers with the
+        # failure.
         big = list(random.Random(2).randbytes(300000))  # does not compress
         got = p.d.execute_async_script("""
             var big = arguments[0], cb = arguments[1], real = Date.now;
@@ -742,6 +743,8 @@ def cases(run):
             Module.vestrolaWriteKept(s.fd).then(function (first) {
               Module.FS.write(s, new Uint8Array(big), 0, big.length);
               return Module.vestrolaWriteKept(s.fd).then(function (second) {
+                Date.now = function () { return at + 1; };
+                Module.FS.write(s, new Uint8Array(1), 0, 1);
                 Date.now = real;
                 var mount = Module.FS.lookupPath(path).node.mount;
                 mount.type.syncfs(mount, false, function (err) {
