@@ -5,6 +5,7 @@
 // --- files out
 Module.vestrolaDownloads = [];
 Module.vestrolaFileCompleted = function (path, output) {
+  vestrolaChanged(path);
   if (output) {
     var data = FS.readFile(path);
     var name = path.substring(path.lastIndexOf('/') + 1);

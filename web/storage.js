@@ -27,9 +27,22 @@ function vestrolaFolders() {
   return [VESTROLA_DIR, VESTROLA_HOME];
 }
 
+// fsync of a file kept in a folder (KERNEL's, before a file takes
+// another's place) is this page's sync: the library's own store of the
+// whole folder never answers when the browser aborts it for want of
+// room, which would leave the program waiting for ever.
+function vestrolaOwnFsync() {
+  var library = IDBFS.syncfs;
+  IDBFS.syncfs = function (mount, populate, callback) {
+    if (populate) return library(mount, populate, callback);
+    Module.vestrolaSync(function (err) { callback(err || null); }, true);
+  };
+}
+
 // Mounts and loads both folders, then calls done.
 function vestrolaStorageStart(done) {
   var left = 0;
+  vestrolaOwnFsync();
   vestrolaFolders().forEach(function (dir) {
     FS.mkdirTree(dir);
     FS.mount(IDBFS, {}, dir);
@@ -262,6 +275,7 @@ Module.vestrolaWriteKept = function (fd) {
   var s = FS.getStream(fd);
   if (!s || !s.node || !s.node.mount || s.node.mount.type !== IDBFS)
     return Promise.resolve(true);
+  vestrolaChanged(FS.getPath(s.node));
   if (VESTROLA_TEMPORARY.test(s.node.name) && vestrolaIncomplete(s.node))
     return Promise.resolve(true);
   return new Promise(function (resolve) {
@@ -281,6 +295,21 @@ function vestrolaIncomplete(node) {
   if (!c || n < 14 || c[0] !== 0x42 || c[1] !== 0x4d) return false;
   var size = (c[2] | c[3] << 8 | c[4] << 16 | c[5] << 24) >>> 0;
   return n < size;
+}
+
+// A file written in the same millisecond as its last store keeps the time
+// it was stored with: it is marked changed, so that the next sync stores
+// it whatever its time says.
+function vestrolaChanged(path) {
+  try {
+    path = FS.lookupPath(path).path;
+  } catch (e) {
+    return; // gone already: its removal is seen
+  }
+  vestrolaFolders().forEach(function (dir) {
+    var known = vestrolaKnown[dir];
+    if (known && path.indexOf(dir + '/') === 0) known[path] = NaN;
+  });
 }
 
 Module.vestrolaSyncIdle = function () {

@@ -717,9 +717,17 @@ def cases(run):
         while True:
             try:
                 return run.same_as_golden(p, scene)
-            except AssertionError:
+            except AssertionError as e:
                 if time.time() > end:
-                    raise
+                    # Which wait the program is in: input it has not
+                    # taken, or a store of its files that has not ended.
+                    state = p.d.execute_script("""return [
+                      (Module.vestrolaInbox || []).map(function (e) {
+                        return e.join(' '); }),
+                      Module.vestrolaSyncIdle(), Module.vestrolaSynced || 0];""")
+                    raise AssertionError(
+                        "%s; entries not taken: %s; storage idle: %s after "
+                        "%d stores" % (e, state[0], state[1], state[2])) from e
                 time.sleep(0.2)
 
     # The browser's storage for the page made too small for a copy (the
@@ -749,6 +757,34 @@ def cases(run):
         assert sorted(stored) == ["OUT.BMP", "SUNSET.BMP"], sorted(stored)
         assert stored["OUT.BMP"] == old, "the stored OUT.BMP changed"
         assert p.notice() == "", p.notice()
+
+        # Writes in one millisecond leave the file's time as it was: the
+        # second, which does not fit, is still refused; and a sync of the
+        # folder (what fsync makes) after a later write answers with the
+        # failure.
+        big = list(random.Random(2).randbytes(300000))  # does not compress
+        got = p.d.execute_async_script("""
+            var big = arguments[0], cb = arguments[1], real = Date.now;
+            var at = real(), path = '/vestrola/ONE.BMP';
+            Date.now = function () { return at; };
+            var s = Module.FS.open(path, 'w');
+            Module.FS.write(s, new Uint8Array(14), 0, 14);
+            Module.vestrolaWriteKept(s.fd).then(function (first) {
+              Module.FS.write(s, new Uint8Array(big), 0, big.length);
+              return Module.vestrolaWriteKept(s.fd).then(function (second) {
+                Date.now = function () { return at + 1; };
+                Module.FS.write(s, new Uint8Array(1), 0, 1);
+                Date.now = real;
+                var mount = Module.FS.lookupPath(path).node.mount;
+                mount.type.syncfs(mount, false, function (err) {
+                  Module.FS.close(s);
+                  Module.FS.unlink(path);
+                  Module.vestrolaSync();
+                  cb([first, second, String(err && err.name)]);
+                });
+              });
+            });""", big)
+        assert got == [True, False, "QuotaExceededError"], got
 
         p.quota(usage + 64 * 1024 * 1024, wait=False)
         p.click(*SHRINK)
