@@ -10,7 +10,9 @@
  */
 #include "vestrola.h"
 
+#ifndef _WIN32
 #include <pwd.h>
+#endif
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -29,6 +31,16 @@ static const char szOutputSize[] = "OutputSize";
 /* A position that cannot be used; it makes the window come up centred. */
 #define NO_POSITION 32767
 
+// A backslash separates folders on Windows only.
+static BOOL IsWindowsSlash(char c) {
+#ifdef _WIN32
+  return c == '\\';
+#else
+  (void)c;
+  return FALSE;
+#endif
+}
+
 // The program's path with its extension replaced by "INI". Only the last
 // component is searched for the '.', so a dot in a folder name
 // (/home/u/.local/bin/vestrola) is passed over; a name without an
@@ -45,7 +57,7 @@ void BuildIniFileName(HINSTANCE hInstance) {
   g_szIniFile[n] = '\0';
 
   for (nName = n; nName > 0; nName--) {
-    if (g_szIniFile[nName - 1] == '/')
+    if (g_szIniFile[nName - 1] == '/' || IsWindowsSlash(g_szIniFile[nName - 1]))
       break;
   }
   for (i = n; i > nName; i--) {
@@ -68,6 +80,34 @@ void BuildIniFileName(HINSTANCE hInstance) {
 // being $HOME or else the user's entry in the password file. Any other
 // copy (its build folder, ~/.local/bin) keeps them beside the program.
 // An installed copy with no home, or a path too long, keeps none.
+#ifdef _WIN32
+// On Windows the settings lie beside the program, as in 3.1, unless its
+// folder cannot be written (Program Files): then in the user's
+// %APPDATA%\Vestrola\vestrola.INI.
+void PlaceIniFile(void) {
+  char szTemp[INI_BUFFER_SIZE];
+  HFILE hf;
+  LPCSTR lpszBase;
+  static const char szSub[] = "\\Vestrola\\vestrola.INI";
+
+  g_bIniInConfig = FALSE;
+  hf             = _lcreattemp(g_szIniFile, szTemp);
+  if (hf != HFILE_ERROR) {
+    _lclose(hf);
+    _lremove(szTemp);
+    return;
+  }
+  lpszBase = getenv("APPDATA");
+  if (!lpszBase || !lpszBase[0] ||
+      strlen(lpszBase) + strlen(szSub) >= sizeof g_szIniFile) {
+    g_szIniFile[0] = '\0'; // nothing is read, and saving fails
+    return;
+  }
+  lstrcpy(g_szIniFile, lpszBase);
+  lstrcat(g_szIniFile, szSub);
+  g_bIniInConfig = TRUE;
+}
+#else
 static BOOL InSystemPrefix(LPCSTR lpszPath) {
   static const char *const aszPrefix[] = {"/usr/", "/opt/", "/bin/", "/sbin/"};
   size_t i;
@@ -89,12 +129,12 @@ void PlaceIniFile(void) {
     return;
 
   lpszBase = getenv("XDG_CONFIG_HOME");
-  lpszSub  = "/vestrola/vestrola.INI";
+  lpszSub = "/vestrola/vestrola.INI";
   if (!lpszBase || lpszBase[0] != '/') {
     lpszBase = getenv("HOME");
-    lpszSub  = "/.config/vestrola/vestrola.INI";
+    lpszSub = "/.config/vestrola/vestrola.INI";
     if (!lpszBase || lpszBase[0] != '/') {
-      pw       = getpwuid(getuid());
+      pw = getpwuid(getuid());
       lpszBase = pw ? pw->pw_dir : NULL;
     }
   }
@@ -107,6 +147,7 @@ void PlaceIniFile(void) {
   lstrcat(g_szIniFile, lpszSub);
   g_bIniInConfig = TRUE;
 }
+#endif
 
 // Makes the folders of the settings file in the configuration folder
 // that do not exist yet, private to the user as such folders are.
@@ -116,11 +157,16 @@ static void MakeIniFolders(void) {
 
   lstrcpy(szPath, g_szIniFile);
   for (i = 1; szPath[i]; i++) {
-    if (szPath[i] != '/')
+    if (szPath[i] != '/' && !IsWindowsSlash(szPath[i]))
       continue;
+    char c    = szPath[i];
     szPath[i] = '\0';
+#ifdef _WIN32
+    mkdir(szPath); // one that exists already is left as it is
+#else
     mkdir(szPath, 0700); // one that exists already is left as it is
-    szPath[i] = '/';
+#endif
+    szPath[i] = c;
   }
 }
 

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cwctype>
 #include <locale.h>
+#ifndef _WIN32
 #include <fnmatch.h>
+#endif
 
 namespace win16::filedlg {
 
@@ -39,6 +41,38 @@ static std::string Trim(const std::string &s) {
   size_t b = s.find_last_not_of(" \t");
   return s.substr(a, b - a + 1);
 }
+
+#ifdef _WIN32
+// Windows has no fnmatch: '*' and '?' as the file dialogs know them, any
+// case, and a leading dot matched only by a dot.
+bool Wildcard(const char *p, const char *n, bool first) {
+  for (; *p; ++p, ++n) {
+    if (*p == '*') {
+      if (first && *n == '.')
+        return false;
+      while (p[1] == '*')
+        ++p;
+      for (const char *t = n;; ++t) {
+        if (Wildcard(p + 1, t, false))
+          return true;
+        if (!*t)
+          return false;
+      }
+    }
+    if (!*n ||
+        (*p == '?' ? first && *n == '.'
+                   : tolower((unsigned char)*p) != tolower((unsigned char)*n)))
+      return false;
+    first = false;
+  }
+  return !*n;
+}
+
+int fnmatch(const char *pattern, const char *name, int) {
+  return Wildcard(pattern, name, true) ? 0 : 1;
+}
+const int FNM_CASEFOLD = 0, FNM_PERIOD = 0;
+#endif
 
 bool MatchesPattern(const std::string &patterns, const std::string &name) {
   size_t start = 0;
@@ -82,12 +116,19 @@ static uint32_t DecodeAt(const std::string &s, size_t *i) {
 // Lower case of any letter, not only ASCII: the C.UTF-8 locale's table
 // where the system has it.
 static uint32_t Fold(uint32_t cp) {
+#ifdef _WIN32
+  // The C runtime's table is Unicode's, for the 16-bit characters it has.
+  if (cp < 0x80)
+    return (uint32_t)tolower((int)cp);
+  return cp <= 0xFFFF ? (uint32_t)towlower((wint_t)cp) : cp;
+#else
   static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", (locale_t)0);
   if (cp < 0x80)
     return (uint32_t)tolower((int)cp);
   if (utf8)
     return (uint32_t)towlower_l((wint_t)cp, utf8);
   return cp;
+#endif
 }
 
 bool NaturalLess(const std::string &a, const std::string &b) {

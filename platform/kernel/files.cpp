@@ -17,8 +17,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#ifdef _WIN32
+#include "winsys.h" // Windows: opened, flushed and replaced by the system
+#else
 #include <poll.h>
 #include <pthread.h>
+#endif
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -65,7 +69,8 @@ HFILE Register(int fd) {
 // Waits until fd has something to read (or its end), giving up when the
 // process is asked to end. The end signals are held back between the
 // look at the flag and the wait, so one that comes in between still ends
-// the wait instead of being missed.
+// the wait instead of being missed. Windows' pipes are read as they block.
+#ifndef _WIN32
 bool WaitReadable(int fd) {
 #ifdef __EMSCRIPTEN__
   // A page has no signals (nor ppoll): nothing asks to end meanwhile.
@@ -92,6 +97,7 @@ bool WaitReadable(int fd) {
   return ready;
 #endif
 }
+#endif
 
 // Reads up to n bytes; the count read, or -1 on an error. A pipe or a
 // device may keep a read waiting for ever, so it is read without
@@ -99,12 +105,16 @@ bool WaitReadable(int fd) {
 // fails the read as an error, even after some bytes, as what they began
 // will not be finished.
 long ReadFull(int fd, bool regular, uint8_t *p, size_t n) {
+#ifdef _WIN32
+  (void)regular;
+#else
   int flags = -1;
   if (!regular) {
     flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0)
       return -1;
   }
+#endif
   size_t done = 0;
   long result = 0;
   while (done < n) {
@@ -117,19 +127,33 @@ long ReadFull(int fd, bool regular, uint8_t *p, size_t n) {
       done += static_cast<size_t>(r);
     } else if (r == 0) {
       break;
+#ifndef _WIN32
     } else if (errno == EAGAIN && flags >= 0) {
       if (!WaitReadable(fd)) {
         result = -1;
         break;
       }
+#endif
     } else if (errno != EINTR) {
       result = -1;
       break;
     }
   }
+#ifndef _WIN32
   if (flags >= 0)
     fcntl(fd, F_SETFL, flags);
+#endif
   return result < 0 ? -1 : static_cast<long>(done);
+}
+
+// A full quota is a full disk too, where there are quotas.
+bool DiskQuota(int e) {
+#ifdef EDQUOT
+  return e == EDQUOT;
+#else
+  (void)e;
+  return false;
+#endif
 }
 
 // Writes n bytes; the count written when the disk fills, -1 on any other
@@ -150,7 +174,7 @@ long WriteFull(int fd, bool regular, const uint8_t *p, size_t n) {
       done += static_cast<size_t>(r);
     } else if (r == 0) {
       break; // nothing stored and no error: treat as full
-    } else if (errno == ENOSPC || errno == EDQUOT) {
+    } else if (errno == ENOSPC || DiskQuota(errno)) {
       break;
     } else if (errno != EINTR) {
       return -1;
@@ -192,11 +216,20 @@ int OpenFileCount() {
 }
 
 std::string DirName(const std::string &path) {
+#ifdef _WIN32
+  // Either slash; a drive's root keeps its own ("C:\").
+  size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos)
+    return ".";
+  if (slash == 0 || (slash == 2 && path[1] == ':'))
+    return path.substr(0, slash + 1);
+#else
   size_t slash = path.rfind('/');
   if (slash == std::string::npos)
     return ".";
   if (slash == 0)
     return "/";
+#endif
   return path.substr(0, slash);
 }
 } // namespace win16::kernel
@@ -219,6 +252,11 @@ HFILE _lopen(LPCSTR lpPathName, int iReadWrite) {
   default:
     return HFILE_ERROR;
   }
+#ifdef _WIN32
+  return Register(win16::winsys::OpenFile(lpPathName, access != O_WRONLY,
+                                          access != O_RDONLY,
+                                          win16::winsys::Create::No));
+#else
   // Opened without blocking, so that a named pipe with no writer cannot
   // hang the caller; the transfers then block as usual.
   int fd;
@@ -233,6 +271,7 @@ HFILE _lopen(LPCSTR lpPathName, int iReadWrite) {
     }
   }
   return Register(fd);
+#endif
 }
 
 HFILE _lcreat(LPCSTR lpPathName, int iAttribute) {
@@ -240,11 +279,16 @@ HFILE _lcreat(LPCSTR lpPathName, int iAttribute) {
   (void)iAttribute; // DOS attributes have no meaning here
   if (!PathOk(lpPathName))
     return HFILE_ERROR;
+#ifdef _WIN32
+  return Register(win16::winsys::OpenFile(lpPathName, true, true,
+                                          win16::winsys::Create::Truncate));
+#else
   int fd;
   do {
     fd = open(lpPathName, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   return Register(fd);
+#endif
 }
 
 UINT _lread(HFILE hFile, void *lpBuffer, UINT uBytes) {
@@ -349,11 +393,13 @@ Pending *FindPending(const char *path, int fd) {
 }
 
 void DropPending(Pending *p) {
-  close(p->dirfd);
+  if (p->dirfd >= 0)
+    close(p->dirfd);
   std::vector<Pending> &list = PendingList();
   list.erase(list.begin() + (p - list.data()));
 }
 
+#ifndef _WIN32
 // The kernel's rule for symlinks in a sticky folder that anyone may
 // write (/tmp): a link there is followed only when its owner is the user
 // or the folder's owner, so that a link another user planted cannot lead
@@ -442,11 +488,19 @@ bool ResolveTarget(LPCSTR lpPath, std::string *lpReal, bool *lpExists) {
   return true;
 }
 
+#endif
+
 // The last component of a path; empty when it names a folder ("x/").
 std::string LeafName(const std::string &path) {
+#ifdef _WIN32
+  size_t slash = path.find_last_of("/\\");
+#else
   size_t slash = path.rfind('/');
+#endif
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+#ifndef _WIN32
 
 // Makes the new file in the open folder dirfd, as the replacement of the
 // target named leaf there when one exists (*lpst its status): the same
@@ -516,6 +570,7 @@ HFILE CreateTemp(LPCSTR lpszTarget, int dirfd, const std::string &dir,
   }
   return HFILE_ERROR;
 }
+#endif
 
 } // namespace
 
@@ -534,13 +589,18 @@ HFILE _lclose(HFILE hFile) {
       DropPending(p);
     } else if (p->replaces) {
       win16::kernel::Trace("fsync");
+#ifdef _WIN32
+      ok = win16::winsys::FlushFile(hFile);
+#else
       ok = fsync(hFile) == 0;
+#endif
     }
   }
   // After close() the descriptor is gone even on EINTR; do not retry.
   return close(hFile) == 0 && ok ? 0 : HFILE_ERROR;
 }
 
+#ifndef _WIN32
 HFILE _lcreattemp(LPCSTR lpszTarget, LPSTR lpszTempName) {
   win16::kernel::Trace("_lcreattemp");
   if (!PathOk(lpszTarget) || !lpszTempName)
@@ -617,3 +677,105 @@ HFILE _lremove(LPCSTR lpszPathName) {
   }
   return unlink(lpszPathName) == 0 ? 0 : HFILE_ERROR;
 }
+#else
+// Windows: no symlink rules nor owners to keep; the new file is made
+// beside the target, shared for deletion, and put in its place by the
+// system's replacing rename, through to the disk.
+namespace {
+
+char SlashOf(const std::string &path) {
+  return path.find('\\') != std::string::npos ||
+                 path.find('/') == std::string::npos
+             ? '\\'
+             : '/';
+}
+
+} // namespace
+
+HFILE _lcreattemp(LPCSTR lpszTarget, LPSTR lpszTempName) {
+  win16::kernel::Trace("_lcreattemp");
+  if (!PathOk(lpszTarget) || !lpszTempName)
+    return HFILE_ERROR;
+  std::string target = lpszTarget;
+  std::string leaf = LeafName(target);
+  if (leaf.empty() || leaf == "." || leaf == "..")
+    return HFILE_ERROR;
+  // Only a regular file is replaced, and not one marked read-only.
+  int kind = win16::winsys::PathKind(lpszTarget);
+  if (kind == 1 ? !win16::winsys::MayWrite(lpszTarget) : kind != -1)
+    return HFILE_ERROR;
+  std::string dir = win16::kernel::DirName(target);
+  if (dir.back() != '\\' && dir.back() != '/')
+    dir += SlashOf(target);
+  static unsigned s_serial;
+  for (int attempt = 0; attempt < 100; attempt++) {
+    char name[64];
+    snprintf(name, sizeof name, ".~%lu-%u.tmp", win16::winsys::ProcessId(),
+             s_serial++);
+    std::string temp = dir + name;
+    if (temp.size() >= WIN16_MAX_PATH)
+      return HFILE_ERROR;
+    int fd = win16::winsys::OpenFile(temp.c_str(), true, true,
+                                     win16::winsys::Create::New);
+    if (fd < 0) {
+      if (win16::winsys::PathKind(temp.c_str()) != -1)
+        continue; // the name is taken
+      return HFILE_ERROR;
+    }
+    HFILE h = HFILE_ERROR;
+    try {
+      Pending p;
+      p.path = temp;
+      p.given = lpszTarget;
+      p.leaf = name;
+      p.target = target;
+      p.fd = fd;
+      p.replaces = kind == 1;
+      PendingList().push_back(std::move(p));
+      h = Register(fd);
+      if (h == HFILE_ERROR) // Register closed it
+        PendingList().pop_back();
+    } catch (const std::bad_alloc &) {
+      close(fd);
+    }
+    if (h == HFILE_ERROR) {
+      win16::winsys::RemoveFile(temp.c_str());
+      return HFILE_ERROR;
+    }
+    memcpy(lpszTempName, temp.c_str(), temp.size() + 1);
+    return h;
+  }
+  return HFILE_ERROR;
+}
+
+HFILE _lreplace(LPCSTR lpszTempName, LPCSTR lpszTarget) {
+  win16::kernel::Trace("_lreplace");
+  if (!PathOk(lpszTempName) || !PathOk(lpszTarget))
+    return HFILE_ERROR;
+  Pending *p = FindPending(lpszTempName, -1);
+  if (!p || p->fd >= 0 || p->given != lpszTarget)
+    return HFILE_ERROR;
+  if (!win16::winsys::PutInPlace(p->path.c_str(), p->target.c_str()))
+    return HFILE_ERROR;
+  std::string done = p->given;
+  DropPending(p);
+  if (win16::hooks::fileCompleted)
+    win16::hooks::fileCompleted(done.c_str(), true);
+  return 0;
+}
+
+HFILE _lremove(LPCSTR lpszPathName) {
+  win16::kernel::Trace("_lremove");
+  if (!PathOk(lpszPathName))
+    return HFILE_ERROR;
+  if (Pending *p = FindPending(lpszPathName, -1)) {
+    bool ok = win16::winsys::RemoveFile(p->path.c_str());
+    if (p->fd >= 0)
+      p->removed = true;
+    else
+      DropPending(p);
+    return ok ? 0 : HFILE_ERROR;
+  }
+  return win16::winsys::RemoveFile(lpszPathName) ? 0 : HFILE_ERROR;
+}
+#endif

@@ -12,6 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#include "winsys.h"
+#endif
 
 namespace {
 std::string g_testModulePath; // set by TestSetModuleFileName
@@ -50,6 +53,11 @@ int GetModuleFileName(HINSTANCE hInstance, LPSTR lpFilename, int nSize) {
     std::string p   = env && *env ? env : "/vestrola/vestrola";
     n               = ssize_t(std::min(p.size(), sizeof path - 1));
     memcpy(path, p.data(), size_t(n));
+#elif defined(_WIN32)
+    std::string p = win16::winsys::ModulePath();
+    n = p.empty() ? -1 : ssize_t(std::min(p.size(), sizeof path - 1));
+    if (n > 0)
+      memcpy(path, p.data(), size_t(n));
 #else
     n = readlink("/proc/self/exe", path, sizeof path - 1);
 #endif

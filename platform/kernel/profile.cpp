@@ -32,7 +32,11 @@
 #include <new>
 #include <string>
 #include <string_view>
+#ifdef _WIN32
+#include "winsys.h" // Windows: locked, flushed and replaced by the system
+#else
 #include <sys/file.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -185,7 +189,12 @@ bool ReadFd(int fd, const struct stat &st, FileData *out) {
 // and reads only a regular file. False when there is none or it cannot
 // be read whole.
 bool ReadWhole(const char *path, FileData *out) {
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#ifdef _WIN32
+  int fd =
+      win16::winsys::OpenFile(path, true, false, win16::winsys::Create::No);
+#else
+  int fd          = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#endif
   if (fd < 0)
     return false;
   struct stat st;
@@ -305,11 +314,13 @@ bool WriteAll(int fd, const std::string &data) {
   return true;
 }
 
+#ifndef _WIN32
 mode_t NewFileMode() {
   mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
 }
+#endif
 
 // One change as a splice: the bytes [from, to) give way to text.
 struct Splice {
@@ -320,12 +331,16 @@ struct Splice {
 // Plans one change to the file's text; false when nothing changes.
 bool PlanChange(string_view data, string_view section, LPCSTR key, LPCSTR value,
                 Splice *s) {
-  // New lines take the ends the file has; a new file gets LF.
+  // New lines take the ends the file has; a new file gets the system's
+  // (CRLF on Windows, as 3.1 wrote them).
+#ifdef _WIN32
+  std::string eol = "\r\n";
+#else
   std::string eol = "\n";
+#endif
   if (const void *nl = memchr(data.data(), '\n', data.size())) {
     size_t n = size_t(static_cast<const char *>(nl) - data.data());
-    if (n > 0 && data[n - 1] == '\r')
-      eol = "\r\n";
+    eol      = n > 0 && data[n - 1] == '\r' ? "\r\n" : "\n";
   }
   string_view k = key ? Trim(key) : string_view();
 
@@ -421,6 +436,15 @@ int LockTemporary(const std::string &tmp, struct stat *tst) {
   struct timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
+#ifdef _WIN32
+    int fd = win16::winsys::OpenFile(tmp.c_str(), true, true,
+                                     win16::winsys::Create::Always);
+    if (fd < 0 || fstat(fd, tst) != 0 || !S_ISREG(tst->st_mode)) {
+      if (fd >= 0)
+        close(fd);
+      return -1;
+    }
+#else
     int fd =
         open(tmp.c_str(),
              O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
@@ -433,23 +457,37 @@ int LockTemporary(const std::string &tmp, struct stat *tst) {
       close(fd);
       return -1;
     }
+#endif
     bool locked = false;
     for (;;) {
+#ifdef _WIN32
+      if (win16::winsys::TryLock(fd)) {
+        locked = true;
+        break;
+      }
+#else
       if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
         locked = true;
         break;
       }
       if (errno != EWOULDBLOCK && errno != EINTR)
         break;
+#endif
       if (win16::kernel::EndRequested() || ElapsedMs(start) >= kLockWaitMs)
         break;
       struct timespec step = {0, 10 * 1000 * 1000};
       nanosleep(&step, nullptr);
     }
+#ifdef _WIN32
+    // The C runtime's device and inode numbers identify no file here.
+    if (locked && win16::winsys::SameFile(fd, tmp.c_str()))
+      return fd;
+#else
     struct stat now;
     if (locked && lstat(tmp.c_str(), &now) == 0 && now.st_dev == tst->st_dev &&
         now.st_ino == tst->st_ino)
       return fd;
+#endif
     close(fd);
     if (!locked || ElapsedMs(start) >= kLockWaitMs)
       return -1;
@@ -473,7 +511,12 @@ Outcome Update(int tmpfd, const struct stat &tst, const std::string &tmp,
     // write fails to open here and is left as it is.
     if (!S_ISREG(st.st_mode))
       return Outcome::Failed;
+#ifdef _WIN32
+    int fd = win16::winsys::OpenFile(path.c_str(), true, true,
+                                     win16::winsys::Create::No);
+#else
     int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#endif
     if (fd < 0)
       return Outcome::Failed;
     bool ok =
@@ -493,6 +536,12 @@ Outcome Update(int tmpfd, const struct stat &tst, const std::string &tmp,
   if (ftruncate(tmpfd, 0) != 0 || lseek(tmpfd, 0, SEEK_SET) != 0 ||
       !WriteAll(tmpfd, out))
     return Outcome::Failed;
+#ifdef _WIN32
+  (void)tst;
+  if (!win16::winsys::FlushFile(tmpfd) ||
+      !win16::winsys::PutInPlace(tmp.c_str(), path.c_str()))
+    return Outcome::Failed;
+#else
   // The replacement keeps the old file's owner, or is not made: a file
   // that is not ours to give back stays as it is.
   if (exists && (st.st_uid != tst.st_uid || st.st_gid != tst.st_gid) &&
@@ -507,6 +556,7 @@ Outcome Update(int tmpfd, const struct stat &tst, const std::string &tmp,
     fsync(dirfd); // make the rename itself last
     close(dirfd);
   }
+#endif
   if (win16::hooks::fileCompleted)
     win16::hooks::fileCompleted(path.c_str(), false);
   return Outcome::Replaced;
@@ -526,6 +576,7 @@ bool Write(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpString, LPCSTR lpFile) {
   }
   // A link is followed: the file it names is replaced, the link stays.
   std::string path = lpFile;
+#ifndef _WIN32
   struct stat lst;
   if (lstat(lpFile, &lst) == 0 && S_ISLNK(lst.st_mode)) {
     char *real = realpath(lpFile, nullptr);
@@ -534,6 +585,7 @@ bool Write(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpString, LPCSTR lpFile) {
     path = real;
     free(real);
   }
+#endif
   // A path that is there but no regular file is not even locked for.
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))

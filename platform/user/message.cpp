@@ -18,6 +18,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include "winsys.h"
+#endif
 
 namespace win16::user {
 
@@ -586,6 +589,17 @@ void WaitButtonUp(HWND hwnd) {
   }
 }
 
+#ifdef _WIN32
+// Ctrl+C, Ctrl+Break and the console's closing end the session as the
+// end signals do elsewhere. With no wake pipe the loop waits in slices.
+void OnEndRequest() {
+  OnEndSignal(0);
+}
+
+void InstallSignalHandlers() {
+  winsys::WatchEndRequests(OnEndRequest);
+}
+#else
 void InstallSignalHandlers() {
   if (g_wakePipe[0] < 0 && pipe(g_wakePipe) == 0) {
     for (int fd : g_wakePipe) {
@@ -608,6 +622,7 @@ void InstallSignalHandlers() {
     sigaction(sig, &sa, nullptr);
   }
 }
+#endif
 
 } // namespace win16::user
 

@@ -17,20 +17,22 @@
 // those once every worker has ended, and finished outputs stay.
 #include "batch.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <math.h>
+#ifndef _WIN32 // the workers are forked: POSIX only so far
+#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#endif
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -44,6 +46,7 @@ const char kProgram[] = "vestrola-convert";
 
 namespace {
 
+#ifndef _WIN32
 // The result of a file whose worker ended before reporting it.
 const int kExitWorkerLost = 70;
 const int kSignals[]      = {SIGINT, SIGTERM, SIGHUP};
@@ -296,6 +299,8 @@ private:
   bool shown_    = false;
 };
 
+#endif
+
 std::string Thousands(unsigned long long value) {
   std::string digits = std::to_string(value), out;
   for (size_t i = 0; i < digits.size(); i++) {
@@ -367,6 +372,14 @@ std::string ProgressLine(size_t done, size_t total, size_t failed,
   return line;
 }
 
+#ifdef _WIN32
+// Not on Windows yet: its workers would be child processes of its own.
+int RunBatch(const BatchJob &) {
+  fprintf(stderr, "%s: the batch form is not available on Windows yet\n",
+          kProgram);
+  return 64;
+}
+#else
 int RunBatch(const BatchJob &job) {
   const size_t total = job.inputs.size();
   std::vector<std::string> outputs;
@@ -568,5 +581,7 @@ int RunBatch(const BatchJob &job) {
     sigaction(kSignals[k], &previous[k], nullptr);
   return reporter.Finish();
 }
+
+#endif
 
 } // namespace convert
