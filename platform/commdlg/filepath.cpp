@@ -166,15 +166,55 @@ bool NaturalLess(const std::string &a, const std::string &b) {
   return a < b;
 }
 
+std::string RootOf(const std::string &path) {
+#ifdef _WIN32
+  if (path.size() >= 2 && path[1] == ':' && isalpha((unsigned char)path[0]))
+    return std::string(1, (char)toupper((unsigned char)path[0])) + ":/";
+  if (path.compare(0, 2, "//") == 0) { // a share: //server/share/
+    size_t server = path.find('/', 2);
+    size_t share =
+        server == std::string::npos ? server : path.find('/', server + 1);
+    return share == std::string::npos ? path + "/" : path.substr(0, share + 1);
+  }
+#else
+  (void)path;
+#endif
+  return "/";
+}
+
+std::string JoinPath(const std::string &dir, const std::string &name) {
+  return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
 std::string ResolvePath(const std::string &typed, const std::string &cwd,
                         const std::string &home) {
   std::string path;
+#ifdef _WIN32
+  // Either slash; "C:name" is taken from the drive's root, "\\name" from
+  // the current drive's, "\\\\server\\share" as it is.
+  (void)home;
+  std::string t = typed;
+  for (char &c : t)
+    if (c == '\\')
+      c = '/';
+  if (t.size() >= 2 && t[1] == ':' && isalpha((unsigned char)t[0]))
+    path = RootOf(t) + t.substr(2);
+  else if (t.compare(0, 2, "//") == 0)
+    path = t;
+  else if (!t.empty() && t[0] == '/')
+    path = RootOf(cwd) + t.substr(1);
+  else
+    path = JoinPath(cwd, t);
+  std::string root = RootOf(path);
+  path             = path.substr(root.size());
+#else
   if (typed == "~" || typed.compare(0, 2, "~/") == 0)
     path = home + "/" + typed.substr(1);
   else if (!typed.empty() && typed[0] == '/')
     path = typed;
   else
     path = cwd + "/" + typed;
+#endif
 
   std::vector<std::string> parts;
   size_t start = 0;
@@ -191,10 +231,17 @@ std::string ResolvePath(const std::string &typed, const std::string &cwd,
     }
     start = end + 1;
   }
+#ifdef _WIN32
+  std::string out = root;
+  for (const std::string &p : parts)
+    out = JoinPath(out, p);
+  return out;
+#else
   std::string out;
   for (const std::string &p : parts)
     out += "/" + p;
   return out.empty() ? "/" : out;
+#endif
 }
 
 std::string BaseName(const std::string &path) {

@@ -44,6 +44,14 @@ std::vector<std::string> Arguments();
 void WatchEndRequests(void (*onEnd)());
 // Calls it for the system's end of the session (a window's message).
 void RaiseEndRequest();
+// The drives there are, A: first, with their volume labels.
+struct Drive {
+  char letter    = 'a';
+  bool removable = false; // a floppy drive: no label is asked for
+  std::string label;
+};
+std::vector<Drive> Drives();
+
 // The process id, for unique names.
 unsigned long ProcessId();
 

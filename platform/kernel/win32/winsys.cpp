@@ -193,6 +193,25 @@ void WatchEndRequests(void (*onEnd)()) {
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
+std::vector<Drive> Drives() {
+  std::vector<Drive> drives;
+  DWORD mask = GetLogicalDrives();
+  for (int i = 0; i < 26; ++i) {
+    if (!(mask & (1u << i)))
+      continue;
+    Drive d;
+    d.letter          = char('a' + i);
+    wchar_t root[]    = {wchar_t(L'A' + i), L':', L'\\', 0};
+    d.removable       = GetDriveTypeW(root) == DRIVE_REMOVABLE;
+    wchar_t name[261] = {};
+    if (!d.removable && GetVolumeInformationW(root, name, 261, nullptr, nullptr,
+                                              nullptr, nullptr, 0))
+      d.label = Narrow(name);
+    drives.push_back(d);
+  }
+  return drives;
+}
+
 void RaiseEndRequest() {
   if (g_onEnd)
     g_onEnd();
