@@ -50,7 +50,8 @@ PKG_CONFIG_LIBDIR=$PREFIX/lib/pkgconfig PKG_CONFIG_PATH= \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
   -DVESTROLA_WINDOWS_PREFIX="$PREFIX" \
   -DVESTROLA_HOST_TOOLS="$PWD/build/windows-host/bin" \
-  -DVESTROLA_TESTS=$tests -DVESTROLA_WERROR=ON >/dev/null
+  -DVESTROLA_TESTS=$tests -DVESTROLA_WINE_FONTS="$OUT/fonts" \
+  -DVESTROLA_WERROR=ON >/dev/null
 cmake --build build/windows-build -j"$JOBS"
 
 echo "== build/windows"

@@ -2,6 +2,9 @@
 // lists, case-blind patterns, the order of names and typed paths.
 #include "filedlg.h"
 #include "utf8.h"
+#ifdef _WIN32
+#include "winsys.h"
+#endif
 
 #include <cctype>
 #include <clocale>
@@ -117,10 +120,10 @@ static uint32_t DecodeAt(const std::string &s, size_t *i) {
 // where the system has it.
 static uint32_t Fold(uint32_t cp) {
 #ifdef _WIN32
-  // The C runtime's table is Unicode's, for the 16-bit characters it has.
+  // The system's own lower case (the C runtime's knows ASCII only).
   if (cp < 0x80)
     return (uint32_t)tolower((int)cp);
-  return cp <= 0xFFFF ? (uint32_t)towlower((wint_t)cp) : cp;
+  return win16::winsys::LowerCase(cp);
 #else
   static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", (locale_t)0);
   if (cp < 0x80)

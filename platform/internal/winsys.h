@@ -6,6 +6,7 @@
 #pragma once
 #ifdef _WIN32
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ struct Drive {
   std::string label;
 };
 std::vector<Drive> Drives();
+
+// A character's lower case, as the system folds it.
+uint32_t LowerCase(uint32_t cp);
 
 // The process id, for unique names.
 unsigned long ProcessId();

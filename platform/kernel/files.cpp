@@ -638,45 +638,31 @@ HFILE _lcreattemp(LPCSTR lpszTarget, LPSTR lpszTempName) {
   return h;
 }
 
-HFILE _lreplace(LPCSTR lpszTempName, LPCSTR lpszTarget) {
-  win16::kernel::Trace("_lreplace");
-  if (!PathOk(lpszTempName) || !PathOk(lpszTarget))
-    return HFILE_ERROR;
-  Pending *p = FindPending(lpszTempName, -1);
-  // The target is the one found when the file was made: a link changed
-  // since then is not followed again.
-  if (!p || p->fd >= 0 || p->given != lpszTarget)
-    return HFILE_ERROR;
+namespace {
+
+// Puts a pending file in its target's place in its folder. The rename
+// itself is made to last when it took the place of a file. The new file
+// is complete on disk by now, so a folder that cannot be flushed does not
+// undo the replacement.
+bool PutPendingInPlace(const Pending *p) {
   if (renameat(p->dirfd, p->leaf.c_str(), p->dirfd, p->target.c_str()) != 0)
-    return HFILE_ERROR;
-  // The rename itself is made to last when it took the place of a file.
-  // The new file is complete on disk by now, so a folder that cannot be
-  // flushed does not undo the replacement.
+    return false;
   if (p->replaces) {
     win16::kernel::Trace("fsync folder");
     fsync(p->dirfd);
   }
-  std::string done = p->given;
-  DropPending(p);
-  if (win16::hooks::fileCompleted)
-    win16::hooks::fileCompleted(done.c_str(), true);
-  return 0;
+  return true;
 }
 
-HFILE _lremove(LPCSTR lpszPathName) {
-  win16::kernel::Trace("_lremove");
-  if (!PathOk(lpszPathName))
-    return HFILE_ERROR;
-  if (Pending *p = FindPending(lpszPathName, -1)) {
-    int r = unlinkat(p->dirfd, p->leaf.c_str(), 0);
-    if (p->fd >= 0)
-      p->removed = true;
-    else
-      DropPending(p);
-    return r == 0 ? 0 : HFILE_ERROR;
-  }
-  return unlink(lpszPathName) == 0 ? 0 : HFILE_ERROR;
+bool RemovePending(const Pending *p) {
+  return unlinkat(p->dirfd, p->leaf.c_str(), 0) == 0;
 }
+
+bool RemovePath(LPCSTR lpszPathName) {
+  return unlink(lpszPathName) == 0;
+}
+
+} // namespace
 #else
 // Windows: no symlink rules nor owners to keep; the new file is made
 // beside the target, shared for deletion, and put in its place by the
@@ -748,14 +734,32 @@ HFILE _lcreattemp(LPCSTR lpszTarget, LPSTR lpszTempName) {
   return HFILE_ERROR;
 }
 
+namespace {
+
+// The system's replacing rename, through to the disk.
+bool PutPendingInPlace(const Pending *p) {
+  return win16::winsys::PutInPlace(p->path.c_str(), p->target.c_str());
+}
+
+bool RemovePending(const Pending *p) {
+  return win16::winsys::RemoveFile(p->path.c_str());
+}
+
+bool RemovePath(LPCSTR lpszPathName) {
+  return win16::winsys::RemoveFile(lpszPathName);
+}
+
+} // namespace
+#endif
+
 HFILE _lreplace(LPCSTR lpszTempName, LPCSTR lpszTarget) {
   win16::kernel::Trace("_lreplace");
   if (!PathOk(lpszTempName) || !PathOk(lpszTarget))
     return HFILE_ERROR;
   Pending *p = FindPending(lpszTempName, -1);
-  if (!p || p->fd >= 0 || p->given != lpszTarget)
-    return HFILE_ERROR;
-  if (!win16::winsys::PutInPlace(p->path.c_str(), p->target.c_str()))
+  // The target is the one found when the file was made: a link changed
+  // since then is not followed again.
+  if (!p || p->fd >= 0 || p->given != lpszTarget || !PutPendingInPlace(p))
     return HFILE_ERROR;
   std::string done = p->given;
   DropPending(p);
@@ -769,13 +773,12 @@ HFILE _lremove(LPCSTR lpszPathName) {
   if (!PathOk(lpszPathName))
     return HFILE_ERROR;
   if (Pending *p = FindPending(lpszPathName, -1)) {
-    bool ok = win16::winsys::RemoveFile(p->path.c_str());
+    bool ok = RemovePending(p);
     if (p->fd >= 0)
       p->removed = true;
     else
       DropPending(p);
     return ok ? 0 : HFILE_ERROR;
   }
-  return win16::winsys::RemoveFile(lpszPathName) ? 0 : HFILE_ERROR;
+  return RemovePath(lpszPathName) ? 0 : HFILE_ERROR;
 }
-#endif

@@ -4,9 +4,24 @@
 # configuration. Sourced by the library builds (scripts/web/libs.sh,
 # scripts/windows/libs.sh).
 #
+#   debsrc_options DEFAULT ARGS...  a build's [--fetch-only] [DEPS]: sets
+#                              fetch_only, DEPS (DEFAULT), PREFIX, JOBS
 #   debsrc_fetch DEPS PKG...   downloads what is missing into DEPS/src
 #   debsrc_tarball DEPS PKG    prints PKG's tarball, or nothing
 #   debsrc_unpack DEPS PKG     unpacks PKG afresh; prints its folder
+
+debsrc_options() {
+  local default=$1
+  shift
+  fetch_only=0
+  if [ "${1:-}" = --fetch-only ]; then
+    fetch_only=1
+    shift
+  fi
+  DEPS=$(realpath -m "${1:-$default}")
+  PREFIX=$DEPS/prefix
+  JOBS=${JOBS:-8}
+}
 
 # debsrc_tarball DEPS PKG - the upstream tarball of PKG already downloaded.
 debsrc_tarball() {

@@ -11,18 +11,11 @@
 # while the network is there); a later build needs no network then.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-fetch_only=0
-if [ "${1:-}" = --fetch-only ]; then
-  fetch_only=1
-  shift
-fi
-DEPS=$(realpath -m "${1:-build/web-deps}")
-PREFIX=$DEPS/prefix
-JOBS=${JOBS:-8}
+. scripts/lib/debsrc.sh
+debsrc_options build/web-deps "$@"
 [ -f "$PREFIX/.done" ] && exit 0
 
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-. scripts/lib/debsrc.sh
 debsrc_fetch "$DEPS" freetype expat fontconfig
 [ "$fetch_only" -eq 0 ] || exit 0
 fetch() { debsrc_unpack "$DEPS" "$1"; }

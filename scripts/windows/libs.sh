@@ -8,19 +8,12 @@
 #   libs.sh [--fetch-only] [DEPS]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-fetch_only=0
-if [ "${1:-}" = --fetch-only ]; then
-  fetch_only=1
-  shift
-fi
-DEPS=$(realpath -m "${1:-build/windows-deps}")
-PREFIX=$DEPS/prefix
-JOBS=${JOBS:-8}
+. scripts/lib/debsrc.sh
+debsrc_options build/windows-deps "$@"
 HOST=x86_64-w64-mingw32
 TOOLCHAIN=$PWD/cmake/mingw-w64-x86_64.cmake
 [ -f "$PREFIX/.done" ] && exit 0
 
-. scripts/lib/debsrc.sh
 debsrc_fetch "$DEPS" libsdl2 freetype expat fontconfig googletest
 [ "$fetch_only" -eq 0 ] || exit 0
 mkdir -p "$DEPS/build"

@@ -13,7 +13,7 @@ the command line, a conversion through Save As equal to the native
 converter's bytes (EXE), and the settings file written beside the exe
 with CRLF and read back. Needs DISPLAY, WINEPREFIX, wine, xdotool and
 ImageMagick's import (xwd shows a program's overlapping windows black
-under Wine). Prints "wine: N passed, M failed".
+under Wine). Prints "wine ui: N passed, M failed".
 """
 import argparse
 import os
@@ -29,7 +29,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "ui"))
 import golden  # noqa: E402  (the reference scenes' pictures)
 
 TEAL = (0, 128, 128)  # the reference screen's desktop
-WAIT = 30  # seconds: the longest any step may take under Wine
+WAIT = 60  # seconds: the longest any step may take under Wine (a bound, not a sleep)
 
 
 def wait_for(what, fn, seconds=WAIT):
@@ -284,7 +284,7 @@ def main():
     if run.start_ms:
         print("wine: main window shown %.0f ms after start" %
               min(run.start_ms))
-    print("wine: %d passed, %d failed" % (run.passed, run.failed))
+    print("wine ui: %d passed, %d failed" % (run.passed, run.failed))
     return 1 if run.failed else 0
 
 

@@ -212,6 +212,14 @@ std::vector<Drive> Drives() {
   return drives;
 }
 
+uint32_t LowerCase(uint32_t cp) {
+  if (cp > 0xFFFF)
+    return cp;
+  wchar_t c[2] = {wchar_t(cp), 0};
+  CharLowerBuffW(c, 1);
+  return c[0];
+}
+
 void RaiseEndRequest() {
   if (g_onEnd)
     g_onEnd();
