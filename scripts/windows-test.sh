@@ -4,7 +4,8 @@
 # Wine (ctest in build/windows-build; those Windows cannot run are left
 # out by name in tests/CMakeLists.txt), then drives the real program under
 # Wine on Xvfb (tests/windows/wine_ui.py) against tests/golden and the
-# native converter (build/release, built here when missing). The Wine
+# native converter (build/release, built here when missing), and
+# installs and uninstalls the installer (tests/windows/installer.sh). The Wine
 # prefix is build/windows-wine, made once. Ends with
 # "wine: N passed, M failed".
 set -euo pipefail
@@ -40,5 +41,12 @@ xvfb-run -a -n $((RANDOM % 5000 + 2000)) -s '-screen 0 640x480x24' \
 read -r up uf < <(grep -Eo '^wine ui: [0-9]+ passed, [0-9]+ failed' \
   build/windows-tests.log | grep -Eo '[0-9]+' | tr '\n' ' '; echo)
 wineserver -k 2>/dev/null || true
-echo "wine: $(( ${t:-0} - ${f:-0} + ${up:-0} )) passed, $(( ${f:-0} + ${uf:-0} )) failed"
+
+version=$(sed -nE 's/^project\(vestrola VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
+bash tests/windows/installer.sh "$PWD/build/windows/vestrola-$version-setup.exe" |
+  tee build/windows-installer.log || status=1
+read -r ip if < <(grep -Eo '^wine installer: [0-9]+ passed, [0-9]+ failed' \
+  build/windows-installer.log | grep -Eo '[0-9]+' | tr '\n' ' '; echo)
+echo "wine: $(( ${t:-0} - ${f:-0} + ${up:-0} + ${ip:-0} )) passed," \
+  "$(( ${f:-0} + ${uf:-0} + ${if:-0} )) failed"
 exit "$status"

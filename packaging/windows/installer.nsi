@@ -6,6 +6,8 @@
 ;   makensis -DVERSION=1.1 -DSTAGE=build/windows -DOUTFILE=setup.exe installer.nsi
 
 Unicode true
+; A 64-bit installer: it runs where the program does, a 64-bit Wine too.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
@@ -75,5 +77,8 @@ Section "Uninstall"
   DeleteRegKey HKLM "${APP_KEY}"
   DeleteRegValue HKLM "Software\Classes\.bmp\OpenWithList\vestrola.exe" ""
   DeleteRegKey /ifempty HKLM "Software\Classes\.bmp\OpenWithList\vestrola.exe"
+  ; The type's keys too, where nothing else has come to use them.
+  DeleteRegKey /ifempty HKLM "Software\Classes\.bmp\OpenWithList"
+  DeleteRegKey /ifempty HKLM "Software\Classes\.bmp"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
