@@ -34,9 +34,15 @@ read -r f t < <(grep -Eo 'tests passed, [0-9]+ tests? failed out of [0-9]+' \
 
 # The reference pictures are of a 640 x 480 screen, where boxes meet its
 # edges; the same screen gives the same places.
+# The X drop source of the native drop tests drops as a file manager
+# does, where the native build has it.
+xdnd=()
+[ ! -x build/release/tests/ui/xdnd_source ] ||
+  xdnd=(--xdnd build/release/tests/ui/xdnd_source)
 xvfb-run -a -n $((RANDOM % 5000 + 2000)) -s '-screen 0 640x480x24' \
   /usr/bin/python3 tests/windows/wine_ui.py --program build/windows \
-  --golden tests/golden --convert "$convert" --out build/windows-tests |
+  --golden tests/golden --convert "$convert" --out build/windows-tests \
+  "${xdnd[@]}" |
   tee build/windows-tests.log || status=1
 read -r up uf < <(grep -Eo '^wine ui: [0-9]+ passed, [0-9]+ failed' \
   build/windows-tests.log | grep -Eo '[0-9]+' | tr '\n' ' '; echo)

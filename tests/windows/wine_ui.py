@@ -3,6 +3,7 @@
 drives it with the mouse and the keyboard.
 
     wine_ui.py --program DIR --golden DIR --convert EXE --out DIR
+               [--xdnd XDND_SOURCE]
 
 DIR holds vestrola.exe and its fonts folder (build/windows). Each case
 starts the program afresh in a scratch folder (a copy of the exe beside
@@ -10,8 +11,9 @@ its own settings file) and checks what a user would see or get:
 the main window, the About box and the error box pixel for pixel against
 the window area of the reference pictures (tests/golden), a file named on
 the command line, a conversion through Save As equal to the native
-converter's bytes (EXE), and the settings file written beside the exe
-with CRLF and read back. Needs DISPLAY, WINEPREFIX, wine, xdotool and
+converter's bytes (EXE), the settings file written beside the exe
+with CRLF and read back, and (with --xdnd) a file dropped as a file
+manager drops it, not taken under a box. Needs DISPLAY, WINEPREFIX, wine, xdotool and
 ImageMagick's import (xwd shows a program's overlapping windows black
 under Wine). Prints "wine ui: N passed, M failed".
 """
@@ -262,12 +264,50 @@ def cases(run):
             b"\r\nOutputSize=4\r\n" in text and b"\n" not in \
             text.replace(b"\r\n", b""), text
 
+    def dropped():
+        # As the golden "loaded" scene, with the file dropped (XDND, as
+        # from a file manager: Wine makes it the system's drop).
+        p = Program(run, args)
+        p.at(245, 143)
+        p.at(288, 50)
+        wait_for("the Open dialog", lambda: window("Open"))
+        p.keys("Escape")
+        wait_for("the Open dialog to close", lambda: not window("Open"))
+        drop = subprocess.run(
+            [args.xdnd, p.main, str(p.rect[0] + 100), str(p.rect[1] + 100),
+             os.path.join(run.files, "SUNSET.BMP")],
+            capture_output=True, text=True, timeout=WAIT)
+        assert drop.returncode == 0, drop.stdout
+        run.same_as_golden(p, "loaded")
+        assert p.close() == 0
+
+    def drop_under_box():
+        # Not taken while the About box is open: the window stays empty.
+        p = Program(run, args)
+        p.at(100, 150)  # the preview's frame: the keys go to the window
+        p.keys("alt+space", "Up", "Return")
+        wait_for("the About box", lambda: window("About Vestrola"))
+        drop = subprocess.run(
+            [args.xdnd, p.main, str(p.rect[0] + 60), str(p.rect[1] + 100),
+             os.path.join(run.files, "SUNSET.BMP")],
+            capture_output=True, text=True, timeout=WAIT)
+        # Wine answers the X drop itself; the program leaves it untaken.
+        assert drop.returncode in (0, 2, 3), drop.stdout
+        p.keys("Escape")
+        wait_for("the About box to close",
+                 lambda: not window("About Vestrola"))
+        run.same_as_golden(p, "main")
+        assert p.close() == 0
+
     run.case("main window", main_scene)
     run.case("About box", about_scene)
     run.case("error box of a file named on the command line", error_scene)
     run.case("conversion through Save As", save_as)
     run.case("settings read back and written with CRLF", settings)
     run.case("new settings file beside the exe", new_settings)
+    if args.xdnd:
+        run.case("a dropped file loads", dropped)
+        run.case("a drop under a box is not taken", drop_under_box)
 
 
 def main():
@@ -276,6 +316,7 @@ def main():
     ap.add_argument("--golden", required=True)
     ap.add_argument("--convert", required=True)
     ap.add_argument("--out", required=True)
+    ap.add_argument("--xdnd", help="the X drop source (tests/ui/xdnd_source)")
     run = Run(ap.parse_args())
     try:
         cases(run)
