@@ -61,10 +61,12 @@ mkdir -p "$OUT/fonts"
 x86_64-w64-mingw32-strip -o "$OUT/vestrola.exe" build/windows-build/ui/vestrola.exe
 x86_64-w64-mingw32-strip -o "$OUT/vestrola-convert.exe" \
   build/windows-build/tools/convert/vestrola-convert.exe
-# The raster faces (fonts-wine) and Liberation, read from beside the exe.
+# The raster faces (fonts-wine), Liberation and the fallback face for
+# other scripts (fonts-droid-fallback), read from beside the exe.
 cp /usr/share/wine/fonts/sserife.fon /usr/share/wine/fonts/vgasys.fon "$OUT/fonts/"
 cp /usr/share/fonts/truetype/liberation/Liberation{Sans,Serif,Mono}-{Regular,Bold,Italic,BoldItalic}.ttf \
   "$OUT/fonts/"
+cp /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf "$OUT/fonts/"
 cp LICENSE "$OUT/LICENSE.txt"
 sed "s/@VERSION@/$version/" packaging/windows/README.txt >"$OUT/README.txt"
 # Windows' own programs read these with CRLF.
