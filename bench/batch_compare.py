@@ -4,8 +4,9 @@ folders of conversions, each run into an empty folder: vestrola-convert's
 batch form with N workers, the same files one process each through
 xargs -P N (the one-file form), gm mogrify, and the batch floor (N
 workers that only read each input whole and write an output-sized file
-beside its target, then rename it). N is the processors available, at
-most 8. Rounds run every tool once, in a new order each round; ratios are
+beside its target, then rename it). N is 8 and then the processors
+available (BATCH_JOBS, a list such as "8 15", chooses). Rounds run every
+tool once, in a new order each round; ratios are
 paired (the median of the per-round ratios). Every run starts after a
 sync. Called by compare.sh."""
 import itertools
@@ -20,16 +21,19 @@ from bmpfiles import make, size as file_size
 
 tool, work, batchfloor = (os.path.abspath(a) for a in sys.argv[1:4])
 rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 5
-jobs = min(8, len(os.sched_getaffinity(0)))
+processors = len(os.sched_getaffinity(0))
+job_counts = [int(j) for j in os.environ.get(
+    'BATCH_JOBS', '%d %d' % (min(8, processors), processors)).split()]
+job_counts = sorted(set(job_counts))
 
 
 # files, source size and depth, target size
 cases = [(1000, 640, 480, 8, 1024, 768), (200, 1280, 1024, 24, 640, 480)]
 # Goals: at most this many times the floor, and this share of xargs.
-floor_goal, xargs_goal = 1.3, 0.5
+floor_goal, xargs_goal = 1.15, 0.5
 
 
-def commands(names, out, W, H, bits):
+def commands(names, out, W, H, bits, jobs):
     size = file_size(W, H, bits)
     geometry = '%dx%d' % (W, H)
     return {
@@ -61,11 +65,11 @@ def run(cmd, stdin, src, out, count):
 
 
 print()
-print('batch: %d workers, %d rounds per case, tools in a new order each '
-      'round;' % (jobs, rounds))
-print('times are medians in ms, ratios paired (median of per-round ratios)')
-print('%-30s %9s %9s %9s %9s %8s %8s %s' % (
-    'case', 'vestrola', 'floor', 'xargs', 'gm', 'v/floor', 'v/xargs',
+print('batch: %s workers, %d rounds per case, tools in a new order each '
+      'round;' % (' and '.join(map(str, job_counts)), rounds))
+print('ratios paired (median of per-round ratios), times are medians in ms')
+print('%-34s %8s %8s %9s %9s %9s %9s %s' % (
+    'case', 'v/floor', 'v/xargs', 'vestrola', 'floor', 'xargs', 'gm',
     'goals'))
 missed = 0
 for count, w, h, bits, W, H in cases:
@@ -75,36 +79,40 @@ for count, w, h, bits, W, H in cases:
     for i, n in enumerate(names):
         make(os.path.join(src, n), w, h, bits, i)
     out = os.path.join(work, 'batch-out')
-    cmds = commands(names, out, W, H, bits)
-    tools = list(cmds)
-    orders = list(itertools.permutations(tools))
-    times = {name: [] for name in tools}
-    for name in tools:  # warm the page cache
-        run(*cmds[name], src, out, count)
-        if name == 'vestrola':
-            shutil.move(out, out + '-vestrola')
-        elif name == 'xargs':
-            # The batch writes what the one-file form writes.
-            for n in names[::50]:
-                with open(os.path.join(out, n), 'rb') as a, open(
-                        os.path.join(out + '-vestrola', n), 'rb') as b:
-                    if a.read() != b.read():
-                        raise SystemExit('batch and one-file differ: ' + n)
-            shutil.rmtree(out + '-vestrola')
-        shutil.rmtree(out, ignore_errors=True)
-    for r in range(rounds):
-        for name in orders[(r * 7) % len(orders)]:
-            times[name].append(run(*cmds[name], src, out, count))
-            shutil.rmtree(out)
-    med = {name: statistics.median(t) * 1000 for name, t in times.items()}
-    paired = lambda other: statistics.median(
-        v / o for v, o in zip(times['vestrola'], times[other]))
-    r_floor, r_xargs = paired('floor'), paired('xargs')
-    ok = r_floor <= floor_goal and r_xargs <= xargs_goal
-    missed += not ok
-    label = '%d x %dx%dx%d -> %dx%d' % (count, w, h, bits, W, H)
-    print('%-30s %9.1f %9.1f %9.1f %9.1f %8.3f %8.3f <=%.2f, <=%.2f %s' % (
-        label, med['vestrola'], med['floor'], med['xargs'], med['gm'],
-        r_floor, r_xargs, floor_goal, xargs_goal, 'met' if ok else 'MISSED'))
+    for jobs in job_counts:
+        cmds = commands(names, out, W, H, bits, jobs)
+        tools = list(cmds)
+        orders = list(itertools.permutations(tools))
+        times = {name: [] for name in tools}
+        for name in tools:  # warm the page cache
+            run(*cmds[name], src, out, count)
+            if name == 'vestrola':
+                shutil.move(out, out + '-vestrola')
+            elif name == 'xargs':
+                # The batch writes what the one-file form writes.
+                for n in names[::50]:
+                    with open(os.path.join(out, n), 'rb') as a, open(
+                            os.path.join(out + '-vestrola', n), 'rb') as b:
+                        if a.read() != b.read():
+                            raise SystemExit('batch and one-file differ: ' + n)
+                shutil.rmtree(out + '-vestrola')
+            shutil.rmtree(out, ignore_errors=True)
+        for r in range(rounds):
+            for name in orders[(r * 7) % len(orders)]:
+                times[name].append(run(*cmds[name], src, out, count))
+                shutil.rmtree(out)
+        med = {name: statistics.median(t) * 1000 for name, t in times.items()}
+        paired = lambda other: statistics.median(
+            v / o for v, o in zip(times['vestrola'], times[other]))
+        r_floor, r_xargs = paired('floor'), paired('xargs')
+        ok = r_floor <= floor_goal and r_xargs <= xargs_goal
+        missed += not ok
+        label = '%d x %dx%dx%d -> %dx%d -j %d' % (count, w, h, bits, W, H,
+                                                  jobs)
+        print('%-34s %8.3f %8.3f %9.1f %9.1f %9.1f %9.1f <=%.2f, <=%.2f %s' % (
+            label, r_floor, r_xargs, med['vestrola'], med['floor'],
+            med['xargs'], med['gm'], floor_goal, xargs_goal,
+            'met' if ok else 'MISSED'))
     shutil.rmtree(src)
-print('batch goals missed: %d of %d cases' % (missed, len(cases)))
+print('batch goals missed: %d of %d cases' % (missed,
+                                              len(cases) * len(job_counts)))

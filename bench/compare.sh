@@ -6,7 +6,14 @@
 # rounds that run every tool once, and prints medians and ratios per
 # case; then the peak memory of each conversion beside what its blocks
 # need; last, what replacing an existing file costs over writing a new
-# one. The order of the tools changes from round to round, so that no
+# one. Every tool's output is checked for its size and depth: a tool that
+# writes another depth does other work, and is left out of the ratio to
+# the fastest peer. The peers write their output in place, not flushed;
+# vestrola-convert and the floor replace it flushed, and their rows say
+# so. Beside the floor, each case has its physical limit, from this
+# machine's copy rates measured then (bench/copyrate.c): the input read
+# from the page cache and the output written to it, into and from memory
+# already touched. Ratios come first. The order of the tools changes from round to round, so that no
 # tool always runs right after the same one (a Python start-up leaves
 # the caches cold for whatever follows). Ratios are paired: the median of
 # the ratios taken within each round, which holds when the machine's
@@ -26,16 +33,17 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/vestrola-compare.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 cc -O2 -o "$work/floor" "$here/floor.c"
+cc -O2 -o "$work/copyrate" "$here/copyrate.c"
 
 PYTHONPATH="$here" /usr/bin/python3 - "$convert_tool" "$work" "$rounds" <<'PY'
-import os, statistics, subprocess, sys, time
+import os, statistics, struct, subprocess, sys, time
 from bmpfiles import make, size as file_size, stride
 
 tool, work, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
 
 cases = [(640, 480, 8, 1280, 1024), (1280, 1024, 24, 640, 480),
          (800, 600, 4, 1024, 768), (1024, 768, 1, 800, 600),
-         (4000, 3000, 24, 1280, 1024)]
+         (4000, 3000, 24, 1280, 1024), (12000, 9000, 24, 1920, 1080)]
 
 def commands(src, out, W, H, bits):
     size = file_size(W, H, bits)
@@ -59,6 +67,34 @@ def run(cmd):
         raise SystemExit('%s failed: %s' % (cmd[0], r.stderr.decode()))
     return t
 
+def output_fault(path, W, H, bits, bmp=True):
+    """None when path is a BMP of W x H at that depth and of the size
+    such a file has (the floor's output only of that size); else what it
+    is instead."""
+    want = file_size(W, H, bits)
+    with open(path, 'rb') as f:
+        head = f.read(54)
+    got = os.path.getsize(path)
+    if not bmp:
+        return None if got == want else '%d bytes, not %d' % (got, want)
+    if len(head) < 30 or head[:2] != b'BM':
+        return 'not a BMP'
+    w, h = struct.unpack('<ii', head[18:26])
+    depth = struct.unpack('<H', head[28:30])[0]
+    if (w, abs(h), depth) != (W, H, bits):
+        return '%dx%dx%d, not %dx%dx%d' % (w, abs(h), depth, W, H, bits)
+    if got != want:
+        return '%d bytes, not %d' % (got, want)
+    return None
+
+
+def copy_limit(src, out_bytes):
+    """Read and write rates (GB/s) and the physical limit (ms)."""
+    r = subprocess.run([os.path.join(work, 'copyrate'), src, str(out_bytes),
+                        work], stdout=subprocess.PIPE, text=True, check=True)
+    return [float(v) for v in r.stdout.split()]
+
+
 def peak_kib(cmd):
     r = subprocess.run(['/usr/bin/time', '-v'] + cmd, stdout=subprocess.DEVNULL,
                        stderr=subprocess.PIPE, text=True)
@@ -78,17 +114,25 @@ def round_order(names, r):
     return [names[(k + i * s) % n] for i in range(n)]
 
 peers = ['gm', 'imagemagick', 'pillow']
-# Goals per case: at most this many times the floor; at most this share
-# of the fastest peer (None: no goal), for the four screen sizes.
-goals = {0: (1.25, 0.15), 1: (1.25, 0.15), 2: (1.25, 0.15), 3: (1.25, 0.15),
-         4: (1.1, None)}
-print('%d rounds per case, tools in a new order each round; times are '
-      'medians in ms,' % rounds)
-print('ratios are paired (median of the per-round ratios)')
-print('%-28s %9s %9s %9s %9s %9s %8s %8s %-6s %s' % (
-    'case', 'vestrola', 'floor', 'gm', 'imagemag', 'pillow', 'v/floor',
-    'v/peer', 'peer', 'goals'))
+# Goals per case: at most this many times the floor; at most this many
+# times the physical limit (None: no goal); at most this share of the
+# fastest peer that does the same work (None: no goal).
+small = (1.10, None, 0.15)
+goals = {0: small, 1: small, 2: small, 3: small, 4: (0.70, 3.0, None),
+         5: (0.70, 3.0, None)}
+print('%d rounds per case, tools in a new order each round; ratios are '
+      'paired' % rounds)
+print('(median of the per-round ratios), times are medians in ms; '
+      'vestrola and the floor')
+print('replace the output flushed, the peers (*) write it in place, not '
+      'flushed;')
+print('limit: the physical limit from the copy rates measured in that case')
+print('%-28s %8s %8s %8s %-6s %9s %9s %8s %9s %9s %9s  %s' % (
+    'case', 'v/floor', 'v/limit', 'v/peer', 'peer', 'vestrola', 'floor',
+    'limit', 'gm*', 'imagemag*', 'pillow*', 'goals'))
 memory = []
+rates = []
+unlike = []
 missed = 0
 for n, (w, h, bits, W, H) in enumerate(cases):
     src = os.path.join(work, 'in-%dx%dx%d.bmp' % (w, h, bits))
@@ -97,30 +141,60 @@ for n, (w, h, bits, W, H) in enumerate(cases):
     cmds = commands(src, out, W, H, bits)
     names = list(cmds)
     times = {name: [] for name in names}
-    for name in names:  # warm the page cache and the loaders
+    label = '%dx%dx%d -> %dx%d' % (w, h, bits, W, H)
+    # Each tool once to warm the page cache and the loaders, its output
+    # checked.
+    same = []
+    for name in names:
         run(cmds[name])
+        fault = output_fault(out, W, H, bits, bmp=name != 'floor')
+        if fault and name in ('vestrola', 'floor'):
+            raise SystemExit('%s: %s wrote %s' % (label, name, fault))
+        if fault:
+            unlike.append((label, name, fault))
+        elif name in peers:
+            same.append(name)
+    read_rate, write_rate, limit = copy_limit(src, file_size(W, H, bits))
+    rates.append((label, read_rate, write_rate, limit))
     for r in range(rounds):
         for name in round_order(names, r):
             times[name].append(run(cmds[name]))
     med = {name: statistics.median(t) * 1000 for name, t in times.items()}
-    peer = min(peers, key=lambda p: med[p])
     paired = lambda other: statistics.median(
         v / o for v, o in zip(times['vestrola'], times[other]))
-    r_floor, r_peer = paired('floor'), paired(peer)
-    floor_goal, peer_goal = goals[n]
-    ok = r_floor <= floor_goal and (peer_goal is None or r_peer <= peer_goal)
+    r_floor = paired('floor')
+    r_limit = statistics.median(times['vestrola']) * 1000 / limit
+    peer = min(same, key=lambda p: med[p]) if same else None
+    r_peer = paired(peer) if peer else float('nan')
+    floor_goal, limit_goal, peer_goal = goals[n]
+    ok = (r_floor <= floor_goal and
+          (limit_goal is None or r_limit <= limit_goal) and
+          (peer_goal is None or (peer is not None and r_peer <= peer_goal)))
     missed += not ok
-    goal_text = '<=%.2f' % floor_goal + (
-        ', <=%.2f' % peer_goal if peer_goal is not None else '')
-    label = '%dx%dx%d -> %dx%d' % (w, h, bits, W, H)
-    print('%-28s %9.2f %9.2f %9.2f %9.2f %9.2f %8.3f %8.3f %-6s %s %s' % (
-        label, med['vestrola'], med['floor'], med['gm'], med['imagemagick'],
-        med['pillow'], r_floor, r_peer, peer[:6], goal_text,
-        'met' if ok else 'MISSED'))
+    goal_text = 'floor<=%.2f' % floor_goal
+    if limit_goal is not None:
+        goal_text += ', limit<=%.1f' % limit_goal
+    if peer_goal is not None:
+        goal_text += ', peer<=%.2f' % peer_goal
+    print('%-28s %8.3f %8.3f %8.3f %-6s %9.2f %9.2f %8.2f %9.2f %9.2f %9.2f  '
+          '%s %s' % (
+              label, r_floor, r_limit, r_peer, (peer or '-')[:6],
+              med['vestrola'], med['floor'], limit, med['gm'],
+              med['imagemagick'], med['pillow'], goal_text,
+              'met' if ok else 'MISSED'))
     blocks = (1064 + stride(w, bits) * h + stride(W, bits) * H) // 1024
     memory.append((label, peak_kib(cmds['vestrola']), blocks,
                    peak_kib(cmds['floor'])))
 print('goals missed: %d of %d cases' % (missed, len(cases)))
+for label, name, fault in unlike:
+    print('%s: %s wrote %s: other work, left out of v/peer' % (
+        label, name, fault))
+print()
+print('%-28s %12s %12s %12s' % ('copy rates', 'read GB/s', 'write GB/s',
+                                'limit ms'))
+for label, read_rate, write_rate, limit in rates:
+    print('%-28s %12.2f %12.2f %12.3f' % (label, read_rate, write_rate,
+                                          limit))
 print()
 print('%-28s %12s %12s %12s' % ('peak memory (KiB)', 'vestrola', 'blocks',
                                 'floor'))
@@ -135,7 +209,7 @@ for label, peak, blocks, floor_peak in memory:
 print()
 print('replacing vs writing a new file, vestrola only; medians in ms, the '
       'cost paired')
-print('%-28s %9s %9s %9s' % ('case', 'new', 'replace', 'cost'))
+print('%-28s %9s %9s %9s' % ('case', 'cost', 'new', 'replace'))
 for (w, h, bits, W, H) in (cases[0], cases[1], cases[4]):
     src = os.path.join(work, 'in-%dx%dx%d.bmp' % (w, h, bits))
     fresh = os.path.join(work, 'fresh.bmp')
@@ -153,9 +227,8 @@ for (w, h, bits, W, H) in (cases[0], cases[1], cases[4]):
                 t_rep.append(run([tool, src, kept, size]))
     cost = statistics.median(r - n for r, n in zip(t_rep, t_new)) * 1000
     print('%-28s %9.2f %9.2f %9.2f' % (
-        '%dx%dx%d -> %dx%d' % (w, h, bits, W, H),
-        statistics.median(t_new) * 1000, statistics.median(t_rep) * 1000,
-        cost))
+        '%dx%dx%d -> %dx%d' % (w, h, bits, W, H), cost,
+        statistics.median(t_new) * 1000, statistics.median(t_rep) * 1000))
 PY
 
 # ---------------------------------------------------------------- batch

@@ -4,7 +4,7 @@
 // cold cost of merely reading the pixels shown; and a 320 x 240 repaint
 // of the kind the main window does (pattern background, two sunken
 // frames, the preview and a line of text).
-#include "surface.h"
+#include "gdi/surface.h"
 #include "vestrola.h"
 #include "win16.h"
 
@@ -49,7 +49,7 @@ struct Picture {
     hdr.biBitCount        = WORD(bitCount);
     for (int i = 0; i < 256; ++i)
       info_.table[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(255 - i), 0};
-    size_t stride = ((size_t(w) * bitCount + 31) / 32) * 4;
+    size_t stride = size_t(DibRowBytes(w, bitCount));
     bits.resize(stride * h);
     for (size_t i = 0; i < bits.size(); ++i)
       bits[i] = uint8_t(i * 7);
@@ -136,7 +136,7 @@ void BM_ColdPixelReadsFloor(benchmark::State &state) {
   int w = int(state.range(0)), h = int(state.range(1));
   int bits = int(state.range(2));
   Picture pic(w, h, bits);
-  size_t stride = ((size_t(w) * bits + 31) / 32) * 4;
+  size_t stride = size_t(DibRowBytes(w, bits));
   for (auto _ : state) {
     Flush();
     auto start   = std::chrono::steady_clock::now();

@@ -38,11 +38,10 @@ void FreeDIB(void) {
 }
 
 LONG DIBRowStride(LONG lWidth, WORD wBitCount) {
-  // Width x bit count + 31, then /8 rounding down, then the two low bits
-  // cleared. Worked in 32 bits: a product that does not fit wraps, as on
-  // the machine this rule was made for.
+  // The row rule on a sum of 32 bits: a product that does not fit wraps,
+  // as on the machine this rule was made for.
   int32_t bits = (int32_t)((uint32_t)lWidth * (uint32_t)wBitCount + 31u);
-  return (LONG)((bits >> 3) & ~(int32_t)3);
+  return (LONG)DibRowBytes((int64_t)bits - 31, 1);
 }
 
 BOOL DIBSizeInRange(LONG lWidth, LONG lHeight, WORD wBitCount) {
@@ -50,6 +49,5 @@ BOOL DIBSizeInRange(LONG lWidth, LONG lHeight, WORD wBitCount) {
       lHeight > DIB_MAX_DIMENSION)
     return FALSE;
   // In 64 bits: at 24 bits a width of 32767 would wrap the 32-bit rule.
-  int64_t stride = (((int64_t)lWidth * wBitCount + 31) >> 3) & ~(int64_t)3;
-  return stride <= DIB_MAX_STRIDE;
+  return DibRowBytes(lWidth, wBitCount) <= DIB_MAX_STRIDE;
 }

@@ -44,32 +44,114 @@ void ReleaseBlock(HGLOBAL hMem) {
   GlobalFree(hMem);
 }
 
-// A failed output: the new file is removed and closed, the target left.
-// Removed first, so that nothing is flushed to disk for it.
-void DiscardOutput(HFILE hFile, LPCSTR lpszTempName) {
-  _lremove(lpszTempName);
-  _lclose(hFile);
+// What one write holds: 0, or no file, until acquired.
+struct DIBWriting {
+  HGLOBAL hOutInfo = 0, hOutBits = 0;
+  LPBYTE lpOutInfo = nullptr, lpOutBits = nullptr;
+  DWORD dwTableSize = 0, dwImageSize = 0;
+  HFILE hFile = HFILE_ERROR;
+  char szTempName[WIN16_MAX_PATH];
+};
+
+// The new header block: the source's header and colour table, with the
+// new size and counts that describe what is written.
+WORD BuildHeader(DIBWriting &w, const DIBIMAGE *lpImage, LONG lWidth,
+                 LONG lHeight, WORD wBitCount) {
+  // Not cleared: only the header and the table part are filled and written.
+  w.hOutInfo = GlobalAlloc(GMEM_MOVEABLE, DIB_INFO_SIZE);
+  if (!w.hOutInfo)
+    return DIB_ERR_MEMORY;
+  w.lpOutInfo                = (LPBYTE)GlobalLock(w.hOutInfo);
+  LPBYTE lpSrcInfo           = (LPBYTE)GlobalLock(lpImage->hInfo);
+  LPBITMAPINFOHEADER lpbiOut = (LPBITMAPINFOHEADER)w.lpOutInfo;
+
+  memcpy(w.lpOutInfo, lpSrcInfo, INFO_HEADER_SIZE);
+  // From the bit count alone, whatever biClrUsed says.
+  w.dwTableSize =
+      lpbiOut->biBitCount <= 8 ? (DWORD)4 << lpbiOut->biBitCount : 0;
+  if (w.dwTableSize != 0)
+    memcpy(w.lpOutInfo + INFO_HEADER_SIZE, lpSrcInfo + INFO_HEADER_SIZE,
+           w.dwTableSize);
+  GlobalUnlock(lpImage->hInfo);
+
+  lpbiOut->biHeight    = lHeight;
+  lpbiOut->biWidth     = lWidth;
+  w.dwImageSize        = (DWORD)(DIBRowStride(lWidth, wBitCount) * lHeight);
+  lpbiOut->biSizeImage = w.dwImageSize;
+  // The counts describe the table written: one beyond it (any at 24 bits,
+  // where none is written) would make other readers refuse the file.
+  if (lpbiOut->biClrUsed > w.dwTableSize / 4)
+    lpbiOut->biClrUsed = 0;
+  if (lpbiOut->biClrImportant > w.dwTableSize / 4)
+    lpbiOut->biClrImportant = 0;
+  return DIB_OK;
+}
+
+// The new pixel block, resampled from the source's.
+WORD ScalePixels(DIBWriting &w, const DIBIMAGE *lpImage, LONG lWidth,
+                 LONG lHeight, LONG lSrcWidth, LONG lSrcHeight,
+                 WORD wBitCount) {
+  // Zero-filled: the resampler never writes the row padding.
+  w.hOutBits = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, w.dwImageSize);
+  if (!w.hOutBits)
+    return DIB_ERR_MEMORY;
+  const BYTE *lpSrcBits = (const BYTE *)GlobalLock(lpImage->hBits);
+  w.lpOutBits           = (LPBYTE)GlobalLock(w.hOutBits);
+
+  // DIB_ERR_MEMORY when the resampler's column map could not be
+  // allocated: nothing is created then.
+  WORD code = ScaleDIBBits(w.lpOutBits, (WORD)lWidth, (WORD)lHeight, lpSrcBits,
+                           (WORD)lSrcWidth, (WORD)lSrcHeight, wBitCount);
+  GlobalUnlock(lpImage->hBits);
+  return code;
+}
+
+// The file header, the header block and the pixels, into the open new
+// file. The header block is released once written, whatever the write
+// gave.
+WORD WriteParts(DIBWriting &w) {
+  BYTE fileHeader[FILE_HEADER_SIZE];
+  DWORD dwOffBits = w.dwTableSize + 54;
+  PutLE16(fileHeader + 0, BFT_BITMAP);                // bfType
+  PutLE32(fileHeader + 2, dwOffBits + w.dwImageSize); // bfSize
+  PutLE16(fileHeader + 6, 0);                         // bfReserved1
+  PutLE16(fileHeader + 8, 0);                         // bfReserved2
+  PutLE32(fileHeader + 10, dwOffBits);                // bfOffBits
+
+  WORD code = WriteExact(w.hFile, fileHeader, FILE_HEADER_SIZE);
+  if (code != DIB_OK)
+    return code;
+
+  code = WriteExact(w.hFile, w.lpOutInfo,
+                    (UINT)(INFO_HEADER_SIZE + w.dwTableSize));
+  ReleaseBlock(w.hOutInfo);
+  w.hOutInfo = 0;
+  if (code != DIB_OK)
+    return code;
+
+  // The pixels in one call of a 32-bit count instead of 32 KB pieces: a
+  // conversion then costs little more than its file transfers. The count
+  // is read as _lwrite's is: below the one asked for, the disk is full;
+  // otherwise HFILE_ERROR is an error. Read unsigned, HFILE_ERROR lies
+  // above any block's size, so it never passes for a short count.
+  DWORD dwWritten = (DWORD)_hwrite(w.hFile, w.lpOutBits, (LONG)w.dwImageSize);
+  return dwWritten < w.dwImageSize         ? DIB_ERR_DISKFULL
+         : dwWritten == (DWORD)HFILE_ERROR ? DIB_ERR_WRITE
+                                           : DIB_OK;
 }
 
 } // namespace
 
 WORD WriteScaledDIBFile(LPCSTR lpszPath, const DIBIMAGE *lpImage, LONG lWidth,
                         LONG lHeight) {
-  HGLOBAL hOutInfo, hOutBits;
-  LPBYTE lpOutInfo, lpOutBits, lpSrcInfo;
-  LPBITMAPINFOHEADER lpbiOut;
-  const BYTE *lpSrcBits;
+  DIBWriting w;
   LONG lSrcWidth, lSrcHeight;
-  DWORD dwTableSize, dwImageSize, dwWritten;
-  BYTE fileHeader[FILE_HEADER_SIZE];
-  char szTempName[WIN16_MAX_PATH];
   WORD wBitCount, code;
-  HFILE hFile;
 
   // A loaded picture may be of any size the reader could allocate; one
   // the resampler cannot take, or a new size it cannot make, is refused
   // before anything is allocated or created.
-  lpSrcInfo = (LPBYTE)GlobalLock(lpImage->hInfo);
+  LPBYTE lpSrcInfo = (LPBYTE)GlobalLock(lpImage->hInfo);
   if (!lpSrcInfo)
     return DIB_ERR_MEMORY;
   lSrcWidth  = ((LPBITMAPINFOHEADER)lpSrcInfo)->biWidth;
@@ -80,109 +162,44 @@ WORD WriteScaledDIBFile(LPCSTR lpszPath, const DIBIMAGE *lpImage, LONG lWidth,
       !DIBSizeInRange(lWidth, lHeight, wBitCount))
     return DIB_ERR_SIZE;
 
-  // Not cleared: only the header and the table part are filled and written.
-  hOutInfo = GlobalAlloc(GMEM_MOVEABLE, DIB_INFO_SIZE);
-  if (!hOutInfo)
-    return DIB_ERR_MEMORY;
-  lpOutInfo = (LPBYTE)GlobalLock(hOutInfo);
-  lpSrcInfo = (LPBYTE)GlobalLock(lpImage->hInfo);
-  lpbiOut   = (LPBITMAPINFOHEADER)lpOutInfo;
-
-  memcpy(lpOutInfo, lpSrcInfo, INFO_HEADER_SIZE);
-  // From the bit count alone, whatever biClrUsed says.
-  dwTableSize = lpbiOut->biBitCount <= 8 ? (DWORD)4 << lpbiOut->biBitCount : 0;
-  if (dwTableSize != 0)
-    memcpy(lpOutInfo + INFO_HEADER_SIZE, lpSrcInfo + INFO_HEADER_SIZE,
-           dwTableSize);
-  GlobalUnlock(lpImage->hInfo);
-
-  lpbiOut->biHeight    = lHeight;
-  lpbiOut->biWidth     = lWidth;
-  dwImageSize          = (DWORD)(DIBRowStride(lWidth, wBitCount) * lHeight);
-  lpbiOut->biSizeImage = dwImageSize;
-  // The counts describe the table written: one beyond it (any at 24 bits,
-  // where none is written) would make other readers refuse the file.
-  if (lpbiOut->biClrUsed > dwTableSize / 4)
-    lpbiOut->biClrUsed = 0;
-  if (lpbiOut->biClrImportant > dwTableSize / 4)
-    lpbiOut->biClrImportant = 0;
-
-  // Zero-filled: the resampler never writes the row padding.
-  hOutBits = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, dwImageSize);
-  if (!hOutBits) {
-    ReleaseBlock(hOutInfo);
-    return DIB_ERR_MEMORY;
-  }
-  lpSrcBits = (const BYTE *)GlobalLock(lpImage->hBits);
-  lpOutBits = (LPBYTE)GlobalLock(hOutBits);
-
-  code = ScaleDIBBits(lpOutBits, (WORD)lWidth, (WORD)lHeight, lpSrcBits,
-                      (WORD)lSrcWidth, (WORD)lSrcHeight, wBitCount);
-  GlobalUnlock(lpImage->hBits);
-  // The resampler's column map could not be allocated: nothing is created.
-  if (code != DIB_OK) {
-    ReleaseBlock(hOutBits);
-    ReleaseBlock(hOutInfo);
-    return code;
-  }
+  if ((code = BuildHeader(w, lpImage, lWidth, lHeight, wBitCount)) != DIB_OK ||
+      (code = ScalePixels(w, lpImage, lWidth, lHeight, lSrcWidth, lSrcHeight,
+                          wBitCount)) != DIB_OK)
+    goto fail;
 
   // Created only now that the whole picture is in memory. Only a regular
   // file, or a new one, is replaced: a pipe, a device or a folder is
   // refused here.
-  hFile = _lcreattemp(lpszPath, szTempName);
-  if (hFile == HFILE_ERROR) {
-    ReleaseBlock(hOutBits);
-    ReleaseBlock(hOutInfo);
-    return DIB_ERR_CREATE;
+  w.hFile = _lcreattemp(lpszPath, w.szTempName);
+  if (w.hFile == HFILE_ERROR) {
+    code = DIB_ERR_CREATE;
+    goto fail;
   }
+  if ((code = WriteParts(w)) != DIB_OK)
+    goto fail;
 
-  PutLE16(fileHeader + 0, BFT_BITMAP);                                // bfType
-  PutLE32(fileHeader + 2, (dwTableSize + 54) + lpbiOut->biSizeImage); // bfSize
-  PutLE16(fileHeader + 6, 0);                 // bfReserved1
-  PutLE16(fileHeader + 8, 0);                 // bfReserved2
-  PutLE32(fileHeader + 10, dwTableSize + 54); // bfOffBits
-
-  code = WriteExact(hFile, fileHeader, FILE_HEADER_SIZE);
-  if (code != DIB_OK) {
-    ReleaseBlock(hOutBits);
-    ReleaseBlock(hOutInfo);
-    DiscardOutput(hFile, szTempName);
-    return code;
-  }
-
-  code = WriteExact(hFile, lpOutInfo, (UINT)(INFO_HEADER_SIZE + dwTableSize));
-  // The header block is done with, whatever the write gave.
-  ReleaseBlock(hOutInfo);
-  if (code != DIB_OK) {
-    ReleaseBlock(hOutBits);
-    DiscardOutput(hFile, szTempName);
-    return code;
-  }
-
-  // The pixels in one call of a 32-bit count instead of 32 KB pieces: a
-  // conversion then costs little more than its file transfers. The count
-  // is read as _lwrite's is: below the one asked for, the disk is full;
-  // otherwise HFILE_ERROR is an error. Read unsigned, HFILE_ERROR lies
-  // above any block's size, so it never passes for a short count.
-  dwWritten = (DWORD)_hwrite(hFile, lpOutBits, (LONG)dwImageSize);
-  code      = dwWritten < dwImageSize           ? DIB_ERR_DISKFULL
-              : dwWritten == (DWORD)HFILE_ERROR ? DIB_ERR_WRITE
-                                                : DIB_OK;
-  if (code != DIB_OK) {
-    ReleaseBlock(hOutBits);
-    DiscardOutput(hFile, szTempName);
-    return code;
-  }
-
-  ReleaseBlock(hOutBits);
+  ReleaseBlock(w.hOutBits);
   // Closed first: a close that fails may have lost bytes.
-  if (_lclose(hFile) == HFILE_ERROR) {
-    _lremove(szTempName);
+  if (_lclose(w.hFile) == HFILE_ERROR) {
+    _lremove(w.szTempName);
     return DIB_ERR_WRITE;
   }
-  if (_lreplace(szTempName, lpszPath) == HFILE_ERROR) {
-    _lremove(szTempName);
+  if (_lreplace(w.szTempName, lpszPath) == HFILE_ERROR) {
+    _lremove(w.szTempName);
     return DIB_ERR_CREATE;
   }
   return DIB_OK;
+
+fail:
+  if (w.hOutBits)
+    ReleaseBlock(w.hOutBits);
+  if (w.hOutInfo)
+    ReleaseBlock(w.hOutInfo);
+  // A failed output: the new file is removed and closed, the target left.
+  // Removed first, so that nothing is flushed to disk for it.
+  if (w.hFile != HFILE_ERROR) {
+    _lremove(w.szTempName);
+    _lclose(w.hFile);
+  }
+  return code;
 }

@@ -4,64 +4,16 @@
 // small frame) and converted to several sizes, 640 x 480 among them;
 // nothing may crash, leak, or leave a block, lock, file, palette or DC
 // behind.
-#include "dib.h"
-#include "hooks.h"
-#include "win16test.h"
+#include "fuzz_input.h"
 
-#include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-int g_inFd = -1;
-char g_szInPath[64], g_szOutDir[64], g_szOutPath[96];
-TESTCOUNTS g_baseline;
+using namespace fuzzinput;
 
-// The reader's warning would print once per short input.
-int QuietMessageBox(HWND, LPCSTR, LPCSTR, UINT) {
-  return IDOK;
-}
-
-uint32_t LE(const uint8_t *p, int n) {
-  uint32_t v = 0;
-  for (int i = n - 1; i >= 0; i--)
-    v = (v << 8) | p[i];
-  return v;
-}
-
-// Headers that ask for a pixel block of more than 64 MiB only exercise
-// the allocator and the page cache; they are left out to keep every run
-// within the memory limit.
-bool AsksForHugeBlock(const uint8_t *data, size_t size) {
-  if (size < 18)
-    return false;
-  uint32_t headerSize = LE(data + 14, 4);
-  int64_t width, height;
-  uint32_t bits;
-  if ((headerSize == 40 || headerSize == 108 || headerSize == 124) &&
-      size >= 30) {
-    width  = (int32_t)LE(data + 18, 4);
-    height = (int32_t)LE(data + 22, 4);
-    bits   = LE(data + 28, 2);
-  } else if (headerSize == 12 && size >= 26) {
-    width  = (int16_t)LE(data + 18, 2);
-    height = (int16_t)LE(data + 20, 2);
-    bits   = LE(data + 24, 2);
-  } else {
-    return false;
-  }
-  // Top-down heights count as their size; the reader refuses the rest.
-  if (height < 0)
-    height = -height;
-  uint32_t stride = (uint32_t)DIBRowStride((LONG)width, (WORD)bits);
-  uint64_t image  = (uint64_t)stride * (uint64_t)height;
-  return image > (64u << 20) && image <= 0xFFFFFFFFu;
-}
+char g_szOutDir[64], g_szOutPath[96];
 
 void RemoveOutput() {
   unlink(g_szOutPath);
@@ -69,10 +21,7 @@ void RemoveOutput() {
 }
 
 void Setup() {
-  g_inFd = memfd_create("fuzz-in.bmp", 0);
-  if (g_inFd < 0)
-    abort();
-  snprintf(g_szInPath, sizeof g_szInPath, "/proc/self/fd/%d", g_inFd);
+  OpenInput();
   // The output is a real file in a folder of its own: it is written as a
   // new file beside it and renamed into place.
   snprintf(g_szOutDir, sizeof g_szOutDir, "%s",
@@ -82,7 +31,6 @@ void Setup() {
     abort();
   snprintf(g_szOutPath, sizeof g_szOutPath, "%s/out.bmp", g_szOutDir);
   atexit(RemoveOutput);
-  win16::hooks::messageBox = QuietMessageBox;
   TestUseHeadlessScreen(320, 240, TEST_TRUECOLOR);
   TestGetCounts(&g_baseline);
 }
@@ -108,42 +56,15 @@ void PaintPreview(const DIBIMAGE *lpImage) {
   ReleaseDC(0, hdc);
 }
 
-void CheckNothingLeft() {
-  TESTCOUNTS now;
-  TestGetCounts(&now);
-  if (now.globalBlocks != g_baseline.globalBlocks ||
-      now.globalLocks != g_baseline.globalLocks ||
-      now.openFiles != g_baseline.openFiles ||
-      now.palettes != g_baseline.palettes || now.dcs != g_baseline.dcs ||
-      now.gdiObjects != g_baseline.gdiObjects) {
-    fprintf(stderr,
-            "left behind: %d blocks, %d locks, %d files, %d palettes, %d DCs, "
-            "%d GDI objects\n",
-            now.globalBlocks - g_baseline.globalBlocks,
-            now.globalLocks - g_baseline.globalLocks,
-            now.openFiles - g_baseline.openFiles,
-            now.palettes - g_baseline.palettes, now.dcs - g_baseline.dcs,
-            now.gdiObjects - g_baseline.gdiObjects);
-    abort();
-  }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (g_inFd < 0)
     Setup();
-  if (AsksForHugeBlock(data, size))
+  DIBIMAGE image;
+  WORD code;
+  if (!LoadInput(data, size, &image, &code))
     return -1; // not added to the corpus
-
-  if (ftruncate(g_inFd, 0) != 0 ||
-      pwrite(g_inFd, data, size, 0) != (ssize_t)size)
-    abort();
-
-  DIBIMAGE image = {0, 0, 0};
-  WORD code      = ReadDIBFile(0, g_szInPath, &image);
-  if (code > DIB_ERR_MEMORY && code != DIB_ERR_SIZE)
-    abort(); // the reader has no other codes
   if (code == DIB_OK) {
     g_Image        = image;
     g_bImageLoaded = 1;

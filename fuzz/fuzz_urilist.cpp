@@ -1,7 +1,7 @@
 // fuzz_urilist: libFuzzer over the reader of a drop's file list, which
 // takes whatever any X client puts on the selection. Besides the
 // sanitizers' checks, every name it gives must be one the reader allows.
-#include "../platform/internal/urilist.h"
+#include "display/urilist.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -9,8 +9,9 @@ set -euo pipefail
 # the format test lists the tracked sources with git. lintian judges the
 # package, appstreamcli its metadata, man and groff the manual pages. The
 # web page is built with emscripten (gperf for fontconfig's sources) and
-# tested in headless Chromium through Selenium. The Windows build is made
-# with mingw-w64, packed with zip and NSIS, and tested under Wine.
+# tested in headless Chromium through Selenium; brotli precompresses its
+# files. The Windows build is made with mingw-w64, packed with zip and
+# NSIS, and tested under Wine.
 PACKAGES=(
   cmake make git g++ pkg-config clang clang-format libclang-rt-14-dev
   libsdl2-dev libfreetype-dev libfontconfig1-dev libpng-dev fonts-liberation
@@ -21,7 +22,7 @@ PACKAGES=(
   libx11-dev x11-utils openbox wmctrl
   graphicsmagick
   lintian appstream man-db groff-base
-  emscripten gperf xz-utils chromium chromium-driver python3-selenium
+  emscripten gperf xz-utils brotli chromium chromium-driver python3-selenium
   iproute2
   mingw-w64 wine wine64 nsis zip
 )

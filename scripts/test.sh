@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the normal build, the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded
-# fuzzing run of the bitmap reader and of the reader of dropped file lists.
+# fuzzing run of the bitmap reader (alone and with a conversion) and of the
+# reader of dropped file lists.
 # The normal and sanitizer builds treat warnings as errors, so that none
 # can land. A failing phase does not stop the later ones; the closing line counts
 # both test runs and the exit status is non-zero when anything failed.

@@ -17,6 +17,7 @@ prefix=$PWD/build/web-deps/prefix
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
 emcmake cmake -S . -B build/web-tests -DCMAKE_BUILD_TYPE=Release \
   -DVESTROLA_TESTS=ON -DVESTROLA_WEB_DIR="$PWD/build/web-tests/page" \
+  -DVESTROLA_ICONPNG="$PWD/build/release/tools/iconpng/vestrola-iconpng" \
   -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
 cmake --build build/web-tests -j"$JOBS" >/dev/null || status=1
 ctest --test-dir build/web-tests --no-tests=error --timeout 300 -j"$JOBS" \

@@ -46,4 +46,16 @@ inline int InChild(bool drop, const std::function<int()> &fn) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
+// Whether links of another user can be made in dir: as root, where the
+// file system keeps owners (under node in a page it does not).
+inline bool OthersLinksCanBeMade(const std::string &dir) {
+  std::string probe = dir + "/probe-link";
+  struct stat st;
+  bool ok = geteuid() == 0 && symlink("x", probe.c_str()) == 0 &&
+            lchown(probe.c_str(), kNobody, kNobody) == 0 &&
+            lstat(probe.c_str(), &st) == 0 && st.st_uid == kNobody;
+  unlink(probe.c_str());
+  return ok;
+}
+
 } // namespace unprivileged

@@ -6,17 +6,12 @@
  * "WindowPos" (left,top of the restored window as unsigned 16-bit
  * numbers) and "OutputSize" (the index of the output resolution). It
  * lies beside the program, or in the user's configuration folder for a
- * copy installed for all users.
+ * copy installed for all users or one whose folder the user may not
+ * write.
  */
 #include "vestrola.h"
 
-#ifndef _WIN32
-#include <pwd.h>
-#endif
-#include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 char g_szIniFile[INI_BUFFER_SIZE];
 
@@ -71,24 +66,16 @@ void BuildIniFileName(HINSTANCE hInstance) {
   PlaceIniFile();
 }
 
-// Where the settings live is decided by the kind of copy, never by who
-// may write where (root may write /usr/bin, and dpkg would not know the
-// file): a copy installed under a system prefix (/usr, /usr/local, /opt,
-// /bin, /sbin; the Debian package's is /usr/bin) keeps them in the user's
-// configuration folder, $XDG_CONFIG_HOME/vestrola/vestrola.INI, or
-// ~/.config/... when that is unset or not an absolute path, the home
-// being $HOME or else the user's entry in the password file. Any other
-// copy (its build folder, ~/.local/bin) keeps them beside the program.
-// An installed copy with no home, or a path too long, keeps none.
 #ifdef _WIN32
 // On Windows the settings lie beside the program, as in 3.1, unless its
 // folder cannot be written (Program Files): then in the user's
-// %APPDATA%\Vestrola\vestrola.INI.
+// configuration folder, %APPDATA%\Vestrola\vestrola.INI.
 void PlaceIniFile(void) {
-  char szTemp[INI_BUFFER_SIZE];
-  HFILE hf;
-  LPCSTR lpszBase;
   static const char szSub[] = "\\Vestrola\\vestrola.INI";
+  char szTemp[INI_BUFFER_SIZE];
+  char szFolder[INI_BUFFER_SIZE];
+  HFILE hf;
+  int n;
 
   g_bIniInConfig = FALSE;
   hf             = _lcreattemp(g_szIniFile, szTemp);
@@ -97,17 +84,26 @@ void PlaceIniFile(void) {
     _lremove(szTemp);
     return;
   }
-  lpszBase = getenv("APPDATA");
-  if (!lpszBase || !lpszBase[0] ||
-      strlen(lpszBase) + strlen(szSub) >= sizeof g_szIniFile) {
+  n = GetUserConfigFolder(szFolder, sizeof szFolder);
+  if (n <= 0 || (size_t)n + sizeof szSub > sizeof g_szIniFile) {
     g_szIniFile[0] = '\0'; // nothing is read, and saving fails
     return;
   }
-  lstrcpy(g_szIniFile, lpszBase);
+  lstrcpy(g_szIniFile, szFolder);
   lstrcat(g_szIniFile, szSub);
   g_bIniInConfig = TRUE;
 }
 #else
+// Where the settings live: a copy installed under a system prefix (/usr,
+// /usr/local, /opt, /bin, /sbin; the Debian package's is /usr/bin) keeps
+// them in the user's configuration folder,
+// $XDG_CONFIG_HOME/vestrola/vestrola.INI or ~/.config/..., even for root,
+// who may write /usr/bin but whose file there dpkg would not know. Any
+// other copy (its build folder, ~/.local/bin) keeps them beside the
+// program when the user who runs it may make files in that folder, and
+// else in the configuration folder too, so that a copy on a read-only
+// medium or in a read-only store still keeps its window's place. A path
+// too long keeps none.
 static BOOL InSystemPrefix(LPCSTR lpszPath) {
   static const char *const aszPrefix[] = {"/usr/", "/opt/", "/bin/", "/sbin/"};
   size_t i;
@@ -119,55 +115,63 @@ static BOOL InSystemPrefix(LPCSTR lpszPath) {
   return FALSE;
 }
 
+// Whether the folder of g_szIniFile takes new files; a name with no
+// folder in it (the program's path unknown) says nothing of one.
+static BOOL BesideIsWritable(void) {
+  char szFolder[INI_BUFFER_SIZE];
+  int nSlash;
+  int i;
+
+  nSlash = -1;
+  for (i = 0; g_szIniFile[i]; i++) {
+    if (g_szIniFile[i] == '/')
+      nSlash = i;
+  }
+  if (nSlash < 0)
+    return FALSE;
+  lstrcpy(szFolder, g_szIniFile);
+  szFolder[nSlash == 0 ? 1 : nSlash] = '\0';
+  return IsFolderWritable(szFolder);
+}
+
 void PlaceIniFile(void) {
-  LPCSTR lpszBase;
-  LPCSTR lpszSub;
-  struct passwd *pw;
+  static const char szSub[] = "/vestrola/vestrola.INI";
+  char szFolder[INI_BUFFER_SIZE];
+  int n;
 
   g_bIniInConfig = FALSE;
-  if (!InSystemPrefix(g_szIniFile))
+  if (!InSystemPrefix(g_szIniFile) && BesideIsWritable())
     return;
 
-  lpszBase = getenv("XDG_CONFIG_HOME");
-  lpszSub = "/vestrola/vestrola.INI";
-  if (!lpszBase || lpszBase[0] != '/') {
-    lpszBase = getenv("HOME");
-    lpszSub = "/.config/vestrola/vestrola.INI";
-    if (!lpszBase || lpszBase[0] != '/') {
-      pw = getpwuid(getuid());
-      lpszBase = pw ? pw->pw_dir : NULL;
-    }
-  }
-  if (!lpszBase || lpszBase[0] != '/' ||
-      strlen(lpszBase) + strlen(lpszSub) >= sizeof g_szIniFile) {
+  n = GetUserConfigFolder(szFolder, sizeof szFolder);
+  if (n <= 0 || (size_t)n + sizeof szSub > sizeof g_szIniFile) {
     g_szIniFile[0] = '\0'; // nothing is read, and saving fails
     return;
   }
-  lstrcpy(g_szIniFile, lpszBase);
-  lstrcat(g_szIniFile, lpszSub);
+  lstrcpy(g_szIniFile, szFolder);
+  lstrcat(g_szIniFile, szSub);
   g_bIniInConfig = TRUE;
 }
 #endif
 
 // Makes the folders of the settings file in the configuration folder
-// that do not exist yet, private to the user as such folders are.
+// that do not exist yet, private to the user as such folders are; a link
+// planted on the way by another user is not followed.
 static void MakeIniFolders(void) {
   char szPath[INI_BUFFER_SIZE];
-  int i;
+  LPSTR lpszSlash;
 
   lstrcpy(szPath, g_szIniFile);
-  for (i = 1; szPath[i]; i++) {
-    if (szPath[i] != '/' && !IsWindowsSlash(szPath[i]))
-      continue;
-    char c    = szPath[i];
-    szPath[i] = '\0';
+  lpszSlash = strrchr(szPath, '/');
 #ifdef _WIN32
-    mkdir(szPath); // one that exists already is left as it is
-#else
-    mkdir(szPath, 0700); // one that exists already is left as it is
+  LPSTR lpszBack = strrchr(szPath, '\\');
+  if (lpszBack && (!lpszSlash || lpszBack > lpszSlash))
+    lpszSlash = lpszBack;
 #endif
-    szPath[i] = c;
-  }
+  if (lpszSlash == NULL || lpszSlash == szPath)
+    return;
+  *lpszSlash = '\0';
+  _lmkdir(szPath, 0700); // a failure shows as the save's own
 }
 
 // One "%u" field: blanks skipped, then decimal digits, kept as the low

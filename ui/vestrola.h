@@ -96,8 +96,8 @@ BOOL PaletteChanged(HWND hwnd, HWND hwndChanger);
 extern char g_szIniFile[INI_BUFFER_SIZE];
 
 void BuildIniFileName(HINSTANCE hInstance);
-/* Moves g_szIniFile into the user's configuration folder when the
- * settings cannot be written beside the program. */
+/* Moves g_szIniFile into the user's configuration folder for a copy
+ * installed for all users, or one whose folder the user may not write. */
 void PlaceIniFile(void);
 void RestoreWindowPos(HWND hwnd);
 int16_t ReadOutputSize(void);

@@ -15,14 +15,13 @@
 // with what the caller put into lpstrFile (usually nothing). Folders the
 // user walks into become the current directory at once, as they did on
 // Windows 3.1; with OFN_NOCHANGEDIR the first one is put back at the end.
-#include "controls.h"
-#include "dialog.h"
-#include "filedlg.h"
+#include "controls/folders.h"
+#include "dialog/dialog.h"
+#include "commdlg/filedlg.h"
 #include "win16.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <map>
@@ -102,14 +101,16 @@ std::string Shown(std::string path) {
   return path;
 }
 
+// KERNEL's home, its "." and ".." parts taken out, so that Places can
+// tell the current folder lies in it.
 std::string HomeDir() {
 #ifdef _WIN32
   return RootOf(CurrentDir()); // 3.1's dialog knows drives, not homes
 #else
-  const char *h = getenv("HOME");
-  if (h && *h == '/')
-    return ResolvePath(h, "/", "/");
-  return "/";
+  std::vector<char> buf(WIN16_MAX_PATH);
+  if (GetUserHomeFolder(buf.data(), (int)buf.size()) <= 0)
+    return "/";
+  return ResolvePath(buf.data(), "/", "/");
 #endif
 }
 
@@ -418,10 +419,11 @@ void Confirm(HWND hDlg, FileDialog &fd, bool fromFileList) {
     return;
   }
 
-  // A folder: walk into it.
+  // A folder: walk into it. The name box then shows the pattern the list
+  // follows again, the type's or a typed one, as Windows 3.1 did.
   if (IsDir(full)) {
-    if (ChangeFolder(hDlg, fd, full) && !fd.typedPattern)
-      SetDlgItemText(hDlg, FILEDLG_IDC_FILENAME, "");
+    if (ChangeFolder(hDlg, fd, full))
+      SetDlgItemText(hDlg, FILEDLG_IDC_FILENAME, fd.pattern.c_str());
     FocusName(hDlg);
     return;
   }

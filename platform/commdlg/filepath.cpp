@@ -1,6 +1,6 @@
 // filepath.cpp - the path and name helpers of the file dialogs: filter
 // lists, case-blind patterns, the order of names and typed paths.
-#include "filedlg.h"
+#include "commdlg/filedlg.h"
 #include "utf8.h"
 #ifdef _WIN32
 #include "winsys.h"

@@ -4,7 +4,8 @@
 // Not implemented: BS_OWNERDRAW (WM_DRAWITEM; painted as a push button),
 // BS_USERBUTTON's BN_PAINT / BN_HILITE notifications, BN_DOUBLECLICKED.
 // Known difference: BM_SETCHECK leaves WS_TABSTOP of radio buttons alone.
-#include "dlgpriv.h"
+#include "dialog/dlgpriv.h"
+#include "user/user.h"
 
 #include <string>
 
@@ -451,7 +452,7 @@ void PaintPush(HWND hwnd, HDC hdc, DWORD style, WORD state) {
     Fill(hdc, w - b - 2, b + 1, w - b - 1, h - b, br.shadow);
   }
 
-  std::string text = win16::dlg::WindowText(hwnd);
+  std::string text = win16::user::WindowText(hwnd);
   RECT area;
   SetRect(&area, b, b, w - b, h - b);
   if (pushed)
@@ -496,7 +497,7 @@ void MarkAndTextAreas(HWND hwnd, DWORD style, RECT *mark, RECT *text) {
 }
 
 void PaintLabel(HWND hwnd, HDC hdc, const RECT &area, WORD state) {
-  std::string text = win16::dlg::WindowText(hwnd);
+  std::string text = win16::user::WindowText(hwnd);
   if (text.empty())
     return;
   UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
@@ -587,7 +588,7 @@ void PaintGroup(HWND hwnd, HDC hdc, DWORD, WORD) {
   RECT frame = rc;
   frame.top  = (int16_t)(tm.tmHeight / 2);
   FrameRect(hdc, &frame, br.frame);
-  std::string text = win16::dlg::WindowText(hwnd);
+  std::string text = win16::user::WindowText(hwnd);
   if (text.empty())
     return;
   RECT area;

@@ -8,7 +8,7 @@
 // screen ends) and holds the mouse capture while it is open. Like
 // Windows, the template's height is the height of the open list: the box
 // shrinks itself to one line when it is created.
-#include "controls.h"
+#include "controls/controls.h"
 #include "win16.h"
 
 #include <algorithm>

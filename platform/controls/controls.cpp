@@ -1,5 +1,5 @@
 // controls.cpp - helpers shared by the EDIT, LISTBOX and COMBOBOX controls.
-#include "controls.h"
+#include "controls/controls.h"
 
 namespace win16::controls {
 

@@ -7,7 +7,7 @@
 // caret moves by whole code points. Offsets in EM_GETSEL / EM_SETSEL are
 // byte offsets, which for ASCII text are the character positions of
 // Windows. The selection is an anchor and an active end (the caret).
-#include "controls.h"
+#include "controls/controls.h"
 #include "utf8.h"
 #include "win16.h"
 

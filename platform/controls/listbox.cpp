@@ -7,7 +7,7 @@
 // indented by the depth its data gives (the file dialogs' folder list).
 // A "ComboLBox" is the same list in a popup: it tracks the mouse while
 // its combo box holds it open and reports the end to the combo box.
-#include "controls.h"
+#include "controls/controls.h"
 #include "win16.h"
 
 #include <algorithm>

@@ -2,7 +2,8 @@
 //
 // Not implemented: SS_USERITEM, SS_NOTIFY-style notifications (Windows 3.1
 // statics send none).
-#include "dlgpriv.h"
+#include "dialog/dlgpriv.h"
+#include "user/user.h"
 
 #include <string>
 
@@ -151,7 +152,7 @@ void PaintText(HWND hwnd, HDC hdc, DWORD style) {
   }
   if (style & SS_NOPREFIX)
     format |= DT_NOPREFIX;
-  std::string text = win16::dlg::WindowText(hwnd);
+  std::string text = win16::user::WindowText(hwnd);
   if (!text.empty())
     DrawText(hdc, text.c_str(), (int)text.size(), &rc, format);
   if (oldFont)

@@ -1,7 +1,8 @@
 // defdlg.cpp - DefDlgProc, the default behaviour of every dialog: its
 // dialog procedure first, then background, focus keeping, the default
 // push button, WM_CLOSE as Cancel and WM_NEXTDLGCTL.
-#include "dlgpriv.h"
+#include "dialog/dlgpriv.h"
+#include "menu/menu.h"
 
 namespace win16::dlg {
 namespace {
@@ -119,7 +120,7 @@ LRESULT DefaultDialogHandling(HWND hDlg, UINT msg, WPARAM wParam,
   case WM_NCDESTROY: {
     LRESULT r = DefWindowProc(hDlg, msg, wParam, lParam);
     ForgetDialog(hDlg);
-    ForgetSystemMenu(hDlg);
+    menu::ForgetSystemMenu(hDlg);
     return r;
   }
   default:

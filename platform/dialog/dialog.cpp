@@ -3,9 +3,9 @@
 //
 // Not implemented: dialog menus (a template's MENU is ignored), DS_SYSMODAL
 // (treated as application modal), WS_CHILD dialogs inside other dialogs.
-#include "dlgpriv.h"
+#include "dialog/dlgpriv.h"
 #include "resources.h"
-#include "user.h"
+#include "user/user.h"
 
 #include <cctype>
 #include <cstdio>
@@ -269,33 +269,6 @@ HWND DialogOfControl(HWND hwndCtl) {
     return 0;
   HWND parent = GetParent(hwndCtl);
   return Dialogs().count(parent) ? parent : 0;
-}
-
-std::string WindowText(HWND hwnd) {
-  int len = GetWindowTextLength(hwnd);
-  if (len <= 0)
-    return std::string();
-  std::string s((size_t)len + 1, '\0');
-  int got = GetWindowText(hwnd, &s[0], len + 1);
-  s.resize(got > 0 ? (size_t)got : 0);
-  return s;
-}
-
-unsigned MnemonicOf(const std::string &text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&')
-      continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return (unsigned)toupper((unsigned char)text[i + 1]);
-  }
-  return 0;
-}
-
-unsigned FoldKey(WPARAM ch) {
-  return ch < 0x80 ? (unsigned)toupper((int)ch) : (unsigned)ch;
 }
 
 // Runs the modal loop of a box made by CreateFromTemplate.

@@ -2,7 +2,8 @@
 // Enter, Esc and mnemonics, and the walks over tab stops and groups.
 //
 // Not implemented: WM_MENUCHAR, DS_NOIDLEMSG, nested (DS_CONTROL) dialogs.
-#include "dlgpriv.h"
+#include "dialog/dlgpriv.h"
+#include "user/user.h"
 
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ void ActivateMnemonic(HWND hDlg, const std::vector<HWND> &list, int index) {
 }
 
 bool HandleMnemonic(HWND hDlg, HWND focus, WPARAM ch) {
-  unsigned key = FoldKey(ch);
+  unsigned key = user::FoldKey(ch);
   if (!key || key == ' ')
     return false;
   std::vector<HWND> list = Children(hDlg);
@@ -80,7 +81,7 @@ bool HandleMnemonic(HWND hDlg, HWND focus, WPARAM ch) {
     if (StyleOf(h) & 0x80 /* SS_NOPREFIX */ &&
         (SendMessage(h, WM_GETDLGCODE, 0, 0) & DLGC_STATIC))
       continue;
-    if (MnemonicOf(WindowText(h)) == key) {
+    if (user::MnemonicOf(user::WindowText(h)) == key) {
       ActivateMnemonic(hDlg, list, i);
       return true;
     }

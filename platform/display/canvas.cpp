@@ -2,19 +2,22 @@
 // composed and put on the page's <canvas> before each wait, and the
 // page's input.
 //
-// Built only with emscripten. The page's script (web/pre.js) makes the
-// canvas and listens to it; it hands every event to the canvas_* calls
-// below, which only queue it, and the wait gives the browser its turn
-// (ASYNCIFY) until something is queued. No window manager runs, so a
+// Built only with emscripten. The page's script (web/input.js) listens to
+// the canvas and puts every entry for the program (input, drops, the end
+// of a session) in one inbox; the wait below gives the browser its turn
+// (ASYNCIFY) until something is there, and takes it out itself. Nothing
+// calls into the program from a browser callback, when the program may
+// be suspended in that wait. No window manager runs, so a
 // minimized window is an icon USER draws. The canvas has one pixel for
 // each logical pixel; the page shows it Scale() times as large in device
 // pixels, without smoothing.
-#include "display.h"
+#include "display/display.h"
 #include "hooks.h"
-#include "memscreen.h"
+#include "display/memscreen.h"
 #include "win16.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <emscripten.h>
 #include <string>
@@ -51,25 +54,9 @@ void DestroyWin(void *native) {
   g_screen.Destroy(native);
 }
 
-// The session ends for the unowned window that owns the active one.
-HWND MainWindow() {
-  HWND h = GetActiveWindow();
-  while (HWND o = h ? GetWindow(h, GW_OWNER) : 0)
-    h = o;
-  return h;
-}
-
-// The program saves what it keeps, as at the end of a session, and goes
-// on.
-void EndSession() {
-  if (HWND h = MainWindow())
-    SendMessage(h, WM_ENDSESSION, TRUE, 0);
-}
-
-std::vector<uint32_t> g_rgba;    // the screen as the canvas takes it
-bool g_shown = false;            // the canvas holds the last composition
-std::vector<std::string> g_drop; // the names of the drop being made
-bool g_keys[256] = {};           // virtual keys held, let go when focus goes
+std::vector<uint32_t> g_rgba; // the screen as the canvas takes it
+bool g_shown     = false;     // the canvas holds the last composition
+bool g_keys[256] = {};        // virtual keys held, let go when focus goes
 // A page can be closed or reloaded at any moment without the program
 // hearing of it in time to save: so the settings are saved as at the end
 // of a session soon after each press of the user's ends.
@@ -136,13 +123,42 @@ EM_JS(void, JsEnded, (int code), {
   if (Module.vestrolaEnded) Module.vestrolaEnded(code);
 });
 
-EM_JS(void, JsFileCompleted, (const char *path, int output), {
-  Module.vestrolaFileCompleted(UTF8ToString(path), output != 0);
+// The inbox's next entry: its kind (Entry), or -1 when it is empty; its
+// five numbers in f. A drop's names are taken one by one after it.
+EM_JS(int, JsTake, (int *f), {
+  var e = Module.vestrolaInbox && Module.vestrolaInbox.shift();
+  if (!e)
+    return -1;
+  for (var i = 0; i < 5; i++)
+    HEAP32[(f >> 2) + i] = e[i + 1] | 0;
+  Module.vestrolaTaken = e;
+  return e[0];
 });
 
-// Waits for the browser's storage to take the file as written.
-EM_ASYNC_JS(int, JsWriteKept, (int fd), {
-  return (await Module.vestrolaWriteKept(fd)) ? 1 : 0;
+// Name i of the drop just taken, malloc'ed (the caller frees); null past
+// the last.
+EM_JS(char *, JsTakenName, (int i), {
+  var names = Module.vestrolaTaken && Module.vestrolaTaken.names;
+  if (!names || i >= names.length)
+    return 0;
+  var n = lengthBytesUTF8(names[i]) + 1, p = _malloc(n);
+  if (p)
+    stringToUTF8(names[i], p, n);
+  return p;
+});
+
+// An edit control has the caret (at x, y, h logical screen pixels) or
+// none has: the page keeps its text input focused meanwhile, so that a
+// phone shows its keyboard.
+EM_JS(void, JsTextInput, (int on, int x, int y, int h), {
+  if (Module.vestrolaTextInput) Module.vestrolaTextInput(on != 0, x, y, h);
+});
+
+// The outline faces, fetched after the first paint so that the page
+// starts sooner: the font mapper waits for them before it first needs
+// one.
+EM_ASYNC_JS(void, JsBringFaces, (), {
+  await Module.vestrolaFaces();
 });
 // clang-format on
 
@@ -171,16 +187,45 @@ void Queue(Event e) {
   JsWake();
 }
 
+// The smallest desktop, in logical pixels: the program's dialogs are made
+// for it. A smaller viewport (a phone's) shows part of it, and the page
+// pans.
+const int kMinWidth = 640, kMinHeight = 480;
+
 // The page's viewport in device pixels, a whole number of logical pixels.
 void ScreenSize(int *cx, int *cy) {
   JsViewport(cx, cy);
   int n = Scale();
-  *cx   = (*cx / n) * n;
-  *cy   = (*cy / n) * n;
-  if (*cx < 64 * n)
-    *cx = 64 * n;
-  if (*cy < 64 * n)
-    *cy = 64 * n;
+  *cx   = std::max(*cx / n, kMinWidth) * n;
+  *cy   = std::max(*cy / n, kMinHeight) * n;
+}
+
+// The edit control with the focus, which has the caret: its place on the
+// screen is told to the page whenever it changes.
+void FollowCaret() {
+  static bool was   = false;
+  static POINT at   = {-1, -1};
+  static int height = 0;
+  HWND f            = GetFocus();
+  char cls[8];
+  bool on = f && IsWindowVisible(f) && IsWindowEnabled(f) &&
+            GetClassName(f, cls, sizeof cls) && lstrcmpi(cls, "Edit") == 0 &&
+            !(GetWindowLong(f, GWL_STYLE) & ES_READONLY);
+  POINT pt = {0, 0};
+  int h    = 0;
+  if (on) {
+    GetCaretPos(&pt);
+    ClientToScreen(f, &pt);
+    RECT r;
+    GetClientRect(f, &r);
+    h = r.bottom - r.top;
+  }
+  if (on == was && (!on || (pt.x == at.x && pt.y == at.y && h == height)))
+    return;
+  was    = on;
+  at     = pt;
+  height = h;
+  JsTextInput(on, pt.x, pt.y, h);
 }
 
 bool Start(int, int, std::string *error) {
@@ -191,25 +236,27 @@ bool Start(int, int, std::string *error) {
   }
   int n = ScaleFromEnvironment(false);
   if (!n) {
+    // The browser's pixel ratio, brought down until the device's pixels
+    // hold the smallest desktop (a phone's 390 CSS pixels at 3 are 1170).
     double r = JsPixelRatio();
-    n        = int(r + 0.5);
+    n        = std::max(int(r + 0.5), 1);
+    int cx, cy;
+    JsViewport(&cx, &cy);
+    while (n > 1 && (cx / n < kMinWidth || cy / n < kMinHeight))
+      --n;
   }
   SetScale(n);
   int cx, cy;
   ScreenSize(&cx, &cy);
   g_screen.SetSize(cx / n, cy / n);
-  hooks::fileCompleted = [](const char *path, bool output) {
-    JsFileCompleted(path, output);
-  };
-  hooks::writeKept    = [](int fd) { return JsWriteKept(fd) != 0; };
   hooks::fetchFaceFor = FetchFallbackFace;
+  hooks::bringFaces   = JsBringFaces;
   return true;
 }
 
 void Stop() {
-  hooks::fileCompleted = nullptr;
-  hooks::writeKept     = nullptr;
-  hooks::fetchFaceFor  = nullptr;
+  hooks::fetchFaceFor = nullptr;
+  hooks::bringFaces   = nullptr;
 }
 
 void RealScreenSize(int *cx, int *cy) {
@@ -224,6 +271,7 @@ uint32_t CanvasPixel(uint32_t p) {
 // Puts the composed screen on the canvas when it changed; the page's
 // size is followed first.
 void Show() {
+  FollowCaret();
   int cx, cy;
   ScreenSize(&cx, &cy);
   g_screen.SetSize(cx / Scale(), cy / Scale());
@@ -244,9 +292,12 @@ void Show() {
   g_shown = true;
 }
 
+void TakeInbox();
+
 bool NextEvent(Event *event, int timeoutMs, int) {
   double start = emscripten_get_now();
   for (;;) {
+    TakeInbox();
     if (!g_queue.empty()) {
       *event = g_queue.front();
       g_queue.pop_front();
@@ -256,8 +307,10 @@ bool NextEvent(Event *event, int timeoutMs, int) {
       return false;
     if (g_inputEnded >= 0 && emscripten_get_now() - g_inputEnded > 300) {
       g_inputEnded = -1;
-      EndSession();
-      continue; // saving may have queued or painted something
+      Event e;
+      e.type = EventType::EndSession;
+      Queue(e);
+      continue;
     }
     Show();
     double left =
@@ -302,6 +355,134 @@ Backend MakeCanvas() {
   return b;
 }
 
+// The page's input, as the inbox brings it. Positions are device pixels on
+// the canvas.
+void Mouse(int type, int x, int y, int button, int delta) {
+  static const EventType kinds[] = {EventType::MouseMove, EventType::MouseDown,
+                                    EventType::MouseUp, EventType::Wheel};
+  if (type < 0 || type > 3)
+    return;
+  int n = Scale();
+  Event e;
+  e.type   = kinds[type];
+  e.x      = x >= 0 ? x / n : -((-x + n - 1) / n);
+  e.y      = y >= 0 ? y / n : -((-y + n - 1) / n);
+  e.button = button;
+  e.delta  = delta;
+  if (e.type == EventType::Wheel && !delta)
+    return;
+  Queue(e);
+  if (e.type == EventType::MouseUp)
+    SaveSoon();
+}
+
+// A key as the desktop backend reports it: the key, and for keys that
+// text input does not bring (Enter, Esc, Backspace, Tab, Ctrl and Alt
+// combinations) the character TranslateMessage would make.
+void Key(int down, int vk, int shift, int ctrl, int alt) {
+  if (vk <= 0 || vk > 255)
+    return;
+  g_keys[vk] = down != 0;
+  Event e;
+  e.type = down ? EventType::KeyDown : EventType::KeyUp;
+  e.vk   = vk;
+  Queue(e);
+  if (!down) {
+    SaveSoon();
+    return;
+  }
+  if (uint32_t ch = CharForKeyPress(vk, shift, ctrl, alt)) {
+    Event c;
+    c.type = EventType::Char;
+    c.vk   = vk;
+    c.ch   = ch;
+    Queue(c);
+  }
+}
+
+// Text the page typed (a key's character without Ctrl or Alt).
+void Char(int cp) {
+  if (cp < 0x20 || cp >= 0x10000)
+    return;
+  Event c;
+  c.type = EventType::Char;
+  c.ch   = uint32_t(cp);
+  Queue(c);
+}
+
+// The page lost the keyboard: every key held is let go, so that no Alt or
+// Shift stays down while the user is elsewhere.
+void Blur() {
+  for (int vk = 1; vk < 256; ++vk)
+    if (g_keys[vk])
+      Key(0, vk, 0, 0, 0);
+}
+
+// A drop at device pixels x, y, its files already in the working folder:
+// a DropFiles event with their names, as the desktop's display makes one.
+// A window under the point takes it; outside every window the main window
+// does, as if dropped on its middle.
+void Drop(int x, int y) {
+  Event e;
+  e.type = EventType::DropFiles;
+  for (int i = 0;; ++i) {
+    char *name = JsTakenName(i);
+    if (!name)
+      break;
+    if (*name)
+      e.files.push_back(name);
+    free(name);
+  }
+  if (e.files.empty())
+    return;
+  int n = Scale();
+  e.x   = x / n;
+  e.y   = y / n;
+  if (!g_screen.WindowAt(e.x, e.y))
+    for (auto it = g_natives.rbegin(); it != g_natives.rend(); ++it)
+      if (it->main) {
+        IRect r  = g_screen.RectOf(it->native);
+        e.window = it->id;
+        e.x      = (r.left + r.right) / 2;
+        e.y      = (r.top + r.bottom) / 2;
+        break;
+      }
+  Queue(std::move(e));
+}
+
+// The kinds of the inbox's entries, as web/input.js numbers them.
+enum Entry { kMouse, kKey, kChar, kBlur, kDrop, kEndSession };
+
+// Moves everything the page has put in the inbox into the queue.
+void TakeInbox() {
+  int f[5];
+  for (int kind; (kind = JsTake(f)) >= 0;) {
+    switch (kind) {
+    case kMouse:
+      Mouse(f[0], f[1], f[2], f[3], f[4]);
+      break;
+    case kKey:
+      Key(f[0], f[1], f[2], f[3], f[4]);
+      break;
+    case kChar:
+      Char(f[0]);
+      break;
+    case kBlur:
+      Blur();
+      break;
+    case kDrop:
+      Drop(f[0], f[1]);
+      break;
+    case kEndSession: {
+      Event e;
+      e.type = EventType::EndSession;
+      Queue(e);
+      break;
+    }
+    }
+  }
+}
+
 } // namespace
 
 const Backend kCanvasBackend = MakeCanvas();
@@ -314,114 +495,8 @@ void ProgramEnded(int exitCode) {
 
 } // namespace win16::display
 
-// The page's input. Positions are device pixels on the canvas.
-using win16::display::Event;
-using win16::display::EventType;
-
-extern "C" {
-
-EMSCRIPTEN_KEEPALIVE void canvas_mouse(int type, int x, int y, int button,
-                                       int delta) {
-  static const EventType kinds[] = {EventType::MouseMove, EventType::MouseDown,
-                                    EventType::MouseUp, EventType::Wheel};
-  if (type < 0 || type > 3)
-    return;
-  int n = win16::display::Scale();
-  Event e;
-  e.type   = kinds[type];
-  e.x      = x >= 0 ? x / n : -((-x + n - 1) / n);
-  e.y      = y >= 0 ? y / n : -((-y + n - 1) / n);
-  e.button = button;
-  e.delta  = delta;
-  if (e.type == EventType::Wheel && !delta)
-    return;
-  win16::display::Queue(e);
-  if (e.type == EventType::MouseUp)
-    win16::display::SaveSoon();
-}
-
-// A key as the desktop backend reports it: the key, and for keys that
-// text input does not bring (Enter, Esc, Backspace, Tab, Ctrl and Alt
-// combinations) the character TranslateMessage would make.
-EMSCRIPTEN_KEEPALIVE void canvas_key(int down, int vk, int shift, int ctrl,
-                                     int alt) {
-  if (vk <= 0 || vk > 255)
-    return;
-  win16::display::g_keys[vk] = down != 0;
-  Event e;
-  e.type = down ? EventType::KeyDown : EventType::KeyUp;
-  e.vk   = vk;
-  win16::display::Queue(e);
-  if (!down) {
-    win16::display::SaveSoon();
-    return;
-  }
-  if (uint32_t ch = win16::display::CharForKeyPress(vk, shift, ctrl, alt)) {
-    Event c;
-    c.type = EventType::Char;
-    c.vk   = vk;
-    c.ch   = ch;
-    win16::display::Queue(c);
-  }
-}
-
-// Text the page typed (a key's character without Ctrl or Alt).
-EMSCRIPTEN_KEEPALIVE void canvas_char(unsigned cp) {
-  if (cp < 0x20 || cp >= 0x10000)
-    return;
-  Event c;
-  c.type = EventType::Char;
-  c.ch   = cp;
-  win16::display::Queue(c);
-}
-
-// The page lost the keyboard: every key held is let go, so that no Alt or
-// Shift stays down while the user is elsewhere.
-EMSCRIPTEN_KEEPALIVE void canvas_blur() {
-  for (int vk = 1; vk < 256; ++vk)
-    if (win16::display::g_keys[vk])
-      canvas_key(0, vk, 0, 0, 0);
-}
-
-// A file of a drop, already copied into the working folder.
-EMSCRIPTEN_KEEPALIVE void canvas_drop_file(const char *path) {
-  if (path && *path)
-    win16::display::g_drop.push_back(path);
-}
-
-// The drop's end, at device pixels x, y: a DropFiles event with its names,
-// as the desktop's display makes one. A window under the point takes it;
-// outside every window the main window does, as if dropped on its middle.
-EMSCRIPTEN_KEEPALIVE void canvas_drop_end(int x, int y) {
-  using namespace win16::display;
-  if (g_drop.empty())
-    return;
-  int n = Scale();
-  Event e;
-  e.type  = EventType::DropFiles;
-  e.x     = x / n;
-  e.y     = y / n;
-  e.files = std::move(g_drop);
-  g_drop.clear();
-  if (!g_screen.WindowAt(e.x, e.y))
-    for (auto it = g_natives.rbegin(); it != g_natives.rend(); ++it)
-      if (it->main) {
-        win16::IRect r = g_screen.RectOf(it->native);
-        e.window       = it->id;
-        e.x            = (r.left + r.right) / 2;
-        e.y            = (r.top + r.bottom) / 2;
-        break;
-      }
-  Queue(std::move(e));
-}
-
-// The page is going away or hidden.
-EMSCRIPTEN_KEEPALIVE void canvas_end_session() {
-  win16::display::EndSession();
-}
-
-} // extern "C"
-
+// A caret that never blinks, set before the program starts (a test's
+// steady pixels).
 extern "C" EMSCRIPTEN_KEEPALIVE void canvas_caret_blink(unsigned ms) {
   SetCaretBlinkTime(ms);
 }

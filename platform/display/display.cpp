@@ -1,5 +1,7 @@
-// display.cpp - the list of display backends and what they share.
-#include "display.h"
+// display.cpp - what the display backends share: the scale, the keys'
+// characters, a drop's question.
+#include "display/display.h"
+#include "hooks.h"
 #include "utf8.h"
 
 #include <cstdint>
@@ -42,18 +44,8 @@ int ScaleFromEnvironment(bool desktop) {
   return desktop ? ScaleIn("GDK_SCALE") : 0;
 }
 
-#ifdef __EMSCRIPTEN__
-const Backend *const kBackends[] = {&kCanvasBackend, &kHeadlessBackend,
-                                    nullptr};
-#else
-const Backend *const kBackends[] = {&kSdlBackend, &kHeadlessBackend, nullptr};
-#endif
-
-const Backend *FindBackend(const std::string &name) {
-  for (const Backend *const *b = kBackends; *b; ++b)
-    if (name == (*b)->name)
-      return *b;
-  return nullptr;
+bool DropWouldBeTaken(WindowId window, int x, int y) {
+  return hooks::wouldTakeDrop && hooks::wouldTakeDrop(window, x, y);
 }
 
 uint32_t CharForKey(int vk, bool shift, bool ctrl, bool alt) {

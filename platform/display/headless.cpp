@@ -7,8 +7,8 @@
 // signal (through wakeFd) or a timer. Its size is in device pixels;
 // WIN16_SCALE sets how many of them a logical pixel takes, as on a real
 // display.
-#include "display.h"
-#include "memscreen.h"
+#include "display/display.h"
+#include "display/memscreen.h"
 #include "win16test.h"
 
 #ifdef _WIN32
@@ -64,11 +64,45 @@ void SetCursorShape(const IconObject *c) {
   g_cursor = c ? c->name : std::string();
 }
 
+// A decimal number of 1 to 5 digits at *p, moved past it; -1 for none.
+int Number(const char **p) {
+  int n = 0, digits = 0;
+  while (**p >= '0' && **p <= '9' && digits < 5) {
+    n = n * 10 + (**p - '0');
+    ++*p, ++digits;
+  }
+  return digits && !(**p >= '0' && **p <= '9') ? n : -1;
+}
+
+// Exactly WxH, WxHx8 or WxHx24 (sizes 64 to 8192): digits and the x's,
+// nothing else.
+bool ParseOptions(const char *p, int *cx, int *cy, bool *pal) {
+  int w = Number(&p);
+  if (w < 0 || *p++ != 'x')
+    return false;
+  int h = Number(&p);
+  if (h < 0)
+    return false;
+  if (*p == 'x') {
+    ++p;
+    int bits = Number(&p);
+    if (bits != 8 && bits != 24)
+      return false;
+    *pal = bits == 8;
+  }
+  if (*p != 0 || w < 64 || h < 64 || w > 8192 || h > 8192)
+    return false;
+  *cx = w;
+  *cy = h;
+  return true;
+}
+
 Backend MakeHeadless() {
   Backend b;
   b.name            = "headless";
   b.noWindowManager = true;
   b.queuedInput     = true;
+  b.parseOptions    = ParseOptions;
   b.start           = Start;
   b.stop            = Stop;
   b.screenSize      = ScreenSize;

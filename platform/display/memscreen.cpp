@@ -1,5 +1,5 @@
 // memscreen.cpp - composing a screen in memory, and saving it.
-#include "memscreen.h"
+#include "display/memscreen.h"
 
 #include <algorithm>
 #include <cstdio>

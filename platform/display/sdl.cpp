@@ -14,11 +14,12 @@
 // On Windows there is no X: the system manages every window, Explorer's
 // drops come through SDL, and the system's own messages (activation, end
 // of session) through SDL's message hook.
-#include "display.h"
+#include "display/display.h"
 #ifdef _WIN32
 #include "winsys.h"
 #else
-#include "xdnd.h"
+#include "display/xconnect.h"
+#include "display/xdnd.h"
 #endif
 
 #include <SDL.h>
@@ -32,6 +33,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -137,6 +139,9 @@ Display *OpenXDisplay(int ms, bool *late) {
   return p->d;
 }
 
+// How the line for an X display that cannot be reached begins.
+constexpr char kXFailure[] = "cannot connect to X display";
+
 // The line for an X display that cannot be reached, with its reason.
 std::string XFailure(const char *dpy, bool late) {
   std::string why;
@@ -145,7 +150,7 @@ std::string XFailure(const char *dpy, bool late) {
           std::to_string(kXAnswerMs / 1000) + " seconds";
   else if ((why = XSocketProblem(dpy)).empty())
     why = "the server refused the connection";
-  return std::string("cannot connect to X display ") + dpy + ": " + why;
+  return std::string(kXFailure) + " " + dpy + ": " + why;
 }
 
 int IgnoreXError(Display *, XErrorEvent *) {
@@ -298,6 +303,19 @@ bool ShowMoveOutline(const IRect *frame) {
   return true;
 }
 
+// The name and class X groups the program's windows by: the program's
+// file name, and the same capitalised, as X programs make their class.
+void ProgramXNames(std::string *name, std::string *cls) {
+  char path[WIN16_MAX_PATH];
+  int n = GetModuleFileName(0, path, sizeof path);
+  std::string p(path, n > 0 ? size_t(n) : 0);
+  *name = p.substr(p.rfind('/') + 1);
+  if (name->empty())
+    *name = "win16";
+  *cls      = *name;
+  (*cls)[0] = char(toupper((unsigned char)(*cls)[0]));
+}
+
 // What the window manager reads before a window is mapped: the name and
 // class the desktop entry matches (StartupWMClass), and the owner an owned
 // window stays above and is minimized with.
@@ -306,9 +324,10 @@ void SetXIdentity(SDL_Window *w) {
   if (!xid)
     return;
   XClassHint hint;
-  char name[] = "vestrola", cls[] = "Vestrola";
-  hint.res_name  = name;
-  hint.res_class = cls;
+  std::string name, cls;
+  ProgramXNames(&name, &cls);
+  hint.res_name  = &name[0];
+  hint.res_class = &cls[0];
   XSetClassHint(g_x, xid, &hint);
   xdnd::MakeAware(xid);
   SDL_Window *owner = static_cast<SDL_Window *>(SDL_GetWindowData(w, "owner"));
@@ -398,6 +417,24 @@ bool Start(int, int, std::string *error) {
   // complaint about a missing runtime folder would only confuse.
   if (g_x)
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  // On a 256-colour server SDL would pick another visual than the
+  // screen's, whose colormap nobody installs; on the screen's own, the
+  // default colormap holds our colours (PresentThroughColormap).
+  static char visual[32];
+  if (g_x && DefaultDepth(g_x, DefaultScreen(g_x)) < 8) {
+    if (error)
+      *error = "the X display " + std::string(dpy) + " has " +
+               std::to_string(DefaultDepth(g_x, DefaultScreen(g_x))) +
+               "-bit colour; at least 8 bits (256 colours) are needed";
+    XCloseDisplay(g_x);
+    g_x = nullptr;
+    return false;
+  }
+  if (g_x && DefaultDepth(g_x, DefaultScreen(g_x)) == 8) {
+    snprintf(visual, sizeof visual, "0x%lx",
+             XVisualIDFromVisual(DefaultVisual(g_x, DefaultScreen(g_x))));
+    SDL_SetHint("SDL_VIDEO_X11_WINDOW_VISUALID", visual);
+  }
   bool asked = ScaleFromEnvironment(false) != 0; // WIN16_SCALE
   int n      = ScaleFromEnvironment(true);
   SetScale(n ? n : DesktopScale(), !asked);
@@ -540,7 +577,101 @@ void *CreateWin(WindowId id, const char *title, int x, int y, int cx, int cy,
   return w;
 }
 
+#ifndef _WIN32 // X only: Windows gives popups the mouse by its capture
+// The pointer grab that USER asks for while a popup of its holds the
+// capture, made on our own X connection for the popup's window: while it
+// is held every press, release, motion and wheel turn comes to us, read
+// here (SDL sees none of them) and given to USER at its place on the
+// screen, outside our windows too. A grab asked for while SDL holds its
+// own (a button is down) or before the window is mapped is taken as soon
+// as it can be.
+SDL_Window *g_grabFor = nullptr;
+::Window g_grabXid    = 0;
+bool g_grabbed        = false;
+
+void TakeGrab() {
+  if (!g_grabXid || g_grabbed || !g_x)
+    return;
+  g_grabbed =
+      XGrabPointer(g_x, g_grabXid, False,
+                   ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                   GrabModeAsync, GrabModeAsync, None, None,
+                   CurrentTime) == GrabSuccess;
+  XFlush(g_x);
+}
+
+void LetGrabGo() {
+  if (g_grabbed && g_x) {
+    XUngrabPointer(g_x, CurrentTime);
+    XFlush(g_x);
+  }
+  g_grabbed = false;
+  g_grabFor = nullptr;
+  g_grabXid = 0;
+}
+
+void GrabPointer(void *native) {
+  SDL_Window *w = static_cast<SDL_Window *>(native);
+  if (w == g_grabFor)
+    return;
+  LetGrabGo();
+  if (!g_x || !w)
+    return;
+  g_grabFor = w;
+  g_grabXid = XidOf(w);
+  TakeGrab();
+}
+
+// The pointer's events that the grab brought to our own connection, in
+// their order, taken before the drop target reads the rest.
+void ReadGrabbedPointer() {
+  XEvent x;
+  while (g_x && XCheckMaskEvent(g_x,
+                                ButtonPressMask | ButtonReleaseMask |
+                                    PointerMotionMask,
+                                &x)) {
+    // Those that came before the grab was let go count too: the release
+    // of the press that ended the popup, say.
+    Event ev;
+    if (x.type == MotionNotify) {
+      ev.type = EventType::MouseMove;
+      ev.x    = Logical(x.xmotion.x_root);
+      ev.y    = Logical(x.xmotion.y_root);
+      Queue(ev);
+      continue;
+    }
+    if (x.type != ButtonPress && x.type != ButtonRelease)
+      continue;
+    bool down = x.type == ButtonPress;
+    ev.x      = Logical(x.xbutton.x_root);
+    ev.y      = Logical(x.xbutton.y_root);
+    if (x.xbutton.button == Button4 || x.xbutton.button == Button5) {
+      if (!down)
+        continue;
+      ev.type  = EventType::Wheel;
+      ev.delta = x.xbutton.button == Button4 ? 120 : -120;
+      Queue(ev);
+      continue;
+    }
+    int b = x.xbutton.button == Button1   ? 0
+            : x.xbutton.button == Button3 ? 1
+            : x.xbutton.button == Button2 ? 2
+                                          : -1;
+    if (b < 0)
+      continue;
+    ev.type   = down ? EventType::MouseDown : EventType::MouseUp;
+    ev.button = b;
+    Queue(ev);
+  }
+}
+
+#endif
+
 void DestroyWin(void *native) {
+#ifndef _WIN32
+  if (g_grabFor == native)
+    LetGrabGo();
+#endif
   if (g_asked == native)
     g_asked = nullptr;
   g_places.erase(static_cast<SDL_Window *>(native));
@@ -644,13 +775,147 @@ void SetIcon(void *native, const IconImage &icon) {
   SDL_FreeSurface(s);
 }
 
+#ifndef _WIN32 // X only
+// A 256-colour X server (PseudoColor): SDL makes the windows but has no
+// surface to draw them with ("Unknown window pixel format"), so they
+// would stay black. There they are drawn with Xlib, as 3.1 drew on a
+// palette display: our colours are allocated in the screen's default
+// colormap (installed on a bare server, and the one a window manager
+// shows for windows that name it): the 20 static colours of the system
+// palette, which the frame and the controls use, and a 6 x 6 x 6 cube for
+// pictures; every pixel is then the colormap's nearest entry.
+struct ColormapMatch {
+  bool made     = false;
+  Colormap cmap = 0;
+  std::vector<std::pair<uint32_t, uint8_t>> entries; // 0xRRGGBB, pixel
+  std::map<uint32_t, uint8_t> cache;
+  std::map<SDL_Window *, ::Window> windows; // given the colormap
+  GC gc          = nullptr;
+  Visual *visual = nullptr;
+};
+ColormapMatch g_cmap;
+
+void MakeColormapMatch() {
+  if (g_cmap.made || !g_x)
+    return;
+  g_cmap.made                     = true;
+  int sc                          = DefaultScreen(g_x);
+  g_cmap.cmap                     = DefaultColormap(g_x, sc);
+  static const uint32_t kStatic[] = {
+      0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080,
+      0xC0C0C0, 0xC0DCC0, 0xA6CAF0, 0xFFFBF0, 0xA0A0A4, 0x808080, 0xFF0000,
+      0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  std::vector<uint32_t> wanted(std::begin(kStatic), std::end(kStatic));
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b)
+        wanted.push_back(uint32_t(r * 51) << 16 | uint32_t(g * 51) << 8 |
+                         uint32_t(b * 51));
+  for (uint32_t c : wanted) {
+    XColor x{};
+    x.red   = uint16_t(((c >> 16) & 0xFF) * 257);
+    x.green = uint16_t(((c >> 8) & 0xFF) * 257);
+    x.blue  = uint16_t((c & 0xFF) * 257);
+    x.flags = DoRed | DoGreen | DoBlue;
+    XAllocColor(g_x, g_cmap.cmap, &x); // a full colormap: the nearest below
+  }
+  // Whatever the colormap holds now, ours and other programs', is matched.
+  int n = std::min(DisplayCells(g_x, sc), 256);
+  std::vector<XColor> all(size_t(std::max(n, 0)));
+  for (int i = 0; i < n; ++i)
+    all[size_t(i)].pixel = unsigned(i);
+  if (n > 0)
+    XQueryColors(g_x, g_cmap.cmap, all.data(), n);
+  for (const XColor &x : all)
+    g_cmap.entries.push_back({uint32_t(x.red >> 8) << 16 |
+                                  uint32_t(x.green >> 8) << 8 |
+                                  uint32_t(x.blue >> 8),
+                              uint8_t(x.pixel)});
+}
+
+uint8_t NearestPixel(uint32_t rgb) {
+  rgb &= 0xFFFFFF;
+  auto it = g_cmap.cache.find(rgb);
+  if (it != g_cmap.cache.end())
+    return it->second;
+  long best   = -1;
+  uint8_t pix = 0;
+  for (const auto &e : g_cmap.entries) {
+    long dr = long((e.first >> 16) & 0xFF) - long((rgb >> 16) & 0xFF);
+    long dg = long((e.first >> 8) & 0xFF) - long((rgb >> 8) & 0xFF);
+    long db = long(e.first & 0xFF) - long(rgb & 0xFF);
+    long d  = dr * dr + dg * dg + db * db;
+    if (best < 0 || d < best) {
+      best = d;
+      pix  = e.second;
+    }
+  }
+  if (g_cmap.cache.size() < 65536)
+    g_cmap.cache[rgb] = pix;
+  return pix;
+}
+
+// Shows the rectangle c of a window's logical pixels on its 8-bit X
+// window; false where the window is not one.
+bool PresentThroughColormap(SDL_Window *w, const Surface &s, const IRect &c) {
+  ::Window xid = g_x ? XidOf(w) : 0;
+  if (!xid)
+    return false;
+  auto known = g_cmap.windows.find(w);
+  if (known == g_cmap.windows.end() || known->second != xid) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(g_x, xid, &a) || a.depth != 8 ||
+        a.visual != DefaultVisual(g_x, DefaultScreen(g_x)))
+      return false;
+    MakeColormapMatch();
+    XSetWindowColormap(g_x, xid, g_cmap.cmap);
+    if (!g_cmap.gc)
+      g_cmap.gc = XCreateGC(g_x, xid, 0, nullptr);
+    g_cmap.visual     = a.visual;
+    g_cmap.windows[w] = xid;
+  }
+  int n  = Scale();
+  int cx = (c.right - c.left) * n, cy = (c.bottom - c.top) * n;
+  std::vector<char> data;
+  try {
+    data.resize(size_t(cx) * size_t(cy));
+  } catch (const std::bad_alloc &) {
+    return true;
+  }
+  for (int y = 0; y < cy; ++y) {
+    const uint32_t *in = s.pixels + size_t(c.top + y / n) * s.pitch + c.left;
+    char *out          = data.data() + size_t(y) * cx;
+    for (int x = 0; x < cx; ++x)
+      out[x] = char(NearestPixel(in[x / n]));
+  }
+  XImage *img = XCreateImage(g_x, g_cmap.visual, 8, ZPixmap, 0, data.data(),
+                             unsigned(cx), unsigned(cy), 8, cx);
+  if (!img)
+    return true;
+  XPutImage(g_x, xid, g_cmap.gc, img, 0, 0, c.left * n, c.top * n, unsigned(cx),
+            unsigned(cy));
+  img->data = nullptr; // ours, not Xlib's to free
+  XDestroyImage(img);
+  XFlush(g_x);
+  return true;
+}
+
+#endif
+
 void Present(void *native, const Surface &surface, const IRect &dirty) {
-  SDL_Window *w   = static_cast<SDL_Window *>(native);
-  SDL_Surface *ws = SDL_GetWindowSurface(w);
-  if (!ws || !surface.pixels)
+  SDL_Window *w = static_cast<SDL_Window *>(native);
+  if (!surface.pixels)
     return;
   IRect c = dirty.Intersect({0, 0, surface.width, surface.height});
   if (c.Empty())
+    return;
+  SDL_Surface *ws = SDL_GetWindowSurface(w);
+#ifndef _WIN32
+  if ((!ws || ws->format->BytesPerPixel == 1) &&
+      PresentThroughColormap(w, surface, c))
+    return;
+#endif
+  if (!ws)
     return;
   int n = Scale();
   SDL_Rect r{c.left, c.top, c.right - c.left, c.bottom - c.top};
@@ -876,6 +1141,10 @@ void Translate(const SDL_Event &e) {
       g_buttonsDown = 0;
     // Keep reporting the mouse while a button is held outside the window.
     SDL_CaptureMouse(g_buttonsDown > 0 ? SDL_TRUE : SDL_FALSE);
+#ifndef _WIN32
+    if (g_buttonsDown == 0)
+      TakeGrab(); // one asked for while SDL held its own
+#endif
     MousePos(&gx, &gy);
     ev.type   = down ? EventType::MouseDown : EventType::MouseUp;
     ev.button = b;
@@ -952,6 +1221,8 @@ bool NextEvent(Event *event, int timeoutMs, int wakeFd) {
       Queue(ev);
     }
 #else
+    TakeGrab(); // one that could not be taken yet
+    ReadGrabbedPointer();
     xdnd::Pump();
 #endif
     if (!g_pending.empty()) {
@@ -1038,18 +1309,42 @@ bool GetClipboard(char **utf8) {
   return *utf8 != nullptr;
 }
 
+// An X or a Wayland server is set; Windows always has its desktop.
+bool Available() {
+#ifdef _WIN32
+  return true;
+#else
+  const char *dpy = getenv("DISPLAY"), *wl = getenv("WAYLAND_DISPLAY");
+  return (dpy && *dpy) || (wl && *wl);
+#endif
+}
+
+// sdl:x8, a 256-colour palette device.
+bool ParseOptions(const char *options, int *, int *, bool *pal) {
+  *pal = strcmp(options, "x8") == 0;
+  return *pal;
+}
+
 Backend MakeSdl() {
   Backend b;
-  b.name            = "sdl";
-  b.start           = Start;
-  b.stop            = Stop;
-  b.screenSize      = ScreenSize;
-  b.createWindow    = CreateWin;
-  b.destroyWindow   = DestroyWin;
-  b.setWindowRect   = SetRect;
-  b.showWindow      = ShowWin;
-  b.minimizeWindow  = MinimizeWin;
-  b.activateWindow  = ActivateWin;
+  b.name         = "sdl";
+  b.available    = Available;
+  b.parseOptions = ParseOptions;
+#ifndef _WIN32
+  b.wholeError = kXFailure;
+#endif
+  b.start          = Start;
+  b.stop           = Stop;
+  b.screenSize     = ScreenSize;
+  b.createWindow   = CreateWin;
+  b.destroyWindow  = DestroyWin;
+  b.setWindowRect  = SetRect;
+  b.showWindow     = ShowWin;
+  b.minimizeWindow = MinimizeWin;
+  b.activateWindow = ActivateWin;
+#ifndef _WIN32
+  b.grabPointer = GrabPointer;
+#endif
   b.setTitle        = SetTitle;
   b.setIcon         = SetIcon;
   b.present         = Present;

@@ -4,7 +4,7 @@
 // Whatever the source sends is untrusted: every byte is checked, nothing
 // is read past `size`, and a line that is not plainly a local file's URI
 // names no file at all rather than a guess at one.
-#include "urilist.h"
+#include "display/urilist.h"
 
 #include <cstring>
 

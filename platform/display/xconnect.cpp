@@ -1,8 +1,9 @@
 // xconnect.cpp - why an X server cannot be reached, found at the socket:
 // Xlib only says that its connection failed.
-#include "display.h"
+#include "display/xconnect.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <netdb.h>
 #include <sys/socket.h>

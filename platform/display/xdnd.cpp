@@ -9,9 +9,9 @@
 //
 // The source hears the truth: XdndStatus accepts only while a drop there
 // would be taken, and XdndFinished says whether USER took it.
-#include "xdnd.h"
+#include "display/xdnd.h"
 
-#include "urilist.h"
+#include "display/urilist.h"
 
 #include <X11/Xatom.h>
 #include <climits>

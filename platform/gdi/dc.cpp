@@ -1,7 +1,7 @@
 // dc.cpp - device contexts: window DCs made for USER over a target, memory
 // DCs over bitmaps, object selection, saved states, attributes, clipping
 // and device capabilities.
-#include "gdi.h"
+#include "gdi/gdi.h"
 #include "hooks.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 // holds the rows the header describes is the caller's promise, as on
 // Windows. Negative destination or source sizes mirror the picture; the
 // rectangle then runs from x + width to x (and likewise for y).
-#include "gdi.h"
+#include "gdi/gdi.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,7 +43,7 @@ bool ReadHeader(DCObject *dc, const BITMAPINFO *info, UINT usage, DibInfo &d) {
   d.height  = h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight);
   d.topDown = h.biHeight < 0;
   d.bits    = h.biBitCount;
-  d.stride  = ((d.width * d.bits + 31) / 32) * 4;
+  d.stride  = DibRowBytes(d.width, d.bits);
   if (d.bits > 8)
     return true;
   uint32_t maxColors = 1u << d.bits;
@@ -216,31 +216,47 @@ void CopyVisibleRuns(DrawContext &ctx, const Region &vis, const IRect &box,
   }
 }
 
-// Draws the DIB rows firstRow .. firstRow + rowCount - 1 (bottom-up
-// numbering) that the buffer holds. Source y counts from the bottom row.
-bool DrawDib(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws,
-             int hs, const void *lpBits, int64_t firstRow, int64_t rowCount,
-             const BITMAPINFO *info, UINT usage, DWORD dwRop,
+// A rectangle of a DIB call, as its caller gives it: a negative size
+// mirrors the picture along that axis.
+struct Coords {
+  int64_t x, y, w, h;
+
+  bool Empty() const { return w == 0 || h == 0; }
+  // Makes both sizes positive, each mirror turning the matching flip.
+  void Normalise(bool &flipX, bool &flipY) {
+    if (w < 0)
+      x += w, w = -w, flipX = !flipX;
+    if (h < 0)
+      y += h, h = -h, flipY = !flipY;
+  }
+};
+
+// The pixels of a DIB call: the rows firstRow .. firstRow + rowCount - 1
+// (bottom-up numbering) that the buffer holds, and how to read them.
+struct DibSource {
+  const void *bits;
+  const BITMAPINFO *info;
+  UINT usage;
+  int64_t firstRow, rowCount;
+};
+
+// Draws the source rectangle `src` of the DIB into `dst`. Source y counts
+// from the bottom row. *rowsInPicture: the source rows inside the picture.
+bool DrawDib(HDC hdc, Coords dst, Coords src, const DibSource &dib, DWORD dwRop,
              int64_t *rowsInPicture) {
   DCObject *dc = FindDC(hdc);
   DibInfo d;
-  if (!dc || !lpBits || !ReadHeader(dc, info, usage, d))
+  if (!dc || !dib.bits || !ReadHeader(dc, dib.info, dib.usage, d))
     return false;
-  if (wd == 0 || hd == 0 || ws == 0 || hs == 0) {
+  if (dst.Empty() || src.Empty()) {
     *rowsInPicture = 0;
     return true;
   }
   bool flipX = false, flipY = false;
-  int64_t dx0 = xd, dy0 = yd, dw = wd, dh = hd;
-  int64_t sx0 = xs, sy0 = ys, sw = ws, sh = hs;
-  if (dw < 0)
-    dx0 += dw, dw = -dw, flipX = !flipX;
-  if (dh < 0)
-    dy0 += dh, dh = -dh, flipY = !flipY;
-  if (sw < 0)
-    sx0 += sw, sw = -sw, flipX = !flipX;
-  if (sh < 0)
-    sy0 += sh, sh = -sh, flipY = !flipY;
+  dst.Normalise(flipX, flipY);
+  src.Normalise(flipX, flipY);
+  int64_t dx0 = dst.x, dy0 = dst.y, dw = dst.w, dh = dst.h;
+  int64_t sx0 = src.x, sy0 = src.y, sw = src.w, sh = src.h;
   *rowsInPicture = std::max<int64_t>(0, std::min(sy0 + sh, d.height) -
                                             std::max<int64_t>(sy0, 0));
 
@@ -273,7 +289,7 @@ bool DrawDib(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws,
     int64_t sc                   = sx0 + t * sw / dw;
     colMap[size_t(x - box.left)] = sc >= 0 && sc < d.width ? sc : -1;
   }
-  const uint8_t *bits = static_cast<const uint8_t *>(lpBits);
+  const uint8_t *bits = static_cast<const uint8_t *>(dib.bits);
   uint8_t rop         = static_cast<uint8_t>(dwRop >> 16);
   bool usesPattern    = (((rop >> 4) ^ rop) & 0x0F) != 0;
   BrushPainter brush;
@@ -281,7 +297,7 @@ bool DrawDib(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws,
     brush = MakeBrushPainter(ctx, dc->s.brush);
   bool mapDirect = d.bits == 24 && PaletteDeviceActive();
 
-  SourceRows rows{bits, d, top, dh, sy0, sh, firstRow, rowCount, flipY};
+  SourceRows rows{bits, d, top, dh, sy0, sh, dib.firstRow, dib.rowCount, flipY};
   if (rop == 0xCC) {
     CopyVisibleRuns(ctx, vis, box, colMap, rows, d, mapDirect, flipX);
     return true;
@@ -300,11 +316,8 @@ bool DrawDib(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws,
         uint32_t p = FetchPixel(d, src, sc);
         if (mapDirect)
           p = DeviceRGB(p);
-        out[x] =
-            rop == 0xCC
-                ? p
-                : Rop3(rop, usesPattern && !brush.null ? brush.At(x, y) : 0, p,
-                       out[x]);
+        out[x] = Rop3(rop, usesPattern && !brush.null ? brush.At(x, y) : 0, p,
+                      out[x]);
       }
     }
   }
@@ -318,9 +331,9 @@ int StretchDIBits(HDC hdc, int XDest, int YDest, int nDestWidth,
                   int nSrcHeight, const void *lpBits,
                   const BITMAPINFO *lpBitsInfo, UINT iUsage, DWORD dwRop) {
   int64_t rows = 0;
-  if (!DrawDib(hdc, XDest, YDest, nDestWidth, nDestHeight, XSrc, YSrc,
-               nSrcWidth, nSrcHeight, lpBits, 0, INT64_MAX / 2, lpBitsInfo,
-               iUsage, dwRop, &rows))
+  if (!DrawDib(hdc, {XDest, YDest, nDestWidth, nDestHeight},
+               {XSrc, YSrc, nSrcWidth, nSrcHeight},
+               {lpBits, lpBitsInfo, iUsage, 0, INT64_MAX / 2}, dwRop, &rows))
     return 0;
   return static_cast<int>(std::min<int64_t>(rows, 0x7FFF));
 }
@@ -332,8 +345,9 @@ int SetDIBitsToDevice(HDC hdc, int XDest, int YDest, int cx, int cy, int XSrc,
   if (cx < 0 || cy < 0)
     return 0;
   int64_t rows = 0;
-  if (!DrawDib(hdc, XDest, YDest, cx, cy, XSrc, YSrc, cx, cy, lpvBits,
-               uStartScan, cScanLines, lpbmi, fuColorUse, SRCCOPY, &rows))
+  if (!DrawDib(hdc, {XDest, YDest, cx, cy}, {XSrc, YSrc, cx, cy},
+               {lpvBits, lpbmi, fuColorUse, uStartScan, cScanLines}, SRCCOPY,
+               &rows))
     return 0;
   return cScanLines;
 }

@@ -1,7 +1,7 @@
 // draw.cpp - raster operations and the drawing calls: rectangles, lines,
 // ellipses, pixels, pattern and bit blits, focus rectangles and icons,
 // with the Windows rules for which edge pixels are drawn.
-#include "gdi.h"
+#include "gdi/gdi.h"
 
 #include <algorithm>
 #include <cmath>

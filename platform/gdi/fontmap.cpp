@@ -21,7 +21,7 @@
 // tmAveCharWidth is the mean advance of 'a' to 'z' as rendered; a
 // non-zero lfWidth stretches the glyphs so that this mean (unhinted) comes
 // out at lfWidth.
-#include "fontmap.h"
+#include "gdi/fontmap.h"
 #include "hooks.h"
 
 #include <fontconfig/fontconfig.h>
@@ -154,6 +154,8 @@ bool FontconfigUp() {
     static bool failed = false;
     if (failed || g_released)
       return false;
+    if (hooks::bringFaces)
+      hooks::bringFaces();
 #ifdef _WIN32
     g_fontconfigUp = StartFontconfig();
 #else

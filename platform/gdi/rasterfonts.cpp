@@ -7,7 +7,7 @@
 // to MS Sans Serif. WIN16_RASTER_FONT_DIR, when set, names another folder
 // (tests use it to see the mapper without the raster files). On Windows
 // the faces travel with the program: the fonts folder beside the exe.
-#include "gdi.h"
+#include "gdi/gdi.h"
 #include "win16.h"
 
 #include <cctype>

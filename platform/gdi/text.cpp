@@ -2,7 +2,7 @@
 // GetTextFace, DrawText and GrayString, drawn with the glyphs of the
 // font mapper (fontmap.cpp). Text is UTF-8; a byte that does not start
 // a valid sequence stands for the Latin-1 character of its value.
-#include "fontmap.h"
+#include "gdi/fontmap.h"
 #include "utf8.h"
 
 #include <algorithm>

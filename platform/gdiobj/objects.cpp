@@ -1,8 +1,8 @@
 // objects.cpp - the GDI calls that make, query and delete pens, brushes,
 // fonts and bitmaps. Drawing lives in platform/gdi, palettes in
 // platform/palette.
-#include "kstate.h"
-#include "gdiobj.h"
+#include "kernel/kstate.h"
+#include "gdiobj/gdiobj.h"
 #include "hooks.h"
 
 #include <algorithm>

@@ -1,7 +1,8 @@
 // table.cpp - the one table of GDI objects behind 16-bit handles, and the
 // stock objects, made on first use and never deleted.
-#include "kstate.h"
-#include "gdiobj.h"
+#include "hooks.h"
+#include "kernel/kstate.h"
+#include "gdiobj/gdiobj.h"
 #include "win16test.h"
 
 #include <algorithm>
@@ -22,7 +23,45 @@ struct Table {
   std::vector<std::unique_ptr<GdiObject>> slots; // index = handle
   size_t next                = kFirstHandle;
   HGDIOBJ stock[kStockCount] = {};
+  // The live non-stock objects, kept as they come and go so that a leak
+  // check after every call costs nothing however full the table is.
+  TESTCOUNTS live = {};
 };
+
+Table &T();
+
+// The count of an object's kind, or null for a stock object (never
+// counted). DCs are counted apart from the objects.
+int *CountOf(TESTCOUNTS &c, const GdiObject &o) {
+  if (o.stock)
+    return nullptr;
+  switch (o.type) {
+  case OBJ_DC:
+    return &c.dcs;
+  case OBJ_PAL:
+    return &c.palettes;
+  case OBJ_PEN:
+    return &c.pens;
+  case OBJ_BRUSH:
+    return &c.brushes;
+  case OBJ_FONT:
+    return &c.fonts;
+  case OBJ_BITMAP:
+    return &c.bitmaps;
+  default:
+    return &c.gdiObjects;
+  }
+}
+
+void Counted(const GdiObject &o, int delta) {
+  TESTCOUNTS &c = T().live;
+  int *kind     = CountOf(c, o);
+  if (!kind)
+    return;
+  *kind += delta;
+  if (kind != &c.gdiObjects && o.type != OBJ_DC)
+    c.gdiObjects += delta;
+}
 
 Table &T() {
   static Table t;
@@ -123,6 +162,7 @@ HGDIOBJ AddGdiObject(std::unique_ptr<GdiObject> obj) {
       }
     }
     if (!t.slots[h]) {
+      Counted(*obj, +1);
       t.slots[h] = std::move(obj);
       return static_cast<HGDIOBJ>(h);
     }
@@ -141,6 +181,7 @@ bool RemoveGdiObject(HGDIOBJ h) {
   GdiObject *o = FindGdiObject(h);
   if (!o || o->stock)
     return false;
+  Counted(*o, -1);
   T().slots[h].reset();
   return true;
 }
@@ -166,32 +207,25 @@ HGDIOBJ StockObject(int index) {
 
 } // namespace win16
 
-void win16::kernel::CountGdiObjects(TESTCOUNTS *c) {
-  for (const auto &slot : win16::T().slots) {
-    if (!slot || slot->stock)
-      continue;
-    switch (slot->type) {
-    case OBJ_DC:
-      ++c->dcs;
-      continue; // DCs are not counted as objects
-    case OBJ_PAL:
-      ++c->palettes;
-      break;
-    case OBJ_PEN:
-      ++c->pens;
-      break;
-    case OBJ_BRUSH:
-      ++c->brushes;
-      break;
-    case OBJ_FONT:
-      ++c->fonts;
-      break;
-    case OBJ_BITMAP:
-      ++c->bitmaps;
-      break;
-    default:
-      break;
-    }
-    ++c->gdiObjects;
-  }
+namespace {
+
+// Fills the GDI part of the counts (objects by kind, DCs), kept as they
+// change.
+void CountGdiObjects(TESTCOUNTS *c) {
+  const TESTCOUNTS &live = win16::T().live;
+  c->gdiObjects          = live.gdiObjects;
+  c->palettes            = live.palettes;
+  c->pens                = live.pens;
+  c->brushes             = live.brushes;
+  c->fonts               = live.fonts;
+  c->bitmaps             = live.bitmaps;
+  c->dcs                 = live.dcs;
 }
+
+// TestGetCounts is KERNEL's, which links without the GDI objects.
+const bool g_countHookSet = [] {
+  win16::hooks::countGdiObjects = CountGdiObjects;
+  return true;
+}();
+
+} // namespace

@@ -44,12 +44,49 @@ HFILE _lreplace(LPCSTR lpszTempName, LPCSTR lpszTarget);
  * by _lcreattemp may still be open, and is then not flushed when closed.
  * 0, or HFILE_ERROR. */
 HFILE _lremove(LPCSTR lpszPathName);
+/* Removes every file _lcreattemp made that is not yet in place or removed.
+ * Safe in a signal handler, so that a program ended by Ctrl+C or by its
+ * parent's end leaves no temporary file behind (3.1 programs were never
+ * ended so). */
+void _lremovetempfiles(void);
+
+/* Makes the folder lpszPath and the missing folders above it, as mkdir -p
+ * does, each made with uMode less the umask (3.1 has only MS-DOS's mkdir,
+ * one level at a time; the converter's -o and the settings folder need
+ * whole paths). The path is walked one folder at a time, each made and
+ * opened relative to the one before, and a symlink on the way is followed
+ * under the same rule as _lcreattemp's: not when another user planted it
+ * in a sticky folder anyone may write. 0 when the folder exists at the
+ * end, or HFILE_ERROR with errno saying why (ENOTDIR when something else
+ * stands in its place, EACCES for a link refused). */
+HFILE _lmkdir(LPCSTR lpszPath, UINT uMode);
+
+/* The user's folders, one rule for the file dialogs and the program (3.1
+ * had one disk and no users). The home is $HOME when it is an absolute
+ * path, else the user's entry in the password file, else "/"; the
+ * configuration folder is $XDG_CONFIG_HOME when it is an absolute path,
+ * else the home's ".config". Each gives the path's length, or 0 with ""
+ * in the buffer when it does not fit in cbBuffer bytes. */
+int GetUserHomeFolder(LPSTR lpszBuffer, int cbBuffer);
+int GetUserConfigFolder(LPSTR lpszBuffer, int cbBuffer);
+/* Whether lpszPath is a folder in which the user who runs the program may
+ * make files, so that a program can choose where to keep its own. */
+BOOL IsFolderWritable(LPCSTR lpszPath);
 
 /* GlobalFlags of a handle that names no block (a later Windows' name):
  * tells a stale handle from a block with no flags. */
 #define GMEM_INVALID_HANDLE 0x8000
 
 /* ------------------------------------------------------------------ GDI */
+
+/* Bytes in one row of a DIB's pixels: width x bits per pixel, rounded up
+ * to whole 32-bit words (the product plus 31, shifted right by 3, the two
+ * low bits cleared). Worked in 64 bits, where no width and bit count of a
+ * header overflow: the one row rule of the engine, the GDI, the tests and
+ * the benchmarks. */
+static inline long long DibRowBytes(long long width, int bitCount) {
+  return ((width * bitCount + 31) >> 3) & ~3LL;
+}
 
 /* GetNearestPaletteIndex of a handle that names no palette, so that the
  * caller can tell it from index 0. */

@@ -29,6 +29,10 @@ void TestClearFaults(void);
  * started from there (an installed copy, say). NULL: the real one. */
 void TestSetModuleFileName(LPCSTR lpszPath);
 
+/* Makes a profile writer wait at most this long for the writer before
+ * it, instead of 2 seconds. 0: the 2 seconds again. */
+void TestSetProfileLockWait(DWORD dwMilliseconds);
+
 /* ----------------------------------------------------------- counting */
 
 typedef struct tagTESTCOUNTS {

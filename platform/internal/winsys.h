@@ -38,6 +38,11 @@ std::string ModulePath();
 std::string UserFolder(const char *which, const char *sub);
 // Whether a new file can be made in a folder.
 bool FolderWritable(const std::string &dir);
+// An environment variable's value in UTF-8; "" when unset.
+std::string Environment(const char *name);
+// Makes one folder; 0 when it is made or a folder stands there already,
+// else an errno value.
+int MakeFolder(const char *path);
 // The command line's arguments in UTF-8.
 std::vector<std::string> Arguments();
 // Calls onEnd (from another thread) on Ctrl+C, Ctrl+Break, closing the

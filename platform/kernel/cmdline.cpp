@@ -1,5 +1,5 @@
 // cmdline.cpp - joins a process's arguments into a Windows command line.
-#include "cmdline.h"
+#include "kernel/cmdline.h"
 
 namespace win16::kernel {
 

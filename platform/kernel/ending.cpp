@@ -1,5 +1,5 @@
 // ending.cpp - the flag that the end signals raise.
-#include "ending.h"
+#include "kernel/ending.h"
 
 #include <csignal>
 

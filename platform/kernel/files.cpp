@@ -5,10 +5,10 @@
 // the one asked for means end of file (read) or a full disk (write), and
 // 0xFFFF means an error; the two never overlap. A read that waits on a
 // pipe gives up, as an error, once the process is asked to end.
-#include "ending.h"
+#include "kernel/ending.h"
 #include "hooks.h"
-#include "kstate.h"
-#include "path.h"
+#include "kernel/kstate.h"
+#include "kernel/path.h"
 
 #include <cerrno>
 #include <climits>
@@ -385,6 +385,27 @@ std::vector<Pending> &PendingList() {
   return list;
 }
 
+// The same files again in plain memory, for _lremovetempfiles, which a
+// signal handler calls: it may not touch the list above. The writer has
+// one file pending at a time; more than fit here are simply not removed
+// by a signal.
+struct TempSlot {
+  volatile sig_atomic_t used;
+  int dirfd;
+#ifdef _WIN32
+  char leaf[WIN16_MAX_PATH]; // Windows: the whole path, there being no folder
+#else
+  char leaf[64];
+#endif
+};
+TempSlot g_tempSlots[8];
+
+void ClearSlot(int dirfd, const std::string &leaf) {
+  for (TempSlot &t : g_tempSlots)
+    if (t.used && t.dirfd == dirfd && leaf == t.leaf)
+      t.used = 0;
+}
+
 Pending *FindPending(const char *path, int fd) {
   for (Pending &p : PendingList())
     if (path ? p.path == path && !p.removed : p.fd == fd)
@@ -393,114 +414,21 @@ Pending *FindPending(const char *path, int fd) {
 }
 
 void DropPending(Pending *p) {
+  ClearSlot(p->dirfd, p->leaf);
   if (p->dirfd >= 0)
     close(p->dirfd);
   std::vector<Pending> &list = PendingList();
   list.erase(list.begin() + (p - list.data()));
 }
 
-#ifndef _WIN32
-// The kernel's rule for symlinks in a sticky folder that anyone may
-// write (/tmp): a link there is followed only when its owner is the user
-// or the folder's owner, so that a link another user planted cannot lead
-// the write to the user's own files.
-bool MayFollow(const struct stat &link, const std::string &folder) {
-  struct stat dst;
-  if (stat(folder.c_str(), &dst) != 0)
-    return false;
-  if (!(dst.st_mode & S_ISVTX) || !(dst.st_mode & S_IWOTH))
-    return true;
-  return link.st_uid == geteuid() || link.st_uid == dst.st_uid;
-}
-
-// The file a path finally names, found component by component so that
-// every symlink on the way, a folder's or the file's, is held to the rule
-// above; the last link is followed to its end, so that the link itself
-// stays. *lpExists is false for a path whose last component names
-// nothing yet; a link that leads nowhere, too far or out of the rule
-// fails, as does a name ending in '/'.
-bool ResolveTarget(LPCSTR lpPath, std::string *lpReal, bool *lpExists) {
-  struct Part {
-    std::string name;
-    bool fromLink; // out of a link's text
-  };
-  std::vector<Part> todo; // the components still to walk, last first
-  auto push = [&todo](const std::string &path, bool fromLink) {
-    size_t end = path.size();
-    while (end > 0) {
-      size_t slash     = path.rfind('/', end - 1);
-      size_t from      = slash == std::string::npos ? 0 : slash + 1;
-      std::string name = path.substr(from, end - from);
-      if (!name.empty() && name != ".")
-        todo.push_back({name, fromLink});
-      if (slash == std::string::npos)
-        break;
-      end = slash;
-    }
-  };
-  std::string path = lpPath;
-  if (path.back() == '/')
-    return false;
-  // The walked part: "" is the root, "." the current folder.
-  std::string done = path[0] == '/' ? "" : ".";
-  push(path, false);
-  *lpExists = false;
-  int hops  = 0;
-  while (!todo.empty()) {
-    Part part = todo.back();
-    todo.pop_back();
-    size_t slash = done.rfind('/');
-    std::string last =
-        slash == std::string::npos ? done : done.substr(slash + 1);
-    if (part.name == "..") {
-      if (slash != std::string::npos && last != ".." && last != ".")
-        done.erase(slash); // no link in done: going up is lexical
-      else if (!done.empty())
-        done += "/..";
-      continue;
-    }
-    std::string next = done + "/" + part.name;
-    struct stat lst;
-    if (lstat(next.c_str(), &lst) != 0) {
-      if (errno != ENOENT || !todo.empty() || part.fromLink)
-        return false;
-      *lpReal = next;
-      return true;
-    }
-    if (S_ISLNK(lst.st_mode)) {
-      char link[PATH_MAX];
-      ssize_t n;
-      if (++hops > 40 || !MayFollow(lst, done.empty() ? "/" : done) ||
-          (n = readlink(next.c_str(), link, sizeof link - 1)) <= 0)
-        return false;
-      link[n] = '\0';
-      if (link[0] == '/')
-        done.clear();
-      push(link, true);
-      continue;
-    }
-    if (!todo.empty() && !S_ISDIR(lst.st_mode))
-      return false;
-    done = next;
-  }
-  *lpReal   = done;
-  *lpExists = true;
-  return true;
-}
-
-#endif
-
+#ifdef _WIN32
 // The last component of a path; empty when it names a folder ("x/").
 std::string LeafName(const std::string &path) {
-#ifdef _WIN32
   size_t slash = path.find_last_of("/\\");
-#else
-  size_t slash = path.rfind('/');
-#endif
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-#ifndef _WIN32
+#else
 
 // Makes the new file in the open folder dirfd, as the replacement of the
 // target named leaf there when one exists (*lpst its status): the same
@@ -515,10 +443,32 @@ HFILE CreateTemp(LPCSTR lpszTarget, int dirfd, const std::string &dir,
     std::string temp = dir + "/" + name;
     if (temp.size() >= WIN16_MAX_PATH)
       return HFILE_ERROR;
+#ifndef __EMSCRIPTEN__ // a page has no signals
+    // Signals wait while the file is made and noted, so that a handler
+    // removing the pending files never misses this one.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+#endif
     int fd;
     do {
       fd = openat(dirfd, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+      for (TempSlot &t : g_tempSlots) {
+        if (!t.used) {
+          t.dirfd = dirfd;
+          memcpy(t.leaf, name, sizeof t.leaf);
+          t.used = 1;
+          break;
+        }
+      }
+    }
+#ifndef __EMSCRIPTEN__
+    int error = errno;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = error;
+#endif
     if (fd < 0) {
       if (errno == EEXIST)
         continue;
@@ -540,12 +490,12 @@ HFILE CreateTemp(LPCSTR lpszTarget, int dirfd, const std::string &dir,
     if (ok) {
       try {
         Pending p;
-        p.path     = temp;
-        p.given    = lpszTarget;
-        p.leaf     = name;
-        p.target   = leaf;
-        p.dirfd    = dirfd;
-        p.fd       = fd;
+        p.path = temp;
+        p.given = lpszTarget;
+        p.leaf = name;
+        p.target = leaf;
+        p.dirfd = dirfd;
+        p.fd = fd;
         p.replaces = lpst != nullptr;
         PendingList().push_back(std::move(p));
       } catch (const std::bad_alloc &) {
@@ -563,6 +513,7 @@ HFILE CreateTemp(LPCSTR lpszTarget, int dirfd, const std::string &dir,
       if (fd >= 0)
         close(fd);
       unlinkat(dirfd, name, 0);
+      ClearSlot(dirfd, name);
       return HFILE_ERROR;
     }
     memcpy(lpszTempName, temp.c_str(), temp.size() + 1);
@@ -605,20 +556,20 @@ HFILE _lcreattemp(LPCSTR lpszTarget, LPSTR lpszTempName) {
   win16::kernel::Trace("_lcreattemp");
   if (!PathOk(lpszTarget) || !lpszTempName)
     return HFILE_ERROR;
-  std::string real;
-  bool exists;
-  if (!ResolveTarget(lpszTarget, &real, &exists))
+  // A name ending in '/' names a folder, never a file to make.
+  if (lpszTarget[strlen(lpszTarget) - 1] == '/')
     return HFILE_ERROR;
-  std::string leaf = LeafName(real);
-  if (leaf.empty() || leaf == "." || leaf == "..")
+  win16::kernel::PathEnd end;
+  if (!win16::kernel::WalkPath(lpszTarget, false, 0, &end))
     return HFILE_ERROR;
-  std::string dir = win16::kernel::DirName(real);
-  int dirfd;
-  do {
-    dirfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (dirfd < 0 && errno == EINTR);
-  if (dirfd < 0)
+  int dirfd              = end.dirfd;
+  const std::string leaf = end.leaf;
+  const std::string &dir = end.dir;
+  bool exists            = end.exists;
+  if (leaf.empty()) {
+    close(dirfd);
     return HFILE_ERROR;
+  }
   // Looked at again in the folder now held: only a regular file is
   // replaced, and one the caller could not write is not replaced behind
   // its back either.
@@ -703,6 +654,16 @@ HFILE _lcreattemp(LPCSTR lpszTarget, LPSTR lpszTempName) {
       return HFILE_ERROR;
     int fd = win16::winsys::OpenFile(temp.c_str(), true, true,
                                      win16::winsys::Create::New);
+    if (fd >= 0) {
+      for (TempSlot &t : g_tempSlots) {
+        if (!t.used) {
+          t.dirfd = -1;
+          memcpy(t.leaf, temp.c_str(), temp.size() + 1);
+          t.used = 1;
+          break;
+        }
+      }
+    }
     if (fd < 0) {
       if (win16::winsys::PathKind(temp.c_str()) != -1)
         continue; // the name is taken
@@ -713,7 +674,7 @@ HFILE _lcreattemp(LPCSTR lpszTarget, LPSTR lpszTempName) {
       Pending p;
       p.path = temp;
       p.given = lpszTarget;
-      p.leaf = name;
+      p.leaf = temp; // as its slot holds it
       p.target = target;
       p.fd = fd;
       p.replaces = kind == 1;
@@ -726,6 +687,7 @@ HFILE _lcreattemp(LPCSTR lpszTarget, LPSTR lpszTempName) {
     }
     if (h == HFILE_ERROR) {
       win16::winsys::RemoveFile(temp.c_str());
+      ClearSlot(-1, temp);
       return HFILE_ERROR;
     }
     memcpy(lpszTempName, temp.c_str(), temp.size() + 1);
@@ -781,4 +743,14 @@ HFILE _lremove(LPCSTR lpszPathName) {
     return ok ? 0 : HFILE_ERROR;
   }
   return RemovePath(lpszPathName) ? 0 : HFILE_ERROR;
+}
+
+void _lremovetempfiles(void) {
+  for (TempSlot &t : g_tempSlots)
+    if (t.used)
+#ifdef _WIN32
+      win16::winsys::RemoveFile(t.leaf);
+#else
+      unlinkat(t.dirfd, t.leaf, 0);
+#endif
 }

@@ -11,16 +11,18 @@
 // Writing changes only the lines it must and replaces the file
 // atomically: the new text goes to the one temporary file beside it (its
 // name with ".tmp"), is synced and renamed over it, so a crash or a full
-// disk leaves the old file whole. Writers take turns through a lock on
+// disk leaves the old file whole. Both are reached through the folder
+// opened once, found by the output writer's walk and its rule for links
+// in sticky folders. Writers take turns through a lock on
 // that temporary file. It is created 0600, so no other user can hold the
 // lock; a wait for it ends after 2 seconds, or at once when the process
 // has been asked to end. A writer killed midway leaves the temporary file
 // behind, and the next writer reuses it. A file the caller may not write,
 // or could replace only by taking it from its owner, is left alone.
-#include "ending.h"
+#include "kernel/ending.h"
 #include "hooks.h"
 #include "win16.h"
-#include "path.h"
+#include "kernel/path.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -426,17 +428,22 @@ long ElapsedMs(const struct timespec &since) {
          long(now.tv_nsec - since.tv_nsec) / 1000000;
 }
 
-// How long a writer waits for the one before it.
+// How long a writer waits for the one before it: 2 seconds, or what a
+// test has set through TestSetProfileLockWait, so that a test of the
+// bound need not wait the whole of it.
 const long kLockWaitMs = 2000;
+long g_lockWaitMs      = kLockWaitMs;
 
-// Opens the temporary file beside the settings file and takes its lock.
-// The file locked may meanwhile have become the settings file (renamed by
-// the writer before us) or been removed: then the next one is taken.
-int LockTemporary(const std::string &tmp, struct stat *tst) {
+// Opens the temporary file beside the settings file, in the open folder
+// dirfd, and takes its lock. The file locked may meanwhile have become
+// the settings file (renamed by the writer before us) or been removed:
+// then the next one is taken.
+int LockTemporary(int dirfd, const std::string &tmp, struct stat *tst) {
   struct timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
 #ifdef _WIN32
+    (void)dirfd; // Windows: tmp is the whole path
     int fd = win16::winsys::OpenFile(tmp.c_str(), true, true,
                                      win16::winsys::Create::Always);
     if (fd < 0 || fstat(fd, tst) != 0 || !S_ISREG(tst->st_mode)) {
@@ -445,10 +452,10 @@ int LockTemporary(const std::string &tmp, struct stat *tst) {
       return -1;
     }
 #else
-    int fd =
-        open(tmp.c_str(),
-             O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-             0600);
+    int fd = openat(dirfd, tmp.c_str(),
+                    O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY |
+                        O_CLOEXEC,
+                    0600);
     if (fd < 0)
       return -1;
     // Only a plain file of our own, with no other name, is written into.
@@ -473,7 +480,7 @@ int LockTemporary(const std::string &tmp, struct stat *tst) {
       if (errno != EWOULDBLOCK && errno != EINTR)
         break;
 #endif
-      if (win16::kernel::EndRequested() || ElapsedMs(start) >= kLockWaitMs)
+      if (win16::kernel::EndRequested() || ElapsedMs(start) >= g_lockWaitMs)
         break;
       struct timespec step = {0, 10 * 1000 * 1000};
       nanosleep(&step, nullptr);
@@ -484,26 +491,46 @@ int LockTemporary(const std::string &tmp, struct stat *tst) {
       return fd;
 #else
     struct stat now;
-    if (locked && lstat(tmp.c_str(), &now) == 0 && now.st_dev == tst->st_dev &&
-        now.st_ino == tst->st_ino)
+    if (locked && fstatat(dirfd, tmp.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        now.st_dev == tst->st_dev && now.st_ino == tst->st_ino)
       return fd;
 #endif
     close(fd);
-    if (!locked || ElapsedMs(start) >= kLockWaitMs)
+    if (!locked || ElapsedMs(start) >= g_lockWaitMs)
       return -1;
   }
 }
 
 enum class Outcome { Failed, Unchanged, Replaced };
 
+// The settings file's place: the folder that holds it, opened once, and
+// its name there and in the temporary file's.
+struct Place {
+  int dirfd = -1;
+  std::string leaf, tmp;
+  std::string shown; // the name the page's storage is told of
+};
+
+// Windows keeps no folder open (dirfd -1).
+void CloseFolder(int dirfd) {
+  if (dirfd >= 0)
+    close(dirfd);
+}
+
 // Under the lock: reads the settings file afresh, applies the change and
 // renames the temporary file (tmpfd, tst) over it.
-Outcome Update(int tmpfd, const struct stat &tst, const std::string &tmp,
-               const std::string &path, string_view section, LPCSTR lpKey,
-               LPCSTR lpString) {
+Outcome Update(int tmpfd, const struct stat &tst, const Place &at,
+               string_view section, LPCSTR lpKey, LPCSTR lpString) {
   FileData data;
   struct stat st;
-  bool exists = stat(path.c_str(), &st) == 0;
+  // Looked at again, not followed: a link put in its place meanwhile is
+  // not written through.
+#ifdef _WIN32
+  bool exists = stat(at.leaf.c_str(), &st) == 0;
+#else
+  bool exists =
+      fstatat(at.dirfd, at.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+#endif
   if (!exists && errno != ENOENT)
     return Outcome::Failed;
   if (exists) {
@@ -512,10 +539,11 @@ Outcome Update(int tmpfd, const struct stat &tst, const std::string &tmp,
     if (!S_ISREG(st.st_mode))
       return Outcome::Failed;
 #ifdef _WIN32
-    int fd = win16::winsys::OpenFile(path.c_str(), true, true,
+    int fd = win16::winsys::OpenFile(at.leaf.c_str(), true, true,
                                      win16::winsys::Create::No);
 #else
-    int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = openat(at.dirfd, at.leaf.c_str(),
+                    O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 #endif
     if (fd < 0)
       return Outcome::Failed;
@@ -539,7 +567,7 @@ Outcome Update(int tmpfd, const struct stat &tst, const std::string &tmp,
 #ifdef _WIN32
   (void)tst;
   if (!win16::winsys::FlushFile(tmpfd) ||
-      !win16::winsys::PutInPlace(tmp.c_str(), path.c_str()))
+      !win16::winsys::PutInPlace(at.tmp.c_str(), at.leaf.c_str()))
     return Outcome::Failed;
 #else
   // The replacement keeps the old file's owner, or is not made: a file
@@ -548,17 +576,13 @@ Outcome Update(int tmpfd, const struct stat &tst, const std::string &tmp,
       fchown(tmpfd, st.st_uid, st.st_gid) != 0)
     return Outcome::Failed;
   if (fchmod(tmpfd, exists ? (st.st_mode & 07777) : NewFileMode()) != 0 ||
-      fsync(tmpfd) != 0 || rename(tmp.c_str(), path.c_str()) != 0)
+      fsync(tmpfd) != 0 ||
+      renameat(at.dirfd, at.tmp.c_str(), at.dirfd, at.leaf.c_str()) != 0)
     return Outcome::Failed;
-  int dirfd = open(win16::kernel::DirName(path).c_str(),
-                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirfd >= 0) {
-    fsync(dirfd); // make the rename itself last
-    close(dirfd);
-  }
+  fsync(at.dirfd); // make the rename itself last
 #endif
   if (win16::hooks::fileCompleted)
-    win16::hooks::fileCompleted(path.c_str(), false);
+    win16::hooks::fileCompleted(at.shown.c_str(), false);
   return Outcome::Replaced;
 }
 
@@ -574,36 +598,64 @@ bool Write(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpString, LPCSTR lpFile) {
         k[0] == ';')
       return false;
   }
-  // A link is followed: the file it names is replaced, the link stays.
-  std::string path = lpFile;
-#ifndef _WIN32
+#ifdef _WIN32
+  // Windows: no links to follow; the place is the path itself, and the
+  // temporary file's name is whole too.
+  if (!*lpFile)
+    return false;
+  Place at;
+  at.leaf  = lpFile;
+  at.tmp   = at.leaf + ".tmp";
+  at.shown = lpFile;
+  struct stat fst;
+  if (stat(lpFile, &fst) == 0 && !S_ISREG(fst.st_mode))
+    return false;
+#else
+  // A link is followed, by the output writer's rule for links in sticky
+  // folders anyone may write: the file it names is replaced, the link
+  // stays. Everything after this works in the folder found here.
+  size_t n = strlen(lpFile);
+  if (n == 0 || lpFile[n - 1] == '/')
+    return false;
+  win16::kernel::PathEnd end;
+  if (!win16::kernel::WalkPath(lpFile, false, 0, &end))
+    return false;
+  Place at;
+  at.dirfd = end.dirfd;
+  at.leaf  = end.leaf;
+  at.tmp   = end.leaf + ".tmp";
   struct stat lst;
-  if (lstat(lpFile, &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    char *real = realpath(lpFile, nullptr);
-    if (!real)
-      return false;
-    path = real;
-    free(real);
+  bool link = lstat(lpFile, &lst) == 0 && S_ISLNK(lst.st_mode);
+  at.shown  = link ? end.dir + "/" + end.leaf : std::string(lpFile);
+  // A path that is there but no regular file is not even locked for.
+  if (at.leaf.empty() || (end.exists && !S_ISREG(end.st.st_mode))) {
+    close(at.dirfd);
+    return false;
   }
 #endif
-  // A path that is there but no regular file is not even locked for.
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    return false;
-
-  std::string tmp = path + ".tmp";
   struct stat tst;
-  int tmpfd = LockTemporary(tmp, &tst);
-  if (tmpfd < 0)
+  int tmpfd = LockTemporary(at.dirfd, at.tmp, &tst);
+  if (tmpfd < 0) {
+    CloseFolder(at.dirfd);
     return false;
-  Outcome o = Update(tmpfd, tst, tmp, path, section, lpKey, lpString);
+  }
+  Outcome o = Update(tmpfd, tst, at, section, lpKey, lpString);
   if (o != Outcome::Replaced)
-    unlink(tmp.c_str()); // still ours: its lock is held
+#ifdef _WIN32
+    unlink(at.tmp.c_str()); // still ours: its lock is held
+#else
+    unlinkat(at.dirfd, at.tmp.c_str(), 0); // still ours: its lock is held
+#endif
   close(tmpfd);
+  CloseFolder(at.dirfd);
   return o != Outcome::Failed;
 }
 
 } // namespace
+
+void TestSetProfileLockWait(DWORD dwMilliseconds) {
+  g_lockWaitMs = dwMilliseconds ? long(dwMilliseconds) : kLockWaitMs;
+}
 
 int GetPrivateProfileString(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpDefault,
                             LPSTR lpReturned, int nSize, LPCSTR lpFileName) {

@@ -1,7 +1,7 @@
 // testapi.cpp - the test interface of the KERNEL part: pending faults,
 // counts of what is still allocated, and the call trace.
 #include "hooks.h"
-#include "kstate.h"
+#include "kernel/kstate.h"
 #include "win16test.h"
 
 #include <new>
@@ -88,7 +88,8 @@ void TestGetCounts(TESTCOUNTS *counts) {
   counts->globalBlocks = win16::kernel::GlobalBlockCount();
   counts->globalLocks  = win16::kernel::GlobalLockCount();
   counts->openFiles    = win16::kernel::OpenFileCount();
-  win16::kernel::CountGdiObjects(counts);
+  if (win16::hooks::countGdiObjects)
+    win16::hooks::countGdiObjects(counts);
   counts->windows =
       win16::hooks::countWindows ? win16::hooks::countWindows() : 0;
 }

@@ -2,10 +2,10 @@
 // then hand over to the program's WinMain with its command line. Without
 // a display the program still runs until it makes its first window, so
 // that it can answer its command line (--help, --version) anywhere.
-#include "../internal/cmdline.h"
-#include "../internal/user.h"
+#include "kernel/cmdline.h"
+#include "user/user.h"
 #ifdef __EMSCRIPTEN__
-#include "../internal/display.h"
+#include "display/display.h"
 #endif
 #include "win16.h"
 #ifdef _WIN32

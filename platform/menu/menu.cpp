@@ -4,8 +4,9 @@
 // Not implemented: menu bars, cascading popups (an MF_POPUP item is shown
 // but does not open), MF_BITMAP and MF_OWNERDRAW items, MF_MENUBREAK
 // columns.
-#include "dlgpriv.h"
-#include "user.h"
+#include "dialog/dlgpriv.h"
+#include "menu/menu.h"
+#include "user/user.h"
 
 #include <algorithm>
 #include <cstring>
@@ -352,11 +353,11 @@ bool TrackMessage(Tracker &t, const MSG &msg, bool rightButton) {
     return true;
   case WM_CHAR:
   case WM_SYSCHAR: {
-    unsigned key = win16::dlg::FoldKey(msg.wParam);
+    unsigned key = win16::user::FoldKey(msg.wParam);
     for (size_t i = 0; i < m->items.size(); ++i) {
       if (m->items[i].flags & MF_SEPARATOR)
         continue;
-      if (win16::dlg::MnemonicOf(m->items[i].text) == key) {
+      if (win16::user::MnemonicOf(m->items[i].text) == key) {
         Select(t, (int)i);
         Choose(t, *m, (int)i);
         break;
@@ -576,11 +577,11 @@ int Track(HMENU menu, int x, int y, HWND owner, bool isSystem, bool byKeyboard,
 
 bool MenuBarLoop(HWND top);
 
-// Menu-bar mode after Esc closed the system menu: the box stays
-// selected, Enter or an arrow up or down opens the menu again, Left and
-// Right find nothing else to move to, and Esc, Alt, F10 or a press of
-// the mouse anywhere (held by the capture, it does nothing else) leave.
-// True: open the menu again.
+// Menu-bar mode, from the menu key alone or after Esc closed the system
+// menu: the box is selected, Enter, an arrow up or down or the space bar
+// (the system menu's own key) opens the menu, Left and Right find nothing
+// else to move to, and Esc, Alt, F10 or a press of the mouse anywhere
+// (held by the capture, it does nothing else) leave. True: open the menu.
 bool MenuBarMode(HWND top) {
   SetCapture(top);
   bool reopen = MenuBarLoop(top);
@@ -616,15 +617,20 @@ bool MenuBarLoop(HWND top) {
         return false;
       case VK_LEFT:
       case VK_RIGHT:
+      case VK_SPACE: // its character opens the menu
         continue;
       default:
         MessageBeep(0);
         continue;
       }
-    case WM_KEYUP:
-    case WM_SYSKEYUP:
     case WM_CHAR:
     case WM_SYSCHAR:
+      // No other menu to choose by its letter.
+      if (msg.wParam == ' ')
+        return true;
+      continue;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
       continue;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -641,7 +647,10 @@ bool MenuBarLoop(HWND top) {
   }
 }
 
-void TrackSystemMenuHook(HWND hwnd, int screenX, int screenY, bool byKeyboard) {
+// Opens a window's system menu; barFirst: from menu-bar mode, with the
+// box selected and the menu opened only when that mode asks.
+void OpenSystemMenu(HWND hwnd, int screenX, int screenY, bool byKeyboard,
+                    bool barFirst = false) {
   try {
     HWND top = win16::user::GetTopLevel(hwnd);
     if (!top)
@@ -679,7 +688,10 @@ void TrackSystemMenuHook(HWND hwnd, int screenX, int screenY, bool byKeyboard) {
     if (box)
       win16::user::SetSystemMenuOpen(top, true);
     int command = -1;
-    for (;;) {
+    bool open   = !barFirst || (box && MenuBarMode(top) && IsWindow(top));
+    if (barFirst && open)
+      UpdateSystemMenuState(top, menu);
+    for (; open;) {
       bool escaped = false;
       command = Track(menu, x, y, top, true, byKeyboard, 0, above, &escaped);
       // An icon has no box to stay selected: Esc ends there.
@@ -701,12 +713,16 @@ void TrackSystemMenuHook(HWND hwnd, int screenX, int screenY, bool byKeyboard) {
 
 } // namespace
 
-void win16::dlg::TrackSystemMenu(HWND hwnd, int screenX, int screenY,
-                                 bool byKeyboard) {
-  TrackSystemMenuHook(hwnd, screenX, screenY, byKeyboard);
+void win16::menu::TrackSystemMenu(HWND hwnd, int screenX, int screenY,
+                                  bool byKeyboard) {
+  OpenSystemMenu(hwnd, screenX, screenY, byKeyboard);
 }
 
-namespace win16::dlg {
+void win16::menu::SelectSystemMenuBox(HWND top) {
+  OpenSystemMenu(top, 0, 0, true, true);
+}
+
+namespace win16::menu {
 void ForgetSystemMenu(HWND hwnd) {
   auto &sys = SystemMenus();
   auto it   = sys.find(hwnd);
@@ -715,7 +731,7 @@ void ForgetSystemMenu(HWND hwnd) {
   DestroyMenuTree(it->second);
   sys.erase(it);
 }
-} // namespace win16::dlg
+} // namespace win16::menu
 
 // ------------------------------------------------------------ public calls
 

@@ -3,9 +3,9 @@
 // display runs the box falls back to one line on standard error.
 //
 // Not implemented: MB_SYSTEMMODAL and MB_TASKMODAL (application modal).
-#include "dlgpriv.h"
+#include "dialog/dlgpriv.h"
 #include "hooks.h"
-#include "user.h"
+#include "user/user.h"
 
 #include <algorithm>
 #include <cstdio>

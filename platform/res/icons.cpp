@@ -6,7 +6,7 @@
 // The stock icons (for message boxes) are drawn here as simple 32 x 32
 // art; the stock cursors come from the system's cursors.rc, and those it
 // does not draw are drawn here.
-#include "gdiobj.h"
+#include "gdiobj/gdiobj.h"
 #include "resources.h"
 
 #include <cstdlib>

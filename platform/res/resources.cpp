@@ -5,7 +5,7 @@
 // All tables belong to the one program module, so the instance handle
 // only tells application resources (non-zero) from system ones (0).
 
-#include "gdiobj.h"
+#include "gdiobj/gdiobj.h"
 #include "resources.h"
 
 #include <cstring>

@@ -5,10 +5,11 @@
 // The drop handle is a movable global block, as on Windows 3.1, owned by
 // the receiver until DragFinish: a DROPHEADER, then each file's name with
 // its NUL, then one more NUL.
-#include "shell.h"
-#include "user.h"
+#include "shell/shell.h"
+#include "hooks.h"
+#include "user/user.h"
 
-#include "urilist.h"
+#include "display/urilist.h"
 
 #include <cstring>
 
@@ -190,3 +191,16 @@ void DragFinish(HDROP hDrop) {
     GlobalFree(hDrop);
   }
 }
+
+// USER and the displays link without SHELL: they reach a drop through
+// these.
+static const bool g_dropHooksSet = [] {
+  win16::hooks::dropFiles     = win16::shell::DropFiles;
+  win16::hooks::wouldTakeDrop = [](uintptr_t window, int x, int y) {
+    HWND hwnd = HWND(window);
+    if (hwnd && !IsWindow(hwnd))
+      hwnd = 0; // gone since: whatever window is at the point
+    return win16::shell::WouldTakeDrop(hwnd, x, y);
+  };
+  return true;
+}();

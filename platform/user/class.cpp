@@ -5,7 +5,7 @@
 // before main() and before any display runs, so the table is a
 // function-local static. A class registered with hInstance 0 is a system
 // class that every instance sees.
-#include "wnd.h"
+#include "user/wnd.h"
 
 #include <cstring>
 #include <new>

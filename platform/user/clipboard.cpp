@@ -6,7 +6,7 @@
 // block over, and GetClipboardData hands out a block the clipboard keeps
 // owning.
 #include "win16.h"
-#include "wnd.h"
+#include "user/wnd.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,9 +1,9 @@
 // defwnd.cpp - DefWindowProc: what a window does with the messages its
 // own procedure passes on.
-#include "dlgpriv.h"
-#include "user.h"
+#include "menu/menu.h"
+#include "user/user.h"
 #include "win16test.h"
-#include "wnd.h"
+#include "user/wnd.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,7 +18,7 @@ void OpenSystemMenu(HWND hwnd, int x, int y, bool byKeyboard) {
   if (g_menuStandIn)
     g_menuStandIn(hwnd, x, y, byKeyboard);
   else
-    dlg::TrackSystemMenu(hwnd, x, y, byKeyboard);
+    menu::TrackSystemMenu(hwnd, x, y, byKeyboard);
 }
 
 // The icon of a minimized window: a click opens its system menu, a
@@ -76,14 +76,40 @@ LRESULT SysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   case SC_KEYMENU:
+    // The menu key alone (no character) selects the box: menu-bar mode.
+    if (lParam == 0) {
+      if (Window *w = W(hwnd); w && !TopOf(w)->iconic) {
+        menu::SelectSystemMenuBox(TopOf(w)->hwnd);
+        return 0;
+      }
+    }
     SysMenuAtBox(hwnd, true);
     return 0;
   case SC_MOUSEMENU:
     SysMenuAtBox(hwnd, false);
     return 0;
   }
-  (void)lParam;
   return 0;
+}
+
+// The menu key (Alt, or F10) that this window procedure saw go down with
+// nothing since: its release selects the system-menu box. A press that a
+// menu's loop took never gets here, so its release does nothing.
+int g_menuKeySeen = 0;
+
+void MenuKey(HWND hwnd, UINT msg, WPARAM vk, LPARAM lParam) {
+  bool menuKey = vk == VK_MENU || vk == VK_F10;
+  if (msg == WM_SYSKEYDOWN || msg == WM_KEYDOWN) {
+    if (!(lParam & 0x40000000L)) // a repeat changes nothing
+      g_menuKeySeen = menuKey ? int(vk) : 0;
+    return;
+  }
+  bool seen     = menuKey && g_menuKeySeen == int(vk);
+  g_menuKeySeen = 0;
+  if (seen && TakeMenuKeyUp(int(vk)))
+    if (HWND top = GetTopLevel(hwnd);
+        top && (GetWindowLong(top, GWL_STYLE) & WS_SYSMENU))
+      Send(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
 }
 
 LRESULT NcButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam) {
@@ -295,6 +321,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   case WM_SYSCOMMAND:
     return SysCommand(hwnd, wParam, lParam);
   case WM_SYSKEYDOWN:
+    MenuKey(hwnd, msg, wParam, lParam);
     if (wParam == VK_F4 && (lParam & KF_ALTDOWN_LPARAM))
       Send(GetTopLevel(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
     // An active icon has no focus, so its keys come here: Enter restores.
@@ -308,6 +335,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   case WM_SYSKEYUP:
   case WM_KEYDOWN:
   case WM_KEYUP:
+    MenuKey(hwnd, msg, wParam, lParam);
+    return 0;
   case WM_CHAR:
     return 0;
   case WM_CTLCOLOR: {

@@ -1,8 +1,9 @@
 // focus.cpp - keyboard focus, activation, mouse capture, the key state,
 // and what the GDI asks about the foreground window.
-#include "user.h"
+#include "hooks.h"
+#include "user/user.h"
 #include "win16test.h"
-#include "wnd.h"
+#include "user/wnd.h"
 
 namespace win16::user {
 
@@ -14,12 +15,38 @@ void UpdateKeyState(int vk, bool down) {
   // The left and right keys of a pair count as the pair's key.
 }
 
+namespace {
+
+void *g_grabbedFor = nullptr; // the native window the pointer is grabbed for
+
+// A press outside the program must end a popup that holds the capture (a
+// menu, a dropped-down list), as in 3.1: the display grabs the pointer
+// for it. The frame's loops and the controls hold the capture only with a
+// button down, when the display reports the pointer anyway.
+void UpdatePointerGrab() {
+  State &s  = S();
+  Window *w = s.capture ? W(s.capture) : nullptr;
+  void *want =
+      w && IsTop(w) && (w->style & WS_POPUP) && !HasCaption(w) && !w->iconic
+          ? w->native
+          : nullptr;
+  if (want == g_grabbedFor)
+    return;
+  g_grabbedFor = want;
+  if (s.started && s.backend && s.backend->grabPointer)
+    s.backend->grabPointer(want);
+}
+
+} // namespace
+
 void ForgetWindow(HWND hwnd) {
   State &s = S();
   if (s.focus == hwnd)
     s.focus = 0;
-  if (s.capture == hwnd)
+  if (s.capture == hwnd) {
     s.capture = 0;
+    UpdatePointerGrab();
+  }
   if (s.active == hwnd)
     s.active = 0;
   if (s.lastDownHwnd == hwnd)
@@ -37,6 +64,13 @@ void SystemPaletteChanged(HWND realizing) {
     if (W(h))
       Send(h, WM_PALETTECHANGED, realizing, 0);
 }
+
+// The system palette is the GDI's, which links without USER.
+static const bool g_paletteHooksSet = [] {
+  hooks::isForegroundWindow   = IsForegroundWindow;
+  hooks::systemPaletteChanged = SystemPaletteChanged;
+  return true;
+}();
 
 } // namespace win16::user
 
@@ -123,11 +157,13 @@ HWND SetCapture(HWND hwnd) {
   State &s  = S();
   HWND prev = s.capture;
   s.capture = W(hwnd) ? hwnd : 0;
+  UpdatePointerGrab();
   return prev;
 }
 
 void ReleaseCapture(void) {
   S().capture = 0;
+  UpdatePointerGrab();
 }
 
 HWND GetCapture(void) {

@@ -1,8 +1,8 @@
 // geometry.cpp - where windows are: the frame's insets, the client area,
 // positions in the surface and on the screen, the window under a point
 // and the rectangle calls.
-#include "user.h"
-#include "wnd.h"
+#include "user/user.h"
+#include "user/wnd.h"
 
 #include <algorithm>
 

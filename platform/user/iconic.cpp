@@ -3,8 +3,8 @@
 // manager keeps them: a row of slots along the bottom of the screen,
 // each the class icon with the title below, drawn into a surface of its
 // own that the display shows in the window's place.
-#include "user.h"
-#include "wnd.h"
+#include "user/user.h"
+#include "user/wnd.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,16 +1,15 @@
 // message.cpp - the message queue: posting and sending, GetMessage and
 // PeekMessage, input from the display turned into messages, WM_PAINT and
 // WM_TIMER generation, waiting, the idle hook of the tests and the end
-// of the session on SIGTERM / SIGHUP.
+// of the session on SIGTERM / SIGHUP or as the display tells it.
 //
 // Order of retrieval, as on Windows: posted messages, then WM_QUIT, then
 // input, then WM_PAINT (parents before children), then WM_TIMER.
-#include "ending.h"
+#include "kernel/ending.h"
 #include "hooks.h"
-#include "shell.h"
-#include "user.h"
+#include "user/user.h"
 #include "win16test.h"
-#include "wnd.h"
+#include "user/wnd.h"
 
 #include <algorithm>
 #include <csignal>
@@ -28,6 +27,11 @@ namespace {
 
 volatile sig_atomic_t g_endSession = 0;
 int g_wakePipe[2]                  = {-1, -1};
+
+// The menu key (Alt, or F10 without Alt) pressed with no other key or
+// button since; at its release it becomes g_menuKeyUp, for DefWindowProc.
+int g_menuKeyDown = 0;
+int g_menuKeyUp   = 0;
 
 TESTIDLEHOOK g_idleHook = nullptr;
 void *g_idleData        = nullptr;
@@ -57,9 +61,9 @@ bool Match(const MSG &m, HWND hwnd, UINT min, UINT max) {
   return InRange(m.message, min, max);
 }
 
-// Windows ends the session: every top-level window is asked, then told.
-void EndSession() {
-  g_endSession           = 0;
+// The session's end as Windows tells it: every top-level window is asked,
+// then told.
+void TellEndSession() {
   std::vector<HWND> tops = S().topLevels;
   for (HWND h : tops)
     if (W(h))
@@ -67,6 +71,12 @@ void EndSession() {
   for (HWND h : tops)
     if (W(h))
       Send(h, WM_ENDSESSION, TRUE, 0);
+}
+
+// The session ends (SIGTERM, SIGHUP, Ctrl+C): told, and the process goes.
+void EndSession() {
+  g_endSession = 0;
+  TellEndSession();
   fflush(nullptr);
   std::exit(0);
 }
@@ -107,6 +117,8 @@ HWND EnabledOwnedPopup(HWND top) {
   return 0;
 }
 
+void AppActivation(bool active);
+
 void MouseInput(const display::Event &ev) {
   State &s                = S();
   s.cursorPos             = POINT{int16_t(ev.x), int16_t(ev.y)};
@@ -116,6 +128,8 @@ void MouseInput(const display::Event &ev) {
   bool up                 = ev.type == display::EventType::MouseUp;
   if (down || up)
     UpdateKeyState(vks[button], down);
+  if (down)
+    g_menuKeyDown = g_menuKeyUp = 0; // Alt+click is no menu key
 
   static const UINT clientDown[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN,
                                      WM_MBUTTONDOWN};
@@ -151,7 +165,11 @@ void MouseInput(const display::Event &ev) {
     return;
   }
   HWND topH = top->hwnd;
-  if (down && !s.capture && topH != s.active) {
+  // A click into our active window while another program has the
+  // activation takes it back, as a click into any other of ours does.
+  if (down && !s.capture && (topH != s.active || s.appInactive)) {
+    if (topH == s.active)
+      AppActivation(true);
     LRESULT r = Send(target, WM_MOUSEACTIVATE, topH, MAKELPARAM(hit, code));
     if (r != MA_NOACTIVATE && W(topH)) {
       s.clickActivate = true;
@@ -229,11 +247,20 @@ HWND KeyboardTarget(bool *alt, bool *sys) {
 }
 
 void KeyInput(const display::Event &ev) {
-  State &s  = S();
-  bool down = ev.type == display::EventType::KeyDown;
-  int vk    = ev.vk & 0xFF;
-  bool was  = s.keys[vk] & 0x80;
+  State &s        = S();
+  bool down       = ev.type == display::EventType::KeyDown;
+  int vk          = ev.vk & 0xFF;
+  bool was        = s.keys[vk] & 0x80;
+  bool altWasDown = s.keys[VK_MENU] & 0x80;
   UpdateKeyState(vk, down);
+  if (down && !was) {
+    bool menuKey  = vk == VK_MENU || (vk == VK_F10 && !altWasDown);
+    g_menuKeyDown = menuKey ? vk : 0;
+    g_menuKeyUp   = 0;
+  } else if (!down && vk == g_menuKeyDown) {
+    g_menuKeyUp   = vk;
+    g_menuKeyDown = 0;
+  }
   bool alt, sys;
   HWND t = KeyboardTarget(&alt, &sys);
   if (!t)
@@ -262,6 +289,45 @@ void CharInput(const display::Event &ev) {
             1 | (alt ? KF_ALTDOWN_LPARAM : 0), ev);
 }
 
+// The wheel turns what is under the pointer, whatever has the focus, as
+// every desktop of today does: the window there gets it (DefWindowProc
+// passes it up to the parent that scrolls). A held capture (a list
+// dropped down) takes it wherever the pointer is; a disabled window and
+// the bare desktop take none.
+void WheelInput(const display::Event &ev) {
+  State &s    = S();
+  s.cursorPos = POINT{int16_t(ev.x), int16_t(ev.y)};
+  int hit     = HTCLIENT;
+  HWND t = s.capture && W(s.capture) ? s.capture : WindowAt(ev.x, ev.y, &hit);
+  Window *w = t ? W(t) : nullptr;
+  if (!w)
+    return;
+  Window *top = TopOf(w);
+  if (!top ||
+      (!s.capture && ((w->style & WS_DISABLED) || (top->style & WS_DISABLED) ||
+                      hit == HTNOWHERE || hit == HTERROR)))
+    return;
+  PostInput(t, WM_MOUSEWHEEL, WPARAM(int16_t(ev.delta)), MAKELPARAM(ev.x, ev.y),
+            ev);
+}
+
+// Another program took the activation (or gave it back): every window
+// hears WM_ACTIVATEAPP and the active one's caption is drawn inactive
+// (or active again), as 3.1 did when the user switched programs. Our
+// active window stays the one that comes back.
+void AppActivation(bool active) {
+  State &s = S();
+  if (s.appInactive == !active)
+    return;
+  s.appInactive          = !active;
+  std::vector<HWND> tops = s.topLevels;
+  for (HWND h : tops)
+    if (W(h))
+      Send(h, WM_ACTIVATEAPP, active, 0);
+  if (s.active && W(s.active))
+    Send(s.active, WM_NCACTIVATE, active, 0);
+}
+
 void ProcessInput(const display::Event &ev) {
   State &s  = S();
   using T   = display::EventType;
@@ -272,15 +338,9 @@ void ProcessInput(const display::Event &ev) {
   case T::MouseUp:
     MouseInput(ev);
     break;
-  case T::Wheel: {
-    s.cursorPos = POINT{int16_t(ev.x), int16_t(ev.y)};
-    bool noFocus;
-    HWND t = KeyTarget(&noFocus);
-    if (t)
-      PostInput(t, WM_MOUSEWHEEL, WPARAM(int16_t(ev.delta)),
-                MAKELPARAM(ev.x, ev.y), ev);
+  case T::Wheel:
+    WheelInput(ev);
     break;
-  }
   case T::KeyDown:
   case T::KeyUp:
     KeyInput(ev);
@@ -302,8 +362,12 @@ void ProcessInput(const display::Event &ev) {
       if (W(cap))
         Post(cap, WM_NULL, 0, 0); // wakes the loop that tracks it
     }
+    // An Alt held when the focus went (Alt+Tab) is no menu key here.
+    g_menuKeyDown = g_menuKeyUp = 0;
+    AppActivation(false);
     break;
   case T::Activate:
+    AppActivation(true);
     if (Window *w = W(hwnd)) {
       if (w->style & WS_DISABLED) {
         if (HWND pop = EnabledOwnedPopup(hwnd))
@@ -327,11 +391,18 @@ void ProcessInput(const display::Event &ev) {
       MarkDirty(w, {0, 0, w->surface.width, w->surface.height});
     break;
   case T::DropFiles: {
-    bool taken = shell::DropFiles(hwnd, ev.x, ev.y, ev.files);
+    bool taken =
+        hooks::dropFiles && hooks::dropFiles(hwnd, ev.x, ev.y, ev.files);
     if (ev.drop && s.backend && s.backend->finishDrop)
       s.backend->finishDrop(ev.drop, taken);
     break;
   }
+  // The display cannot say when it goes (a page is closed without notice):
+  // what the windows keep is saved under the same rule, and the program
+  // goes on.
+  case T::EndSession:
+    TellEndSession();
+    break;
   }
 }
 
@@ -469,6 +540,12 @@ LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!w || !w->proc)
     return 0;
   return w->proc(hwnd, msg, wParam, lParam);
+}
+
+bool TakeMenuKeyUp(int vk) {
+  bool alone  = vk && g_menuKeyUp == vk;
+  g_menuKeyUp = 0;
+  return alone;
 }
 
 void Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -775,14 +852,3 @@ void TestPumpMessages(void) {
   }
   fprintf(stderr, "win16: TestPumpMessages: the queue never empties\n");
 }
-
-namespace win16::display {
-
-bool DropWouldBeTaken(WindowId window, int x, int y) {
-  HWND hwnd = HWND(window);
-  if (hwnd && !user::W(hwnd))
-    hwnd = 0; // gone since: whatever window is at the point
-  return shell::WouldTakeDrop(hwnd, x, y);
-}
-
-} // namespace win16::display

@@ -9,9 +9,9 @@
 // its left, the minimize and maximize buttons at its right, each 18 px
 // wide behind a black separator; scroll bars are 17 px.
 #include "hooks.h"
-#include "user.h"
+#include "user/user.h"
 #include "win16test.h"
-#include "wnd.h"
+#include "user/wnd.h"
 
 #include <algorithm>
 

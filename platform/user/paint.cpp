@@ -8,9 +8,9 @@
 // invalidates the parts of its children under the rectangle, unless the
 // parent has WS_CLIPCHILDREN.
 #include "hooks.h"
-#include "user.h"
+#include "user/user.h"
 #include "win16test.h"
-#include "wnd.h"
+#include "user/wnd.h"
 
 #include <algorithm>
 #include <new>

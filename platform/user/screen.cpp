@@ -1,11 +1,11 @@
 // screen.cpp - choosing and starting the display, the screen's size, and
 // the test interface of the screen: the headless screen, pixel read-back
 // and input injection (which feeds the same queue as the display).
-#include "memscreen.h"
-#include "gdi.h"
-#include "user.h"
+#include "display/memscreen.h"
+#include "gdi/gdi.h"
+#include "user/user.h"
 #include "win16test.h"
-#include "wnd.h"
+#include "user/wnd.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -15,16 +15,6 @@
 namespace win16::user {
 
 namespace {
-
-// A decimal number of 1 to 5 digits at *p, moved past it; -1 for none.
-int Number(const char **p) {
-  int n = 0, digits = 0;
-  while (**p >= '0' && **p <= '9' && digits < 5) {
-    n = n * 10 + (**p - '0');
-    ++*p, ++digits;
-  }
-  return digits && !(**p >= '0' && **p <= '9') ? n : -1;
-}
 
 bool g_shift = false, g_ctrl = false, g_alt = false; // injected modifiers
 
@@ -45,44 +35,6 @@ void Inject(display::EventType t, int x, int y, int button = 0, int vk = 0,
 
 } // namespace
 
-bool ParseDisplay(const std::string &v, std::string *name, int *cx, int *cy,
-                  bool *pal) {
-  *pal = false;
-  if (v.find('\0') != std::string::npos)
-    return false;
-  size_t c = v.find(':');
-  *name    = v.substr(0, c);
-  if (c == std::string::npos)
-    return display::FindBackend(*name) != nullptr;
-  std::string rest = v.substr(c + 1);
-  if (*name == "sdl") {
-    *pal = rest == "x8";
-    return *pal;
-  }
-  if (*name != "headless")
-    return false;
-  // Exactly WxH, WxHx8 or WxHx24: digits and the x's, nothing else.
-  const char *p = rest.c_str();
-  int w         = Number(&p);
-  if (w < 0 || *p++ != 'x')
-    return false;
-  int h = Number(&p);
-  if (h < 0)
-    return false;
-  if (*p == 'x') {
-    ++p;
-    int bits = Number(&p);
-    if (bits != 8 && bits != 24)
-      return false;
-    *pal = bits == 8;
-  }
-  if (*p != 0 || w < 64 || h < 64 || w > 8192 || h > 8192)
-    return false;
-  *cx = w;
-  *cy = h;
-  return true;
-}
-
 bool DisplayStarted() {
   return S().started;
 }
@@ -94,42 +46,18 @@ bool StartDisplay(std::string *error) {
   std::string name = "headless";
   int cx = s.chosenCx, cy = s.chosenCy;
   bool pal = s.palette256;
-  if (!s.headlessChosen) {
-    const char *env = getenv("WIN16_DISPLAY");
-    if (env && *env) {
-      if (!ParseDisplay(env, &name, &cx, &cy, &pal)) {
-        if (error)
-          *error =
-              std::string("WIN16_DISPLAY=") + env +
-              " is not a display: use sdl, sdl:x8, headless, headless:WxH or "
-              "headless:WxHx8";
-        return false;
-      }
-    } else if ((getenv("DISPLAY") && *getenv("DISPLAY")) ||
-               (getenv("WAYLAND_DISPLAY") && *getenv("WAYLAND_DISPLAY"))) {
-      name = "sdl";
-    } else {
-      if (error)
-        *error = display::kNoDisplay;
-      return false;
-    }
-  }
+  if (!s.headlessChosen &&
+      !display::ChooseDisplay(&name, &cx, &cy, &pal, error))
+    return false;
   const display::Backend *b = display::FindBackend(name);
   if (!b) {
     if (error)
       *error = "no display backend named " + name;
     return false;
   }
-  std::string why;
-  if (!b->start(cx, cy, &why)) {
-    // A display that is not set, or an X server that cannot be reached,
-    // says so in its own words.
-    bool whole = why == display::kNoDisplay ||
-                 why.rfind("cannot connect to X display", 0) == 0;
-    if (error)
-      *error = whole ? why : name + " display: " + why;
+  if (!display::StartBackend(b, cx, cy, error))
     return false;
-  }
+  std::string why;
   // Text that cannot be drawn would leave every box blank: better to say
   // so and not start.
   if (!gdi::SystemFontUsable(&why)) {

@@ -8,8 +8,8 @@
 // Windows, where USER keeps them with the non-client area.
 //
 // Not implemented: the SCROLLBAR control class, keyboard scrolling.
-#include "user.h"
-#include "wnd.h"
+#include "user/user.h"
+#include "user/wnd.h"
 
 #include <algorithm>
 

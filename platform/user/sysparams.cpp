@@ -1,8 +1,8 @@
 // sysparams.cpp - system metrics, the system colours ("Windows Default"
 // scheme), and SetCursor (LoadCursor and the cursors are res/icons.cpp's).
-#include "user.h"
+#include "user/user.h"
 #include "win16test.h"
-#include "wnd.h"
+#include "user/wnd.h"
 
 #include <cstring>
 

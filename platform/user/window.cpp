@@ -4,8 +4,8 @@
 // Handles are 16-bit and not reused while the window lives; after a
 // window is gone every call on its handle fails quietly.
 #include "hooks.h"
-#include "user.h"
-#include "wnd.h"
+#include "user/user.h"
+#include "user/wnd.h"
 
 #include <algorithm>
 #include <cstring>
@@ -456,7 +456,7 @@ BOOL DestroyWindow(HWND hwnd) {
       s.focus = 0;
   }
   if (s.capture && (s.capture == hwnd || IsChild(hwnd, s.capture)))
-    s.capture = 0;
+    ReleaseCapture(); // and the display's grab for it
   if (top && s.active == hwnd)
     ActivateNextAfter(hwnd);
   std::vector<HWND> order;

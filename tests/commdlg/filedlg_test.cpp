@@ -3,8 +3,9 @@
 // the dialog's own loop waits. The dialogs are opened by the application's
 // own callers, which share one OPENFILENAME.
 #include "window_fixture.h"
-#include "controls.h"
-#include "filedlg.h"
+#include "commdlg/filedlg.h"
+#include "controls/folders.h"
+#include "folder.h"
 #include "hooks.h"
 #include "vestrola.h"
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,10 +47,9 @@ class FileDialogTest : public HeadlessTest {
 protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    char tmpl[] = "/tmp/commdlg_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    ASSERT_TRUE(scratch_.Make("commdlg_test_"));
     char real[PATH_MAX];
-    ASSERT_NE(realpath(tmpl, real), nullptr);
+    ASSERT_NE(realpath(scratch_.path().c_str(), real), nullptr);
     dir_ = real;
     for (const char *f : {"a.bmp", "B.BMP", "img9.bmp", "img10.bmp",
                           "notes.txt", ".hidden.bmp"})
@@ -72,9 +73,7 @@ protected:
       unsetenv("HOME");
     if (!oldCwd_.empty())
       (void)chdir(oldCwd_.c_str());
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    if (!dir_.empty())
-      (void)system(cmd.c_str());
+    scratch_.Remove();
     HeadlessTest::TearDown();
   }
 
@@ -133,6 +132,7 @@ protected:
     });
   }
 
+  ScratchFolder scratch_;
   std::string dir_, oldCwd_, oldHome_;
   bool hadHome_             = false;
   char buf_[WIN16_MAX_PATH] = {};
@@ -410,7 +410,7 @@ TEST_F(FileDialogTest, CurrentDirectoryFollowsTheUser) {
     EXPECT_EQ(Cwd(), dir_ + "/pics");
     EXPECT_EQ(ListItems(Item(FILEDLG_IDC_FILES)),
               std::vector<std::string>{"inner.bmp"});
-    EXPECT_EQ(ItemText(FILEDLG_IDC_FILENAME), "");
+    EXPECT_EQ(ItemText(FILEDLG_IDC_FILENAME), "*.BMP");
   });
   TypeAndEnter("inner.bmp");
   ASSERT_TRUE(Run(false));
@@ -425,6 +425,50 @@ TEST_F(FileDialogTest, CurrentDirectoryFollowsTheUser) {
   });
   EXPECT_FALSE(Run(true));
   EXPECT_EQ(Cwd(), dir_ + "/pics");
+}
+
+// A folder typed into the name box and Enter: the dialog moves there and
+// the box holds the chosen type's pattern again, whichever way the folder
+// was named, in either dialog.
+TEST_F(FileDialogTest, TypedFolderPutsTheTypesPatternBack) {
+  const struct {
+    const char *typed; // '@' is the test folder
+    const char *start; // the folder the dialog opens in, under the test's
+    const char *want;  // where it is afterwards, the same
+    bool allFiles;     // "All Files" chosen before the folder is typed
+    bool save;
+  } cases[] = {
+      {"pics", "", "/pics", false, false},
+      {"@/pics/", "", "/pics", false, false},
+      {"..", "/pics", "", false, false},
+      {"~", "/pics", "", false, true},
+      {".", "", "", false, false},
+      {"pics", "", "/pics", true, false},
+      {"pics", "", "/pics", false, true},
+  };
+  for (const auto &c : cases) {
+    std::string typed = c.typed;
+    if (typed[0] == '@')
+      typed = dir_ + typed.substr(1);
+    SCOPED_TRACE(typed + (c.allFiles ? ", All Files" : "") +
+                 (c.save ? ", Save As" : ""));
+    ASSERT_EQ(chdir((dir_ + c.start).c_str()), 0);
+    g_ofn.nFilterIndex = 1;
+    if (c.allFiles) {
+      Step([] {
+        SetFocus(Item(FILEDLG_IDC_TYPES));
+        TestKeyPress(VK_DOWN); // "All Files (*.*)"
+      });
+    }
+    TypeAndEnter(typed);
+    Step([this, &c] {
+      EXPECT_EQ(Cwd(), dir_ + c.want);
+      EXPECT_EQ(ItemText(FILEDLG_IDC_FILENAME), c.allFiles ? "*.*" : "*.BMP");
+      EXPECT_EQ(GetFocus(), Item(FILEDLG_IDC_FILENAME));
+      TestKeyPress(VK_ESCAPE);
+    });
+    EXPECT_FALSE(Run(c.save));
+  }
 }
 
 struct TypedPathCase {
@@ -530,7 +574,7 @@ TEST_F(FileDialogTest, TypedPatternComesBackAfterAChangeOfFolder) {
 }
 
 // Choosing a type gives the typed pattern up: the list follows the type,
-// and a change of folder then leaves the name box as the user left it.
+// and a folder typed then puts the type's pattern into the name box.
 TEST_F(FileDialogTest, ChosenTypeReplacesATypedPattern) {
   Touch(dir_ + "/pics/readme.txt");
   TypeAndEnter("*.txt");
@@ -556,7 +600,7 @@ TEST_F(FileDialogTest, ChosenTypeReplacesATypedPattern) {
   });
   Step([this] {
     EXPECT_EQ(Cwd(), dir_ + "/pics");
-    EXPECT_EQ(ItemText(FILEDLG_IDC_FILENAME), "");
+    EXPECT_EQ(ItemText(FILEDLG_IDC_FILENAME), "*.BMP");
     EXPECT_EQ(ListItems(Item(FILEDLG_IDC_FILES)),
               std::vector<std::string>{"inner.bmp"});
     TestKeyPress(VK_ESCAPE);
@@ -848,6 +892,28 @@ TEST_F(FileDialogTest, PlacesWalkToHomeAndRoot) {
   });
   Step([this] {
     EXPECT_EQ(Cwd(), dir_);
+    TestKeyPress(VK_ESCAPE);
+  });
+  EXPECT_FALSE(Run(false));
+}
+
+// Without $HOME, Places offers the home that the password file names,
+// as every other part of the program finds it, and with no entry there
+// (as in a page) only the root.
+TEST_F(FileDialogTest, PlacesFindTheHomeWithoutHOME) {
+  unsetenv("HOME");
+  struct passwd *pw = getpwuid(getuid());
+  std::string home  = pw && pw->pw_dir[0] == '/' ? pw->pw_dir : "/";
+  Step([&home] {
+    HWND places = Item(FILEDLG_IDC_PLACES);
+    if (home == "/") {
+      EXPECT_EQ(SendMessage(places, CB_GETCOUNT, 0, 0), 1);
+    } else {
+      ASSERT_EQ(SendMessage(places, CB_GETCOUNT, 0, 0), 2);
+      char text[WIN16_MAX_PATH] = "";
+      SendMessage(places, CB_GETLBTEXT, 0, (LPARAM)text);
+      EXPECT_EQ(std::string(text), home);
+    }
     TestKeyPress(VK_ESCAPE);
   });
   EXPECT_FALSE(Run(false));

@@ -1,6 +1,6 @@
 // filepath_test.cpp - the file dialogs' helpers: filter lists, patterns
 // without regard to case, the order of names and typed paths.
-#include "filedlg.h"
+#include "commdlg/filedlg.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@ unwritable folders, lists of names, -q and -v. Needs no third-party
 module."""
 import os
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -180,6 +181,35 @@ def clashes_refused(tool, tmp, src):
         check(not os.path.exists(out), '%s: something was written' % inputs)
         shutil.rmtree(out, ignore_errors=True)
 
+    # Names in the output folder that lead to one file: a symlink to
+    # another name there (as the name or as the path), or a hard link.
+    one, four = os.path.join(src, 'one.bmp'), os.path.join(src, 'four.bmp')
+    linked = os.path.join(tmp, 'linked')
+    for label, make in (
+            ('a symlink', lambda: os.symlink('four.bmp',
+                                             os.path.join(linked, 'one.bmp'))),
+            ('a symlink by path',
+             lambda: os.symlink(os.path.join(linked, '.', 'four.bmp'),
+                                os.path.join(linked, 'one.bmp'))),
+            ('a hard link', lambda: os.link(os.path.join(linked, 'four.bmp'),
+                                            os.path.join(linked, 'one.bmp')))):
+        shutil.rmtree(linked, ignore_errors=True)
+        os.mkdir(linked)
+        write(os.path.join(linked, 'four.bmp'), b'old')
+        make()
+        for jobs in ('1', '2'):
+            r = run(tool, ['-j', jobs, '-s', '4x4', '-o', linked, one, four])
+            message = '%s and %s would both be written as %s/four.bmp' % (
+                one, four, linked)
+            check(r.returncode == 64, '%s -j %s: exit %d' % (label, jobs,
+                                                            r.returncode))
+            check(message in r.stderr.decode(), '%s: stderr %r lacks %r' %
+                  (label, r.stderr, message))
+            check(read(os.path.join(linked, 'four.bmp')) == b'old',
+                  '%s -j %s: the file was written' % (label, jobs))
+            check(sorted(os.listdir(linked)) == ['four.bmp', 'one.bmp'],
+                  '%s -j %s: left %s' % (label, jobs, os.listdir(linked)))
+
 
 def folders(tool, tmp, src):
     good = [os.path.join(src, n) for n in ('one.bmp', 'eight.bmp')]
@@ -218,6 +248,117 @@ def folders(tool, tmp, src):
     check(os.listdir(locked) == [], 'locked folder: %s' % os.listdir(locked))
     check(read(good[0]) == before, 'the input was changed')
     os.chmod(locked, 0o755)
+
+    # A link planted by another user in a sticky folder anyone may write
+    # leads the folder maker nowhere; the user's own link is followed.
+    if not root:
+        return
+    sticky, victim = os.path.join(tmp, 'sticky'), os.path.join(tmp, 'victim')
+    os.mkdir(sticky)
+    os.chmod(sticky, 0o1777)
+    os.mkdir(victim, 0o700)
+    for label, owner, made in (('another user\'s link', 65534, False),
+                               ('the user\'s own link', 0, True)):
+        link = os.path.join(sticky, 'evil')
+        os.symlink(victim, link)
+        os.lchown(link, owner, owner)
+        r = run(tool, ['-s', '5x5', '-o', os.path.join(link, 'made', 'here'),
+                       good[0]])
+        err = r.stderr.decode()
+        if made:
+            check(r.returncode == 0 and os.path.isfile(
+                os.path.join(victim, 'made', 'here', 'one.bmp')),
+                '%s: exit %d, %r' % (label, r.returncode, err))
+        else:
+            line = ('%s: %s/made/here: cannot make the output folder: '
+                    'Permission denied\n' % (PROGRAM, link))
+            check(r.returncode == 7 and line in err,
+                  '%s: exit %d, %r' % (label, r.returncode, err))
+            check(os.listdir(victim) == [], '%s: made %s' %
+                  (label, os.listdir(victim)))
+        os.unlink(link)
+        shutil.rmtree(os.path.join(victim, 'made'), ignore_errors=True)
+
+
+def dying_worker(tool, tmp, src):
+    """A worker that dies (the file size limit ends it) fails its own file
+    only: a new worker takes the files after it."""
+    import resource
+    big = os.path.join(tmp, 'big24.bmp')
+    write(big, bmp(64, 48, 24, seed=7))
+    small = []
+    for k in range(3):
+        small.append(os.path.join(tmp, 'small%d.bmp' % k))
+        write(small[-1], bmp(8, 8, 1, seed=k))
+    ref = os.path.join(tmp, 'ref.bmp')
+    limit = 200 * 1024  # a 300x300 copy: 270,054 bytes at 24 bits
+
+    def limited():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    lost = '%s: %s: the conversion ended by signal %d (%s)\n' % (
+        PROGRAM, big, signal.SIGXFSZ, signal.strsignal(signal.SIGXFSZ))
+    for order in ([big] + small, [small[0], big, small[1], small[2]],
+                  small + [big, big.replace('big24', 'big24b')]):
+        if order[-1].endswith('big24b.bmp'):
+            shutil.copy(big, order[-1])
+        for jobs in ('1', '2'):
+            label = '%s -j %s' % ([os.path.basename(n) for n in order], jobs)
+            out = os.path.join(tmp, 'dying')
+            shutil.rmtree(out, ignore_errors=True)
+            r = subprocess.run([tool, '-j', jobs, '-s', '300x300', '-o', out] +
+                               order, capture_output=True, timeout=120,
+                               preexec_fn=limited)
+            err = r.stderr.decode()
+            bad = [n for n in order if 'big24' in n]
+            check(r.returncode == 70, '%s: exit %d' % (label, r.returncode))
+            check(lost in err and 'not converted' not in err,
+                  '%s: stderr %r' % (label, err))
+            check('%s: %d of %d files failed\n' % (PROGRAM, len(bad),
+                                                   len(order)) in err,
+                  '%s: no summary in %r' % (label, err))
+            check(leftovers(out, [os.path.basename(n) for n in small]) == [],
+                  '%s: left %s' % (label, os.listdir(out)))
+            for n in small:
+                _, _, data = one_file(tool, n, ref, '300x300')
+                got = os.path.join(out, os.path.basename(n))
+                check(os.path.isfile(got) and read(got) == data,
+                      '%s: %s not converted' % (label, os.path.basename(n)))
+
+
+def names_shown_quoted(tool, tmp, src):
+    """Names with control bytes or invalid UTF-8 reach the messages quoted
+    as ls shows them; plain names as they are."""
+    folder = os.path.join(tmp, 'odd')
+    os.mkdir(folder)
+    esc = os.path.join(folder, '\x1b]0;owned\x07.bmp').encode()
+    bad = os.path.join(folder, 'caf\xe9.bmp').encode('latin-1')
+    shown_esc = ("'%s/'$'\\033'']0;owned'$'\\a''.bmp'" % folder).encode()
+    shown_bad = ("'%s/caf'$'\\351''.bmp'" % folder).encode()
+    text = b': Unsupported file format (file does not contain a DIB)\n'
+    for name in (esc, bad):
+        write(name, b'plain text, not a bitmap\n')
+    prog = PROGRAM.encode()
+    # the one-file form, the batch form
+    r = subprocess.run([tool.encode(), esc, os.path.join(tmp, 'o.bmp'),
+                        b'4x4'], capture_output=True, timeout=60)
+    check(r.returncode == 4 and r.stderr == prog + b': ' + shown_esc + text,
+          'one-file form: %r' % r.stderr)
+    out = os.path.join(tmp, 'odd-out').encode()
+    r = subprocess.run([tool.encode(), b'-s', b'4x4', b'-o', out, esc, bad],
+                       capture_output=True, timeout=60)
+    err = r.stderr
+    check(r.returncode == 4 and prog + b': ' + shown_esc + text in err and
+          prog + b': ' + shown_bad + text in err and b'\x1b' not in err,
+          'batch form: %r' % err)
+    # -v names the copies quoted too; a plain name stays as it is.
+    good = os.path.join(folder, 'new\nline.bmp')
+    write(good, bmp(3, 3, 8))
+    r = subprocess.run([tool, '-v', '-s', '4x4', '-o', out.decode(), good],
+                       capture_output=True, timeout=60)
+    want = "'%s/new'$'\\n''line.bmp' -> '%s/new'$'\\n''line.bmp'\n" % (
+        folder, out.decode())
+    check(r.returncode == 0 and r.stdout.decode() == want,
+          '-v: %r, expected %r' % (r.stdout, want))
 
 
 def lists_of_names(tool, tmp, src):
@@ -332,7 +473,7 @@ def main():
         src = make_inputs(tmp)
         for test in (same_as_one_file, first_failure_decides, clashes_refused,
                      folders, lists_of_names, replaces_like_one_file,
-                     how_much_is_said):
+                     how_much_is_said, dying_worker, names_shown_quoted):
             before = len(failures)
             test(tool, tmp, src)
             print('%-24s %s' % (test.__name__, 'ok' if len(failures) == before

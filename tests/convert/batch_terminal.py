@@ -8,6 +8,7 @@ import os
 import pty
 import re
 import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -79,11 +80,15 @@ def progress(tool, tmp):
     check(stdout == b'', 'progress: stdout %r' % stdout)
     # Every piece between carriage returns is a progress line or, after
     # the line is erased, the messages.
+    # A line drawn after a failure counts it.
     lines, messages = [], []
     for part in term.split('\r')[1:]:
         m = PROGRESS.fullmatch(part)
         if m:
             lines.append(tuple(int(g) for g in m.groups()[:3]))
+            said = sum(t == failure for t in messages)
+            check(lines[-1][2] >= said, 'progress: %r drawn after %d failure '
+                  'message(s)' % (part[:60], said))
         elif part.startswith('\x1b[K'):
             messages += [t for t in part[3:].split('\n') if t]
         else:
@@ -151,15 +156,20 @@ def worker_pids(pid):
         return [int(p) for p in f.read().split()]
 
 
-def interrupted(tool, tmp):
-    src = os.path.join(tmp, 'big')
+def same_inputs(tmp, folder, prefix, total, seed):
+    """total copies of one small picture in a new folder: (names, paths)."""
+    src = os.path.join(tmp, folder)
     os.mkdir(src)
-    total = 48
-    data = bmp(64, 48, 8, seed=9)
-    names = ['b%02d.bmp' % i for i in range(total)]
+    data = bmp(64, 48, 8, seed=seed)
+    names = ['%s%03d.bmp' % (prefix, i) for i in range(total)]
     for n in names:
         write(os.path.join(src, n), data)
-    paths = [os.path.join(src, n) for n in names]
+    return names, [os.path.join(src, n) for n in names]
+
+
+def interrupted(tool, tmp):
+    total = 48
+    names, paths = same_inputs(tmp, 'big', 'b', total, 9)
     size = '3000x2000'
     _, _, whole = one_file(tool, paths[0], os.path.join(tmp, 'ref.bmp'), size)
 
@@ -228,13 +238,78 @@ def interrupted(tool, tmp):
                   'lost worker: %s missing or not whole' % n)
 
 
+def ended(pid, timeout):
+    """Waits for a process that is not our child to end: True when it
+    did within the timeout (a zombie has ended)."""
+    try:
+        fd = os.pidfd_open(pid)
+    except ProcessLookupError:
+        return True
+    try:
+        return bool(select.select([fd], [], [], timeout)[0])
+    finally:
+        os.close(fd)
+
+
+def parent_killed(tool, tmp):
+    """Workers end with their parent, removing their temporary files,
+    rather than going on through the list with nobody to report."""
+    total = 300
+    names, paths = same_inputs(tmp, 'orphans', 'o', total, 5)
+    out = os.path.join(tmp, 'orphans-out')
+    p = start(tool, ['-j', '2', '-s', '2000x2000', '-o', out] + paths)
+    seen = wait_for_work(out, names)
+    check(seen, 'parent killed: no copy was being written')
+    workers = worker_pids(p.pid)
+    check(len(workers) == 2, 'parent killed: workers %s' % workers)
+    os.kill(p.pid, signal.SIGKILL)
+    p.wait(timeout=30)
+    for pid in workers:
+        check(ended(pid, 30), 'parent killed: worker %d still runs' % pid)
+    finished = [n for n in os.listdir(out) if n in names]
+    check(len(finished) < total, 'parent killed: the workers went on through '
+          'all %d files' % total)
+    check(leftovers(out, names) == [], 'parent killed: left %s' %
+          leftovers(out, names))
+
+
+def one_file_interrupted(tool, tmp):
+    """The one-file form ended by a signal mid-write removes its temporary
+    file and ends by that signal."""
+    src = os.path.join(tmp, 'one-big.bmp')
+    write(src, bmp(64, 48, 24, seed=3))
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        label = signal.strsignal(sig)
+        # A copy finished before the signal came (a busy machine) proves
+        # nothing: then again, a few times.
+        for attempt in range(4):
+            out = os.path.join(tmp, 'one-int-%d-%d' % (sig, attempt))
+            os.mkdir(out)
+            target = os.path.join(out, 'copy.bmp')
+            p = start(tool, [src, target, '8000x6000'])
+            temps, end = [], time.monotonic() + 30
+            while not temps and time.monotonic() < end and p.poll() is None:
+                temps = [n for n in os.listdir(out) if n.endswith('.tmp')]
+                time.sleep(0.001)
+            os.kill(p.pid, sig)
+            p.wait(timeout=60)
+            if p.returncode != 0 or attempt == 3:
+                break
+            shutil.rmtree(out)
+        check(temps, '%s: no temporary file was seen' % label)
+        check(p.returncode == -sig, '%s: ended with %d, not by the signal' %
+              (label, p.returncode))
+        check(os.listdir(out) == [], '%s: left %s' % (label, os.listdir(out)))
+
+
 def main():
     tool = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as tmp:
-        for test in (progress, interrupted):
+        for test in (progress, interrupted, parent_killed,
+                     one_file_interrupted):
             before = len(failures)
             test(tool, tmp)
-            print('%-12s %s' % (test.__name__, 'ok' if len(failures) == before
+            print('%-20s %s' % (test.__name__, 'ok' if len(failures) == before
                                 else 'FAILED'))
     return report(failures)
 

@@ -1,5 +1,6 @@
 // progress_test.cpp - the batch's progress line: counts, the rate with
-// thousands separators, and the time left.
+// thousands separators, and the time left; the output names; how names
+// are shown in messages.
 #include "batch.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,35 @@ TEST(OutputPathTest, TheInputsLastNameInTheFolder) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(convert::OutputPath(c.dir, c.input), c.output) << c.input;
+}
+
+// Names are shown as they are unless they hold control bytes or invalid
+// UTF-8; then quoted for the shell as ls and mv show them.
+TEST(ShownNameTest, QuotesOnlyNamesThatCouldRewriteTheTerminal) {
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {"a.bmp", "a.bmp"},
+      {"it's a b.bmp", "it's a b.bmp"},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x96\xbc.bmp",
+       "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x96\xbc.bmp"},
+      {"a\nb.bmp", "'a'$'\\n''b.bmp'"},
+      {"\x1b[31mred.bmp", "$'\\033''[31mred.bmp'"},
+      {"tab\there\r", "'tab'$'\\t''here'$'\\r'"},
+      {"it's\x7f", "'it'\\''s'$'\\177'"},
+      {std::string("nul\0in", 6), "'nul'$'\\000''in'"},
+      // C1 controls (U+009B is a CSI), invalid bytes, overlong forms,
+      // surrogates and a cut sequence.
+      {"x\xc2\x9by", "'x'$'\\302\\233''y'"},
+      {"\xff\xfe.bmp", "$'\\377\\376''.bmp'"},
+      {"\xc0\xaf"
+       "a",
+       "$'\\300\\257''a'"},
+      {"\xed\xa0\x80", "$'\\355\\240\\200'"},
+      {"cut\xe2\x82", "'cut'$'\\342\\202'"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(convert::ShownName(c.name), c.shown) << c.shown;
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // two templates: placement in dialog units, keyboard, clicks, control
 // colours, modal loops and clean-up.
 #include "dialog_fixture.h"
-#include "dialog.h"
+#include "dialog/dialog.h"
 
 #include <cstring>
 #include <string>

@@ -5,7 +5,8 @@
 // Every test runs in a process of its own, so the scale set here is the
 // one the screen starts with.
 #include "testwnd.h"
-#include "user.h"
+#include "display/display.h"
+#include "user/user.h"
 
 #include <cstdlib>
 
@@ -222,7 +223,7 @@ TEST(DisplayValue, OnlyTheListedFormsAreDisplays) {
     std::string name;
     int cx = 0, cy = 0;
     bool pal = false;
-    bool ok  = win16::user::ParseDisplay(c.value, &name, &cx, &cy, &pal);
+    bool ok  = win16::display::ParseDisplay(c.value, &name, &cx, &cy, &pal);
     EXPECT_EQ(ok, c.valid) << "WIN16_DISPLAY=" << c.value;
     if (!ok)
       continue;

@@ -1,7 +1,7 @@
 // memscreen_test.cpp - the screen in memory that a backend without real
 // windows composes: which window's pixels show where, and when; and the
 // icon USER stands there for a minimized window.
-#include "memscreen.h"
+#include "display/memscreen.h"
 #include "testwnd.h"
 
 #include <vector>

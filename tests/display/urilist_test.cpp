@@ -1,6 +1,6 @@
 // urilist_test.cpp - the reader of the file lists a drop brings: which
 // lines name a local file, and which are refused.
-#include "urilist.h"
+#include "display/urilist.h"
 
 #include <gtest/gtest.h>
 

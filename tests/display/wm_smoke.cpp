@@ -11,6 +11,7 @@
 // share one main window with a button, made once for the suite, and run
 // in their order here.
 #include "smoke.h"
+#include "win16test.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -164,6 +165,9 @@ int g_scale = 1;
 class WmSmoke : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
+    // The X name and class come from the program's file name: this one
+    // stands in for the application's.
+    TestSetModuleFileName("/usr/bin/vestrola");
     if (!RegisterSmokeClass("WmSmoke", Proc, LoadIcon(0, IDI_EXCLAMATION)))
       return;
     g_main = CreateSmokeMain("WmSmoke", "Smoke main", 60, 60, 200, 150);

@@ -5,6 +5,7 @@
 
 #include "bmpbuild.h"
 #include "dib.h"
+#include "folder.h"
 #include "win16test.h"
 
 #include <gtest/gtest.h>
@@ -56,9 +57,8 @@ inline std::vector<std::string> Tail(const std::vector<std::string> &v,
 class EngineTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vestrola-engine-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(scratch_.Make("vestrola-engine-"));
+    dir_ = scratch_.path();
     TestClearFaults();
     TestTrace(FALSE);
     TestGetCounts(&before_);
@@ -66,8 +66,7 @@ protected:
   void TearDown() override {
     TestClearFaults();
     TestTrace(FALSE);
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    if (system(cmd.c_str()) != 0)
+    if (!scratch_.Remove())
       ADD_FAILURE() << "could not remove " << dir_;
   }
 
@@ -113,6 +112,7 @@ protected:
     DeleteObject(img.hPalette);
   }
 
+  ScratchFolder scratch_;
   std::string dir_;
   TESTCOUNTS before_{};
 };

@@ -93,13 +93,26 @@ TEST_F(ReadDIBTest, CallsOfASuccessfulLoad) {
   std::string path = WriteFile("in.bmp", BuildBmp(EightBit()));
   TestTrace(TRUE);
   ASSERT_EQ(ReadDIBFile(0, path.c_str(), &img), DIB_OK);
-  EXPECT_EQ(
-      SplitLines(TestTraceText()),
-      (Lines{"_lopen", "_lread 14", "GlobalAlloc 0x0042 1064", "GlobalLock",
-             "_lread 4", "_lread 36", "_lread 1024", "GlobalAlloc 0x0042 1032",
-             "GlobalLock", "CreatePalette", "GlobalUnlock", "GlobalFree",
-             "GlobalAlloc 0x0042 12", "GlobalLock", "_llseek", "_lread 12",
-             "GlobalUnlock", "GlobalUnlock", "_lclose"}));
+  EXPECT_EQ(SplitLines(TestTraceText()), (Lines{"_lopen",
+                                                "_lread 14",
+                                                "GlobalAlloc 0x0042 1064",
+                                                "GlobalLock",
+                                                "_lread 4",
+                                                "_lread 36",
+                                                "_lread 1024",
+                                                "GlobalAlloc 0x0042 1032",
+                                                "GlobalLock",
+                                                "CreatePalette",
+                                                "GlobalUnlock",
+                                                "GlobalFree",
+                                                "_llseek",
+                                                "GlobalAlloc 0x0002 12",
+                                                "GlobalLock",
+                                                "_llseek",
+                                                "_lread 12",
+                                                "GlobalUnlock",
+                                                "GlobalUnlock",
+                                                "_lclose"}));
   TestTrace(FALSE);
   Release(img);
 }
@@ -116,7 +129,7 @@ TEST_F(ReadDIBTest, TwentyFourBitHasNoTableAndTheStockPalette) {
   EXPECT_EQ(SplitLines(TestTraceText()),
             (Lines{"_lopen", "_lread 14", "GlobalAlloc 0x0042 1064",
                    "GlobalLock", "_lread 4", "_lread 36", "GetStockObject 15",
-                   "GlobalAlloc 0x0042 24", "GlobalLock", "_llseek",
+                   "_llseek", "GlobalAlloc 0x0002 24", "GlobalLock", "_llseek",
                    "_lread 24", "GlobalUnlock", "GlobalUnlock", "_lclose"}));
   Bytes info = InfoBytes(img);
   EXPECT_EQ(GetLE32(info, 20), 24u); // row stride 12, two rows
@@ -439,7 +452,7 @@ TEST_F(ReadDIBTest, EveryFailingStepReleasesWhatItHolds) {
        0,
        0,
        DIB_ERR_MEMORY,
-       {"GlobalAlloc 0x0042 12", "GlobalUnlock", "GlobalFree", "DeleteObject",
+       {"GlobalAlloc 0x0002 12", "GlobalUnlock", "GlobalFree", "DeleteObject",
         "_lclose"}},
       {"pixel block, 24 bits",
        true,
@@ -447,7 +460,7 @@ TEST_F(ReadDIBTest, EveryFailingStepReleasesWhatItHolds) {
        0,
        0,
        DIB_ERR_MEMORY,
-       {"GlobalAlloc 0x0042 24", "GlobalUnlock", "GlobalFree", "DeleteObject",
+       {"GlobalAlloc 0x0002 24", "GlobalUnlock", "GlobalFree", "DeleteObject",
         "_lclose"}},
       {"pixel error",
        false,
@@ -555,6 +568,39 @@ TEST_F(ReadDIBTest, ShortChunkInTheMiddleStopsTheRead) {
   Bytes expected(131072, 0);
   std::copy(s.pixels.begin(), s.pixels.begin() + 32768 + 100, expected.begin());
   EXPECT_TRUE(pixels == expected);
+  Release(img);
+  ExpectNothingLeft();
+}
+
+// A file long enough when the reader measures it has a pixel block that
+// is not cleared first, and may be one a picture used before; should the
+// file then shrink (a short chunk), what it no longer holds is 0 all the
+// same.
+TEST_F(ReadDIBTest, FileThatShrinksAfterItWasMeasuredEndsInZeros) {
+  BmpFields s;
+  s.width          = 1024;
+  s.height         = 1024; // a megabyte of pixels: a block of its own
+  s.table          = MakeTable(256, 4);
+  s.pixels         = Pattern(1u << 20);
+  std::string path = WriteFile("in.bmp", BuildBmp(s));
+  DIBIMAGE first{};
+  ASSERT_EQ(ReadDIBFile(0, path.c_str(), &first), DIB_OK);
+  EXPECT_TRUE(PixelBytes(first) == s.pixels);
+  Release(first);
+
+  TestFailRead(4 + 3, 100); // the third pixel chunk stores 100 bytes
+  DIBIMAGE img{};
+  TestTrace(TRUE);
+  ASSERT_EQ(ReadDIBFile(0, path.c_str(), &img), DIB_OK);
+  Lines trace = SplitLines(TestTraceText());
+  TestTrace(FALSE);
+  EXPECT_EQ(
+      std::count(trace.begin(), trace.end(), "GlobalAlloc 0x0002 1048576"), 1);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "MessageBox"), 1);
+  Bytes expected(1u << 20, 0);
+  std::copy(s.pixels.begin(), s.pixels.begin() + 2 * 32768 + 100,
+            expected.begin());
+  EXPECT_TRUE(PixelBytes(img) == expected);
   Release(img);
   ExpectNothingLeft();
 }

@@ -2,7 +2,7 @@
 // reference counts, deleting selected objects, saved states, memory DCs,
 // clipping and device capabilities.
 #include "gdi_fixture.h"
-#include "gdiobj.h"
+#include "gdiobj/gdiobj.h"
 #include "win16test.h"
 
 #include <gtest/gtest.h>

@@ -39,7 +39,7 @@ struct RandomDib {
       info[40 + 4 * i + 1] = uint8_t(255 - i);
       info[40 + 4 * i + 2] = uint8_t(i * 3 + 7);
     }
-    size_t stride = ((size_t(w) * bitCount + 31) / 32) * 4;
+    size_t stride = size_t(DibRowBytes(w, bitCount));
     bits.resize(stride * size_t(h));
     for (uint8_t &b : bits)
       b = uint8_t(rng());

@@ -49,7 +49,7 @@ Dib MakeDib(int w, int h, int bits, uint32_t (*pixel)(int, int)) {
     d.info[40 + 4 * i + 1] = (c >> 8) & 0xFF;
     d.info[40 + 4 * i + 2] = (c >> 16) & 0xFF;
   }
-  d.stride = ((w * bits + 31) / 32) * 4;
+  d.stride = int(DibRowBytes(w, bits));
   d.bits.assign(size_t(d.stride) * h, 0);
   for (int y = 0; y < h; ++y) {
     uint8_t *row = &d.bits[size_t(h - 1 - y) * d.stride];

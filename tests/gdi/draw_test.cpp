@@ -2,7 +2,7 @@
 // exclusive right and bottom edges, line end points, the sunken-frame
 // recipe, pattern alignment, raster operations, blits and icons.
 #include "gdi_fixture.h"
-#include "gdiobj.h"
+#include "gdiobj/gdiobj.h"
 #include "win16test.h"
 
 #include <gtest/gtest.h>

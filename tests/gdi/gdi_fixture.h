@@ -2,7 +2,7 @@
 // can be driven and its pixels read without any window.
 #pragma once
 
-#include "surface.h"
+#include "gdi/surface.h"
 #include "win16.h"
 
 #include <cstdint>

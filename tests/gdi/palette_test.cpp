@@ -3,7 +3,7 @@
 // realisation changes, foreground against background, the call that
 // tells USER, and the mapping of drawn colours.
 #include "gdi_fixture.h"
-#include "user.h"
+#include "hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,9 @@ HPALETTE MakePalette(int n, int seed) {
   return CreatePalette(lp);
 }
 
-// These tests link the GDI without USER: HookLog answers for it while a
-// palette-device test runs, and otherwise as no window does.
+// These tests link the GDI without USER: HookLog answers USER's hooks
+// while a palette-device test runs; otherwise the hooks are unset, as
+// where no window system is linked.
 struct HookLog {
   static inline bool listening = false;
   static inline std::vector<HWND> changed;
@@ -45,11 +46,15 @@ protected:
   void SetUp() override {
     win16::SetPaletteDevice(true);
     HookLog::changed.clear();
-    HookLog::foreground = 1;
-    HookLog::listening  = true;
+    HookLog::foreground                = 1;
+    HookLog::listening                 = true;
+    win16::hooks::isForegroundWindow   = HookLog::IsForeground;
+    win16::hooks::systemPaletteChanged = HookLog::Changed;
   }
   void TearDown() override {
-    HookLog::listening = false;
+    win16::hooks::isForegroundWindow   = nullptr;
+    win16::hooks::systemPaletteChanged = nullptr;
+    HookLog::listening                 = false;
     win16::SetPaletteDevice(false);
   }
   // A window DC of window hwnd.
@@ -181,11 +186,3 @@ TEST_F(PaletteDevice, DrawingUsesTheNearestSystemColour) {
 }
 
 } // namespace
-
-bool win16::user::IsForegroundWindow(HWND hwnd) {
-  return HookLog::IsForeground(hwnd);
-}
-
-void win16::user::SystemPaletteChanged(HWND realizing) {
-  HookLog::Changed(realizing);
-}

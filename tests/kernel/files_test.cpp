@@ -1,7 +1,10 @@
 // files_test.cpp - file handles: counts, end of file, full disk, pipes that
 // deliver in pieces, folders, injected faults, writes their keeper refuses,
 // a replacement whose folder moves, and a read stopped by a request to end.
-#include "ending.h"
+#include "../unprivileged.h"
+#include "folder.h"
+#include "kernel/ending.h"
+#include "waits.h"
 #include "hooks.h"
 #include "win16.h"
 #include "win16test.h"
@@ -27,9 +30,8 @@ class FilesTest : public ::testing::Test {
 protected:
   void SetUp() override {
     TestClearFaults();
-    char tmpl[] = "/tmp/kernel_files_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(scratch_.Make("kernel_files_"));
+    dir_ = scratch_.path();
     TestGetCounts(&before_);
   }
   void TearDown() override {
@@ -37,8 +39,7 @@ protected:
     TESTCOUNTS after;
     TestGetCounts(&after);
     EXPECT_EQ(after.openFiles, before_.openFiles) << "file left open";
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    (void)system(cmd.c_str());
+    scratch_.Remove();
   }
   std::string Path(const char *name) const { return dir_ + "/" + name; }
   void WriteFile(const std::string &path, const std::string &bytes) {
@@ -47,6 +48,7 @@ protected:
     fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
   }
+  ScratchFolder scratch_;
   std::string dir_;
   TESTCOUNTS before_{};
 };
@@ -357,15 +359,10 @@ TEST_F(FilesTest, RenamedFolderNeverKeepsTheTemporaryFile) {
       EXPECT_EQ(_lreplace(temp, target.c_str()), 0);
     else
       EXPECT_EQ(_lremove(temp), 0);
-    std::string cmd = "ls -A '" + after + "'";
-    FILE *ls        = popen(cmd.c_str(), "r");
-    ASSERT_NE(ls, nullptr);
-    char names[256] = "";
-    size_t n        = fread(names, 1, sizeof names - 1, ls);
-    pclose(ls);
-    EXPECT_EQ(std::string(names, n), c.replace ? "out.bmp\n" : "");
-    std::string rm = "rm -rf '" + after + "'";
-    ASSERT_EQ(system(rm.c_str()), 0);
+    EXPECT_EQ(FolderNames(after), c.replace
+                                      ? std::vector<std::string>{"out.bmp"}
+                                      : std::vector<std::string>{});
+    ASSERT_TRUE(RemoveTree(after));
   }
 }
 
@@ -415,7 +412,8 @@ TEST_F(FilesTest, EndRequestStopsAWaitingRead) {
     ASSERT_EQ(read(ready[0], &b, 1), 1);
     close(ready[0]);
     ASSERT_EQ(write(writer, c.sent, strlen(c.sent)), ssize_t(strlen(c.sent)));
-    usleep(200 * 1000); // the child is waiting in the read by now
+    // Asleep with what was sent taken: the child waits in the read.
+    ASSERT_TRUE(waits::WaitUntilAsleep(pid));
     kill(pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -424,3 +422,105 @@ TEST_F(FilesTest, EndRequestStopsAWaitingRead) {
     close(writer);
   }
 }
+
+namespace {
+
+bool IsFolder(const std::string &path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// _lmkdir makes every missing folder of a path, as mkdir -p does, and
+// fails with the reason when something that is no folder stands in the
+// way; links it may follow lead on.
+TEST_F(FilesTest, FolderMakerMakesTheWholePath) {
+  WriteFile(Path("file"), "x");
+  ASSERT_EQ(mkdir(Path("real").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("real", Path("link").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", Path("dangling").c_str()), 0);
+  const struct {
+    const char *name, *path;
+    int error;          // 0: made
+    const char *folder; // what must be a folder afterwards
+  } cases[] = {
+      {"a new path", "a/b/c", 0, "a/b/c"},
+      {"a slash at the end", "d/e//", 0, "d/e"},
+      {"dots on the way", "f/./g/../h", 0, "f/h"},
+      {"a folder that is there", "a/b", 0, "a/b"},
+      {"a file in the way", "file/x", ENOTDIR, nullptr},
+      {"a file at the end", "file", ENOTDIR, nullptr},
+      {"through a link", "link/i/j", 0, "real/i/j"},
+      {"a link that leads nowhere", "dangling/k", ENOENT, nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    errno   = 0;
+    HFILE r = _lmkdir(Path(c.path).c_str(), 0755);
+    int why = errno;
+    EXPECT_EQ(r, c.error ? HFILE_ERROR : 0);
+    if (c.error) {
+      EXPECT_EQ(why, c.error);
+    }
+    if (c.folder) {
+      EXPECT_TRUE(IsFolder(Path(c.folder)));
+    }
+  }
+  EXPECT_FALSE(IsFolder(Path("nowhere")));
+  EXPECT_EQ(_lmkdir("/", 0755), 0);
+  EXPECT_EQ(_lmkdir("", 0755), HFILE_ERROR);
+  EXPECT_EQ(_lmkdir(nullptr, 0755), HFILE_ERROR);
+  // The mode asked for, less the umask.
+  mode_t mask = umask(022);
+  ASSERT_EQ(_lmkdir(Path("m/n").c_str(), 0777), 0);
+  umask(mask);
+  struct stat st;
+  ASSERT_EQ(stat(Path("m/n").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+}
+
+// In a sticky folder that anyone may write, the folder maker follows a
+// link only when the user or the folder's owner made it: one that another
+// user planted there makes nothing behind it.
+TEST_F(FilesTest, FolderMakerDoesNotFollowPlantedLinks) {
+  if (!unprivileged::OthersLinksCanBeMade(dir_))
+    GTEST_SKIP() << "needs root and owners to make links of other users";
+  ASSERT_EQ(mkdir(Path("victim").c_str(), 0700), 0);
+  const struct {
+    const char *folder;
+    mode_t mode;
+  } folders[] = {{"sticky", 01777}, {"plain", 0777}};
+  for (const auto &f : folders) {
+    ASSERT_EQ(mkdir(Path(f.folder).c_str(), 0700), 0);
+    ASSERT_EQ(chmod(Path(f.folder).c_str(), f.mode), 0);
+  }
+  const struct {
+    const char *name, *link;
+    uid_t owner;
+    bool followed;
+  } cases[] = {
+      {"another user's link", "sticky/evil", 65534, false},
+      {"the folder owner's link", "sticky/own", 0, true},
+      {"another user's link in a plain folder", "plain/other", 65534, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string link = Path(c.link);
+    ASSERT_EQ(symlink("../victim", link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), c.owner, c.owner), 0);
+    errno   = 0;
+    HFILE r = _lmkdir((link + "/made/here").c_str(), 0777);
+    int why = errno;
+    if (c.followed) {
+      EXPECT_EQ(r, 0);
+      EXPECT_TRUE(IsFolder(Path("victim/made/here")));
+    } else {
+      EXPECT_EQ(r, HFILE_ERROR);
+      EXPECT_EQ(why, EACCES);
+      EXPECT_FALSE(IsFolder(Path("victim/made")));
+    }
+    ASSERT_TRUE(EmptyFolder(Path("victim")));
+    ASSERT_EQ(unlink(link.c_str()), 0);
+  }
+}
+
+} // namespace

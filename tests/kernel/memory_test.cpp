@@ -178,4 +178,83 @@ TEST_F(MemoryTest, TraceLinesOfTheMemoryCalls) {
   TestTrace(FALSE);
 }
 
+// The counts are kept as blocks come and go: over a long run that sends
+// the handles round the table, they stay what a walk of the live blocks
+// finds, freeing a locked block included.
+TEST_F(MemoryTest, CountsFollowAnyMixOfCalls) {
+  struct Live {
+    HGLOBAL h;
+    int locks;
+  };
+  std::vector<Live> live;
+  unsigned seed = 777;
+  auto next     = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int step = 0; step < 300000; ++step) {
+    unsigned op = live.empty() ? 0 : next(8);
+    if (op == 0 || (op == 1 && live.size() < 300)) {
+      HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, next(64));
+      ASSERT_NE(h, 0) << "step " << step;
+      live.push_back({h, 0});
+      continue;
+    }
+    Live &b = live[next(static_cast<unsigned>(live.size()))];
+    if (op <= 3) {
+      ASSERT_NE(GlobalLock(b.h), nullptr);
+      ++b.locks;
+    } else if (op <= 6) {
+      EXPECT_EQ(GlobalUnlock(b.h), b.locks > 1 ? TRUE : FALSE);
+      b.locks = b.locks > 0 ? b.locks - 1 : 0;
+    } else {
+      EXPECT_EQ(GlobalFree(b.h), 0);
+      b = live.back();
+      live.pop_back();
+    }
+    if (step % 101 != 0)
+      continue;
+    int locks = 0;
+    for (const Live &l : live)
+      locks += l.locks;
+    TESTCOUNTS c;
+    TestGetCounts(&c);
+    ASSERT_EQ(c.globalBlocks, before_.globalBlocks + int(live.size()))
+        << "step " << step;
+    ASSERT_EQ(c.globalLocks, before_.globalLocks + locks) << "step " << step;
+  }
+  for (const Live &l : live)
+    GlobalFree(l.h);
+}
+
+// Blocks of a megabyte and more are mappings of their own, and a freed one
+// may serve the next block that need not start zeroed; one asked for
+// zeroed is zero in every byte all the same, and every block keeps what
+// is written into it.
+TEST_F(MemoryTest, LargeBlocksStartZeroedWhenAskedAfterDirtyOnes) {
+  const DWORD sizes[] = {(1u << 20) - 1, 1u << 20, (3u << 20) + 5, 40u << 20};
+  for (DWORD size : sizes) {
+    for (int round = 0; round < 2; ++round) {
+      HGLOBAL d = GlobalAlloc(GMEM_MOVEABLE, size);
+      ASSERT_NE(d, 0) << size;
+      auto *p = static_cast<unsigned char *>(GlobalLock(d));
+      memset(p, 0xAB, size);
+      EXPECT_EQ(p[size - 1], 0xAB) << size;
+      GlobalUnlock(d);
+      GlobalFree(d);
+    }
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    ASSERT_NE(h, 0) << size;
+    EXPECT_EQ(GlobalSize(h), size);
+    auto *p = static_cast<unsigned char *>(GlobalLock(h));
+    ASSERT_NE(p, nullptr);
+    DWORD nonzero = 0;
+    for (DWORD i = 0; i < size; ++i)
+      nonzero += p[i] != 0;
+    EXPECT_EQ(nonzero, 0u) << size;
+    GlobalUnlock(h);
+    GlobalFree(h);
+  }
+}
+
 } // namespace

@@ -1,6 +1,6 @@
 // objects_test.cpp - the GDI object table: stock objects, palettes, pens,
 // brushes, fonts, bitmaps, deletion and the counts by kind.
-#include "gdiobj.h"
+#include "gdiobj/gdiobj.h"
 #include "hooks.h"
 #include "win16.h"
 #include "win16test.h"
@@ -317,6 +317,76 @@ TEST_F(ObjectsTest, DCsAreCountedApartAndNotDeletedByDeleteObject) {
   EXPECT_EQ(c.gdiObjects, before_.gdiObjects);
   EXPECT_FALSE(DeleteObject(dc));
   EXPECT_TRUE(win16::RemoveGdiObject(dc));
+}
+
+// The counts are kept as objects come and go: over a long run that sends
+// the handles round the table, they stay what a count of the live
+// objects finds. Each kind goes its own way; stock objects never count.
+TEST_F(ObjectsTest, CountsFollowAnyMixOfCreationsAndDeletions) {
+  enum Kind { kPen, kBrush, kFont, kBitmap, kPalette, kDC, kIcon, kKinds };
+  auto make = [](int kind) -> HGDIOBJ {
+    LOGFONT lf{};
+    lf.lfHeight = -11;
+    switch (kind) {
+    case kPen:
+      return CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
+    case kBrush:
+      return CreateSolidBrush(RGB(4, 5, 6));
+    case kFont:
+      return CreateFontIndirect(&lf);
+    case kBitmap:
+      return CreateBitmap(2, 2, 1, 1, nullptr);
+    case kPalette: {
+      LOGPALETTE lp{0x300, 1, {{7, 8, 9, 0}}};
+      return CreatePalette(&lp);
+    }
+    case kDC:
+      return win16::AddGdiObject(std::make_unique<win16::GdiObject>(OBJ_DC));
+    default:
+      return win16::AddGdiObject(std::make_unique<win16::GdiObject>(OBJ_ICON));
+    }
+  };
+  std::vector<std::pair<HGDIOBJ, int>> live;
+  unsigned seed = 12345;
+  auto next     = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int step = 0; step < 200000; ++step) {
+    // Mostly creations while few are live, mostly deletions once many are.
+    if (live.empty() || next(64) >= live.size() % 64 + 1) {
+      int kind  = static_cast<int>(next(kKinds));
+      HGDIOBJ h = make(kind);
+      ASSERT_NE(h, 0) << "step " << step;
+      live.emplace_back(h, kind);
+    } else {
+      size_t at = next(static_cast<unsigned>(live.size()));
+      EXPECT_TRUE(win16::RemoveGdiObject(live[at].first)) << "step " << step;
+      live[at] = live.back();
+      live.pop_back();
+    }
+    // A stock object survives DeleteObject, and is never counted: the
+    // checks below would see it.
+    if (step % 1000 == 0)
+      DeleteObject(GetStockObject(static_cast<int>(next(16))));
+    if (step % 97 != 0 && step != 199999)
+      continue;
+    int by[kKinds] = {};
+    for (const auto &o : live)
+      ++by[o.second];
+    TESTCOUNTS c;
+    TestGetCounts(&c);
+    ASSERT_EQ(c.pens, before_.pens + by[kPen]) << "step " << step;
+    ASSERT_EQ(c.brushes, before_.brushes + by[kBrush]) << "step " << step;
+    ASSERT_EQ(c.fonts, before_.fonts + by[kFont]) << "step " << step;
+    ASSERT_EQ(c.bitmaps, before_.bitmaps + by[kBitmap]) << "step " << step;
+    ASSERT_EQ(c.palettes, before_.palettes + by[kPalette]) << "step " << step;
+    ASSERT_EQ(c.dcs, before_.dcs + by[kDC]) << "step " << step;
+    ASSERT_EQ(c.gdiObjects, before_.gdiObjects + int(live.size()) - by[kDC])
+        << "step " << step;
+  }
+  for (const auto &o : live)
+    EXPECT_TRUE(win16::RemoveGdiObject(o.first));
 }
 
 } // namespace

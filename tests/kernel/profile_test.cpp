@@ -4,6 +4,7 @@
 #include "../unprivileged.h"
 #include "folder.h"
 #include "win16.h"
+#include "win16test.h"
 
 #include <gtest/gtest.h>
 
@@ -46,14 +47,13 @@ namespace {
 class ProfileTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kernel_profile_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_  = tmpl;
+    ASSERT_TRUE(scratch_.Make("kernel_profile_"));
+    dir_  = scratch_.path();
     file_ = dir_ + "/test.ini";
   }
   void TearDown() override {
-    std::string cmd = "chmod -R u+w '" + dir_ + "'; rm -rf '" + dir_ + "'";
-    (void)system(cmd.c_str());
+    TestSetProfileLockWait(0);
+    scratch_.Remove();
   }
   void Put(const std::string &text) { Put(file_, text); }
   static void Put(const std::string &path, const std::string &text) {
@@ -104,6 +104,7 @@ protected:
     EXPECT_EQ(size_t(n), strlen(buf)) << "count = length copied";
     return buf;
   }
+  ScratchFolder scratch_;
   std::string dir_, file_;
 };
 
@@ -411,8 +412,9 @@ TEST_F(ProfileTest, PipesAndDevicesReadAsMissingAndAreNeverWritten) {
 }
 
 // Another writer's lock (ours: the temporary file is 0600, so only the
-// same user can hold it) delays a write by at most 2 seconds, and the
-// temporary file it leaves is reused by the next writer.
+// same user can hold it) delays a write by at most the bound (2 seconds,
+// set shorter here), and the temporary file it leaves is reused by the
+// next writer.
 TEST_F(ProfileTest, WaitForAnotherWriterIsBounded) {
   Put(kSample);
   std::string tmp = file_ + ".tmp";
@@ -420,6 +422,9 @@ TEST_F(ProfileTest, WaitForAnotherWriterIsBounded) {
   ASSERT_GE(held, 0);
   ASSERT_EQ(write(held, "half-written", 12), 12);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
+  // A short bound, so that waiting it out costs the test little.
+  const double bound = 0.2;
+  TestSetProfileLockWait(DWORD(bound * 1000));
   pid_t writer = fork();
   ASSERT_GE(writer, 0);
   if (writer == 0)
@@ -436,7 +441,7 @@ TEST_F(ProfileTest, WaitForAnotherWriterIsBounded) {
       double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) / 1e9;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << "the write fails with FALSE";
-  EXPECT_GE(secs, 1.5) << "it waited for the lock";
+  EXPECT_GE(secs, bound * 0.75) << "it waited for the lock";
   EXPECT_LT(secs, 10.0) << "but not without bound";
   close(held);
   EXPECT_EQ(Get(), kSample);
@@ -600,8 +605,7 @@ TEST_F(ProfileTest, WriteThatRunsOutOfSpaceKeepsTheOldFile) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << "the failed write reports FALSE";
   EXPECT_EQ(Get(), big);
-  std::string cmd = "test $(ls -A '" + dir_ + "' | wc -l) -eq 1";
-  EXPECT_EQ(system(cmd.c_str()), 0) << "no temporary file is left";
+  EXPECT_EQ(Entries(), 1) << "no temporary file is left";
 }
 
 TEST_F(ProfileTest, ReplacementKeepsPermissionsAndLeavesNoTemporaryFile) {
@@ -612,8 +616,7 @@ TEST_F(ProfileTest, ReplacementKeepsPermissionsAndLeavesNoTemporaryFile) {
   struct stat st;
   ASSERT_EQ(stat(file_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
-  std::string cmd = "test $(ls -A '" + dir_ + "' | wc -l) -eq 1";
-  EXPECT_EQ(system(cmd.c_str()), 0) << "only the settings file is left";
+  EXPECT_EQ(Entries(), 1) << "only the settings file is left";
 }
 
 TEST_F(ProfileTest, LinkIsFollowedAndKept) {
@@ -625,6 +628,49 @@ TEST_F(ProfileTest, LinkIsFollowedAndKept) {
   ASSERT_EQ(lstat(file_.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(Get(target), "[S]\nK=2\n");
+}
+
+// The settings file in a sticky folder that anyone may write (a program
+// kept in /tmp): a link planted there by another user is not written
+// through, one of the user's own or the folder owner's is.
+TEST_F(ProfileTest, PlantedLinkInAStickyFolderIsNotFollowed) {
+  if (!unprivileged::OthersLinksCanBeMade(dir_))
+    GTEST_SKIP() << "needs root and owners to make links of other users";
+  std::string priv = dir_ + "/private", sticky = dir_ + "/sticky";
+  ASSERT_EQ(mkdir(priv.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(sticky.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  const std::string kSecret = "root's own\n";
+  const struct {
+    const char *name;
+    uid_t owner;
+    bool followed;
+  } cases[] = {
+      {"another user's link", unprivileged::kNobody, false},
+      {"the user's own link", 0, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string secret = priv + "/secret", ini = sticky + "/vestrola.INI";
+    Put(secret, kSecret);
+    ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+    ASSERT_EQ(symlink(secret.c_str(), ini.c_str()), 0);
+    ASSERT_EQ(lchown(ini.c_str(), c.owner, c.owner), 0);
+    EXPECT_EQ(
+        WritePrivateProfileString("Settings", "OutputSize", "2", ini.c_str()),
+        c.followed ? TRUE : FALSE);
+    EXPECT_EQ(Get(secret),
+              c.followed ? kSecret + "\n[Settings]\nOutputSize=2\n" : kSecret);
+    struct stat st;
+    ASSERT_EQ(lstat(ini.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays";
+    ASSERT_EQ(stat(secret.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(FolderNames(sticky), std::vector<std::string>{"vestrola.INI"});
+    EXPECT_EQ(FolderNames(priv), std::vector<std::string>{"secret"});
+    ASSERT_EQ(unlink(ini.c_str()), 0);
+  }
 }
 
 TEST_F(ProfileTest, TwoProcessesWritingAtOnceBothKeepTheirChange) {

@@ -1,8 +1,8 @@
 // menu_test.cpp - menus and the system menu: contents after the program's
 // edits, the menu calls, and choosing items with the keyboard and mouse.
 #include "dialog_fixture.h"
-#include "dialog.h"
-#include "dlgpriv.h"
+#include "dialog/dialog.h"
+#include "menu/menu.h"
 
 #include <string>
 
@@ -340,6 +340,96 @@ TEST_F(DialogTest, EscInTheSystemMenuLeavesTheBoxSelected) {
   }
 }
 
+// Alt or F10 pressed and let go alone selects the system-menu box with
+// its menu closed (menu-bar mode): Enter, Down or the space bar open the
+// menu, and Esc, Alt or F10 leave; only then Enter presses the focused
+// button. Alt with
+// another key or a click between selects nothing.
+TEST_F(DialogTest, MenuKeyAloneSelectsTheSystemBox) {
+  HWND hwnd = CreateMain();
+  ASSERT_NE(hwnd, 0);
+  POINT box;
+  ASSERT_TRUE(FindSystemBox(hwnd, &box));
+  int bgX = box.x, bgY = box.y - 1;
+  Pump(hwnd);
+  const DWORD normal = TestGetScreenPixel(bgX, bgY);
+  struct {
+    const char *name;
+    int menuKey;
+    int open;  // the key that opens the menu from the box (0: none tried)
+    int leave; // the key that leaves menu-bar mode
+  } const cases[] = {
+      {"Alt, Enter", VK_MENU, VK_RETURN, VK_ESCAPE},
+      {"F10, Down", VK_F10, VK_DOWN, VK_F10},
+      {"Alt, Space", VK_MENU, VK_SPACE, VK_MENU},
+      {"F10, then Esc", VK_F10, 0, VK_ESCAPE},
+      {"Alt, then Alt", VK_MENU, 0, VK_MENU},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    g_mainLog.clear();
+    bool closed = false, opened = c.open == 0, left = false;
+    DWORD selected = normal, after = ~normal;
+    RunSteps(hwnd, {
+                       [&] { TestKeyPress(c.menuKey); },
+                       [&] {
+                         closed   = OpenPopup(hwnd) == 0;
+                         selected = TestGetScreenPixel(bgX, bgY);
+                         if (c.open)
+                           TestKeyPress(c.open);
+                       },
+                       [&] {
+                         if (c.open) {
+                           opened = OpenPopup(hwnd) != 0;
+                           TestKeyPress(VK_ESCAPE); // back to the box
+                         }
+                       },
+                       [&] { TestKeyPress(c.leave); },
+                       [&] {
+                         after = TestGetScreenPixel(bgX, bgY);
+                         TestKeyPress(VK_RETURN); // the focused button now
+                       },
+                       [&] { left = OpenPopup(hwnd) == 0; },
+                   });
+    EXPECT_TRUE(closed) << "the menu opened at once";
+    EXPECT_EQ(selected, normal ^ 0xFFFFFFu) << "the box is not selected";
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(after, normal) << "still selected after leaving";
+    EXPECT_TRUE(left);
+    EXPECT_EQ(GetCapture(), 0);
+    int commands = 0, chosen = 0;
+    for (const LoggedMessage &m : g_mainLog) {
+      commands += m.msg == WM_COMMAND && LOWORD(m.wParam) == 108;
+      chosen += m.msg == WM_SYSCOMMAND && m.wParam != SC_KEYMENU;
+    }
+    EXPECT_EQ(commands, 1) << "Enter after leaving presses the button, once";
+    EXPECT_EQ(chosen, 0);
+  }
+
+  // Not alone: a key or a click between, or F10 with Alt held.
+  struct {
+    const char *name;
+    std::function<void()> keys;
+  } const notAlone[] = {
+      {"Alt+Shift", [] { TestKeyPressWith(VK_SHIFT, FALSE, FALSE, TRUE); }},
+      {"Alt and a click",
+       [&] {
+         TestKeyDown(VK_MENU);
+         TestClick(600, 450);
+         TestKeyUp(VK_MENU);
+       }},
+      {"Alt+F10", [] { TestKeyPressWith(VK_F10, FALSE, FALSE, TRUE); }},
+  };
+  for (const auto &c : notAlone) {
+    SCOPED_TRACE(c.name);
+    DWORD after = ~normal;
+    RunSteps(hwnd, {[&] { c.keys(); },
+                    [&] { after = TestGetScreenPixel(bgX, bgY); }});
+    EXPECT_EQ(after, normal);
+    EXPECT_EQ(GetCapture(), 0);
+  }
+}
+
 // Another program activated ends the system menu, open or in menu-bar
 // mode after an Esc, with no command.
 TEST_F(DialogTest, AnotherProgramActivatedEndsTheSystemMenu) {
@@ -425,7 +515,7 @@ TEST_F(DialogTest, SystemMenuMnemonicAndIconState) {
   // Opened for the icon, Minimize is grey and Restore is not.
   UINT restore = 0, minimize = 0;
   // The icon opens the menu through the same call as the system-menu box.
-  RunSteps(hwnd, {[&] { win16::dlg::TrackSystemMenu(hwnd, 0, 470, false); },
+  RunSteps(hwnd, {[&] { win16::menu::TrackSystemMenu(hwnd, 0, 470, false); },
                   [&] {
                     restore  = GetMenuState(menu, SC_RESTORE, MF_BYCOMMAND);
                     minimize = GetMenuState(menu, SC_MINIMIZE, MF_BYCOMMAND);

@@ -1,6 +1,8 @@
 // compiler_test.cpp - win16rc run on small scripts: bad ones must fail
 // with "file:line: message" and leave no output, good ones must compile.
 
+#include "folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,14 +18,10 @@ namespace {
 class CompilerTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/win16rc_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(scratch_.Make("win16rc_test_"));
+    dir_ = scratch_.path();
   }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    (void)std::system(cmd.c_str());
-  }
+  void TearDown() override { scratch_.Remove(); }
 
   void Write(const std::string &name, const std::string &text) {
     std::ofstream out(dir_ + "/" + name, std::ios::binary);
@@ -51,6 +49,7 @@ protected:
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  ScratchFolder scratch_;
   std::string dir_;
   std::string err_;
 };
@@ -152,6 +151,17 @@ const BadScript kBadScripts[] = {
      "HOTSPOT is only for cursors"},
     {"image file instead of pixels", "I ICON \"vestrola.ico\"\n", 1,
      "image files are not read"},
+    {"unknown image statement", "I ICON BEGIN SIZE 1, 1\nDEPTH 4\nEND\n", 2,
+     "expected SIZE, BITS, HOTSPOT, COLORS, PIXELS or END"},
+    {"colours twice",
+     "I ICON BEGIN COLORS \"a\" 000000\nCOLORS \"b\" 111111 END\n", 2,
+     "COLORS given twice"},
+    {"pixels twice", "B BITMAP BEGIN PIXELS \"a\"\nPIXELS \"a\" END\n", 2,
+     "PIXELS given twice"},
+    {"image cut short", "I ICON BEGIN SIZE 1, 1\n", 1,
+     "unexpected end of file, expected END"},
+    {"size out of range", "I ICON BEGIN\nSIZE 0, 4 END\n", 2,
+     "SIZE must be from 1 to 1024 in each direction"},
     {"unterminated comment", "// fine\n/* open\n\nD DIALOG 0,0,1,1 {}\n", 2,
      "unterminated comment"},
     {"unsupported directive", "\n#ifdef X\n", 2,

@@ -1,7 +1,7 @@
 // runtime_test.cpp - the tables compiled from res_test.rc as the program
 // sees them: dialog templates, lookup by name, LoadBitmap and LoadIcon.
 
-#include "gdiobj.h"
+#include "gdiobj/gdiobj.h"
 #include "resources.h"
 #include "win16.h"
 #include "win16test.h"

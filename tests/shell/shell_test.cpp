@@ -2,8 +2,8 @@
 // WM_DROPFILES, what DragQueryFile and DragQueryPoint report about the
 // drop, and that DragFinish releases it. Drops come through the headless
 // screen's injection, as a file manager's would through the display.
-#include "urilist.h"
-#include "shell.h"
+#include "display/urilist.h"
+#include "shell/shell.h"
 #include "testwnd.h"
 
 #include <cstring>

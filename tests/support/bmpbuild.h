@@ -4,6 +4,8 @@
 // the same code. Plain C++, no platform headers.
 #pragma once
 
+#include "win16ext.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -25,9 +27,9 @@ inline uint32_t GetLE32(const Bytes &b, size_t at) {
   return GetLE16(b, at) | (GetLE16(b, at + 2) << 16);
 }
 
-// Bytes in one stored row of pixels: whole 32-bit words.
+// Bytes in one stored row of pixels: the platform's row rule.
 inline size_t BmpRowStride(int width, int bitCount) {
-  return ((size_t(width) * size_t(bitCount) + 31) >> 3) & ~size_t(3);
+  return size_t(DibRowBytes(width, bitCount));
 }
 
 // The fields of a file, each as it is written; the defaults make a valid

@@ -2,7 +2,7 @@
 // and the idle-hook script of the window tests.
 #include "window_fixture.h"
 
-#include "user.h"
+#include "user/user.h"
 
 namespace wintest {
 

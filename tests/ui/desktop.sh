@@ -27,20 +27,13 @@ set -u
 work=$1 mode=$2
 rc=0
 fail() { echo "desktop ($mode): $*" >&2; rc=1; }
-if [ "$mode" = wm ]; then
-  openbox --sm-disable >/dev/null 2>&1 &
-  ob=$!
-  for _ in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-  done
-fi
+. "$work/xwait.sh"
+[ "$mode" = wm ] && start_openbox
 cd "$work/bin"
 WIN16_DISPLAY=sdl ./vestrola 2>"$work/$mode.err" &
 pid=$!
 trap 'kill $pid ${ob:-} 2>/dev/null' EXIT
 
-. "$work/xwait.sh"
 # Waits for the window with this title to have the keyboard focus.
 focus() {
   wait_focus "$1" && return 0

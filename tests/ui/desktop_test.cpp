@@ -2,9 +2,10 @@
 // line loads at start, and a file dropped on the main window loads, both
 // as if chosen with "Select Bitmap"; and the command line's round trip
 // from the process's arguments to the name the program opens.
-#include "cmdline.h"
-#include "shell.h"
+#include "kernel/cmdline.h"
+#include "shell/shell.h"
 #include "ui_fixture.h"
+#include "waits.h"
 
 #include <csignal>
 #include <cstring>
@@ -196,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
 // that the user sees for it.
 struct FailingLine {
   const char *name; // in the test's folder; "" for a name too long
-  const char *text;
+  WORD code;        // the result whose text the box shows
 };
 
 class CommandLineErrorTest : public DesktopTest,
@@ -209,7 +210,7 @@ TEST_P(CommandLineErrorTest, ShowsTheErrorBoxAndLoadsNothing) {
   if (name.empty())
     name = std::string(PATH_BUFFER_SIZE, 'x'); // not even opened
   cmdLine = CommandLineOf({Path(name)});
-  ExpectError(GetParam().text);
+  ExpectError(g_szErrorText[GetParam().code]);
   Step([&] { ExpectEmpty(); });
   Run();
 }
@@ -221,12 +222,9 @@ std::string FailingLineName(const ::testing::TestParamInfo<FailingLine> &info) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CommandLineErrorTest,
-    ::testing::Values(
-        FailingLine{"missing file.bmp",
-                    "The file was not found or could not be opened"},
-        FailingLine{"bad.bmp",
-                    "Unsupported file format (file does not contain a DIB)"},
-        FailingLine{"", "The file was not found or could not be opened"}),
+    ::testing::Values(FailingLine{"missing file.bmp", DIB_ERR_OPEN},
+                      FailingLine{"bad.bmp", DIB_ERR_NOTDIB},
+                      FailingLine{"", DIB_ERR_OPEN}),
     FailingLineName);
 
 class NoFileTest : public DesktopTest,
@@ -259,7 +257,8 @@ TEST_F(DesktopTest, EndSignalStopsTheLoadOfAWaitingPipe) {
     Run();
     _exit(7); // the steps close the window only once the load is done
   }
-  usleep(500 * 1000); // the child waits in the read by now
+  // Asleep with the pipe open: the child waits in the read.
+  ASSERT_TRUE(waits::WaitUntilAsleep(pid, fifo));
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -300,7 +299,7 @@ TEST_F(DesktopTest, ADroppedFileThatFailsShowsTheErrorBox) {
     ExpectLoaded("good.bmp (8 x 6)", 0x00FF00);
     DropOnPreview({Path("bad.bmp")});
   });
-  ExpectError("The end of the file was encountered unexpectedly");
+  ExpectError(g_szErrorText[DIB_ERR_EOF]);
   Step([&] {
     ExpectEmpty();
     EXPECT_EQ(GlobalBlocks(), 0);
@@ -313,7 +312,7 @@ TEST_F(DesktopTest, ADroppedNameTooLongToOpenKeepsThePicture) {
   cmdLine              = CommandLineOf({Path("good.bmp")});
   std::string longName = Path(std::string(PATH_BUFFER_SIZE, 'x'));
   Step([&] { DropOnPreview({longName}); });
-  ExpectError("The file was not found or could not be opened");
+  ExpectError(g_szErrorText[DIB_ERR_OPEN]);
   Step([&] { ExpectLoaded("good.bmp (8 x 6)", 0x00FF00); });
   Run();
 }

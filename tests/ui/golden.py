@@ -23,7 +23,7 @@ import sys
 from PIL import Image, ImageChops
 
 SCENES = ["main", "loaded", "about", "open", "sysmenu", "error", "icon",
-          "aboutmenu", "moving", "diskfull"]
+          "aboutmenu", "moving", "diskfull", "inactive"]
 README_SCENE = "loaded"
 
 # The Open dialog shows the folder's path, so it is always this one; a

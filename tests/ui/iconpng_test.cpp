@@ -60,6 +60,17 @@ void ExpectMagnified(const std::vector<uint8_t> &rgba, unsigned w, unsigned h,
   EXPECT_EQ(wrong, 0);
 }
 
+// A PNG, decoded, is the icon magnified by scale.
+void ExpectIconPng(const std::vector<uint8_t> &png,
+                   const win16::ImageResource &icon, int scale) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  png_image_begin_read_from_memory(&img, png.data(), png.size());
+  std::vector<uint8_t> rgba;
+  ASSERT_TRUE(Decode(img, rgba)) << img.message;
+  ExpectMagnified(rgba, img.width, img.height, icon, scale);
+}
+
 // A 3 x 2 icon with two colours, a transparent pixel and an index that
 // the table does not have.
 const RGBQUAD kColors[]           = {{0, 0, 255, 0}, {10, 200, 30, 0}};
@@ -73,13 +84,30 @@ TEST(IconPng, EncodesTheIconsPixelsAtEachScale) {
     std::vector<uint8_t> png;
     std::string error;
     ASSERT_TRUE(iconpng::EncodeIconPng(kSmall, scale, png, error)) << error;
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    png_image_begin_read_from_memory(&img, png.data(), png.size());
-    std::vector<uint8_t> rgba;
-    ASSERT_TRUE(Decode(img, rgba)) << img.message;
-    ExpectMagnified(rgba, img.width, img.height, kSmall, scale);
+    ExpectIconPng(png, kSmall, scale);
   }
+}
+
+// Runs the tool on the program's own icon into a scratch folder: the
+// bytes of the file it wrote under name (empty when it failed).
+std::vector<uint8_t> RunTool(const std::string &name, int scale) {
+  std::vector<uint8_t> bytes;
+  char dir[] = "/tmp/iconpng_test_XXXXXX";
+  if (!mkdtemp(dir))
+    return bytes;
+  std::string out = std::string(dir) + "/" + name;
+  std::string cmd = std::string("'") + ICONPNG_PATH + "' VESTROLA '" + out +
+                    "' " + std::to_string(scale);
+  if (std::system(cmd.c_str()) == 0)
+    if (FILE *f = std::fopen(out.c_str(), "rb")) {
+      int c;
+      while ((c = std::fgetc(f)) != EOF)
+        bytes.push_back(uint8_t(c));
+      std::fclose(f);
+    }
+  std::remove(out.c_str());
+  rmdir(dir);
+  return bytes;
 }
 
 // The tool itself, on the program's own icon: the files it writes hold
@@ -88,23 +116,34 @@ TEST(IconPng, ToolWritesTheProgramsIcon) {
   const win16::ImageResource *icon =
       win16::FindImageResource("VESTROLA", WIN16_RES_ICON);
   ASSERT_NE(icon, nullptr);
-  char dir[] = "/tmp/iconpng_test_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
   for (int scale : {1, 2, 4}) {
     SCOPED_TRACE(scale);
-    std::string out = std::string(dir) + "/icon.png";
-    std::string cmd = std::string("'") + ICONPNG_PATH + "' VESTROLA '" + out +
-                      "' " + std::to_string(scale);
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    png_image_begin_read_from_file(&img, out.c_str());
-    std::vector<uint8_t> rgba;
-    EXPECT_TRUE(Decode(img, rgba)) << img.message;
-    ExpectMagnified(rgba, img.width, img.height, *icon, scale);
-    std::remove(out.c_str());
+    std::vector<uint8_t> png = RunTool("icon.png", scale);
+    ASSERT_FALSE(png.empty());
+    ExpectIconPng(png, *icon, scale);
   }
-  rmdir(dir);
+}
+
+// An .ico name gets the same PNG inside an icon file (the page's
+// favicon): one entry of the PNG's size pointing at the PNG right after
+// it.
+TEST(IconPng, ToolWrapsThePngInAnIcoFile) {
+  const win16::ImageResource *icon =
+      win16::FindImageResource("VESTROLA", WIN16_RES_ICON);
+  ASSERT_NE(icon, nullptr);
+  std::vector<uint8_t> ico = RunTool("favicon.ico", 1);
+  ASSERT_GT(ico.size(), 22u);
+  auto u16 = [&ico](size_t at) { return ico[at] | (ico[at + 1] << 8); };
+  auto u32 = [&](size_t at) { return u16(at) | (uint32_t(u16(at + 2)) << 16); };
+  EXPECT_EQ(u16(0), 0);
+  EXPECT_EQ(u16(2), 1); // an icon
+  EXPECT_EQ(u16(4), 1); // one image
+  EXPECT_EQ(ico[6], icon->width);
+  EXPECT_EQ(ico[7], icon->height);
+  EXPECT_EQ(u16(12), 32);
+  EXPECT_EQ(u32(14), ico.size() - 22);
+  EXPECT_EQ(u32(18), 22u);
+  ExpectIconPng(std::vector<uint8_t>(ico.begin() + 22, ico.end()), *icon, 1);
 }
 
 } // namespace

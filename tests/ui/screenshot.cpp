@@ -15,6 +15,7 @@
 //   aboutmenu the About box with its own system menu open
 //   moving   the main window dragged by its caption, its outline shown
 //   diskfull loaded, then converted as OUT.BMP onto a disk that fills up
+//   inactive the window while another program has the activation
 // Each run starts from the default settings (the settings file beside
 // this program is removed before and after), and the caret does not
 // blink, so that the same scene always gives the same pixels. Prints the
@@ -41,7 +42,8 @@ enum Scene {
   kIcon,
   kAboutMenu,
   kMoving,
-  kDiskFull
+  kDiskFull,
+  kInactive
 };
 
 struct SceneName {
@@ -51,7 +53,7 @@ struct SceneName {
     {"main", kMain},         {"loaded", kLoaded},       {"about", kAbout},
     {"open", kOpen},         {"sysmenu", kSysMenu},     {"error", kError},
     {"icon", kIcon},         {"aboutmenu", kAboutMenu}, {"moving", kMoving},
-    {"diskfull", kDiskFull},
+    {"diskfull", kDiskFull}, {"inactive", kInactive},
 };
 
 struct Script {
@@ -94,6 +96,10 @@ void BuildSteps(Script &s) {
   switch (s.scene) {
   case kMain:
   case kLoaded:
+    st.push_back(Save);
+    break;
+  case kInactive:
+    st.push_back([](Script &) { TestOtherAppActivated(); });
     st.push_back(Save);
     break;
   case kAbout:
@@ -205,7 +211,7 @@ int main(int argc, char **argv) {
   if (!known) {
     std::fprintf(stderr,
                  "usage: %s main|loaded|about|open|sysmenu|error|icon|"
-                 "aboutmenu|moving|diskfull FOLDER SCREEN.BMP\n",
+                 "aboutmenu|moving|diskfull|inactive FOLDER SCREEN.BMP\n",
                  argv[0]);
     return 64;
   }

@@ -1,13 +1,14 @@
 // startup_test.cpp - Vestrola's start state, its window class and system
 // menu, the settings file (path, window position, output size, saving)
 // and the lifecycle messages.
-#include "display.h"
+#include "display/display.h"
 #include "../unprivileged.h"
 #include "ui_fixture.h"
 
 #include <algorithm>
 #include <cstring>
 #include <ostream>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 
@@ -114,45 +115,70 @@ TEST_F(StartupTest, SettingsFileLivesBesideTheProgram) {
   Run();
 }
 
-// Where the settings go is decided by where the program is, not by who
-// may write there: a copy under a system prefix keeps them in the
+// Where the settings go: a copy under a system prefix keeps them in the
 // configuration folder, even for root, who may write /usr/bin; any other
-// keeps them beside it, even in a folder it may not write. Each case is
-// decided in a child, as root and as an ordinary user when the tests run
-// as root.
+// keeps them beside it when the user who runs it may make files in its
+// folder, and in the configuration folder when not (a read-only or
+// missing folder; root may write the read-only one). Each case is decided
+// in a child, as root and as an ordinary user when the tests run as root.
 TEST_F(StartupTest, SettingsPlaceFollowsTheKindOfInstall) {
-  enum Where { Beside, Config, HomeConfig, PasswdConfig };
+  enum Where { Beside, Config, HomeConfig, PasswdConfig, RootConfig };
   std::string ro = tempDir + "/ro";
+  // The ordinary user must reach the folders and may write the writable
+  // ones.
+  ASSERT_EQ(chmod(tempDir.c_str(), 0755), 0);
+  for (const char *sub : {"/build", "/build/ui", "/home", "/home/.local",
+                          "/home/.local/bin", "/usr", "/usr/bin"}) {
+    ASSERT_EQ(mkdir((tempDir + sub).c_str(), 0755), 0) << sub;
+    ASSERT_TRUE(unprivileged::GiveToWriter(tempDir + sub)) << sub;
+  }
   ASSERT_EQ(mkdir(ro.c_str(), 0555), 0);
+  // A user the password file does not know, for the home of last resort.
+  const uid_t kUnknown = 54321;
+  bool unknownFree     = getpwuid(kUnknown) == nullptr;
   const struct {
     const char *name;
     std::string program;
     const char *xdg;  // nullptr: unset; "@": <temp>/cfg
     const char *home; // nullptr: unset; "@": <temp>/home
     Where want;
+    bool readOnly = false; // the folder is read-only: root still writes it
+    bool unknown  = false; // run as a user with no password entry
   } cases[] = {
       {"build folder", tempDir + "/build/ui/vestrola", "@", "@", Beside},
-      {"read-only own folder", ro + "/vestrola", "@", "@", Beside},
+      {"read-only own folder", ro + "/vestrola", "@", "@", Config, true},
+      {"read-only, no XDG_CONFIG_HOME", ro + "/vestrola", nullptr, "@",
+       HomeConfig, true},
+      {"missing folder", tempDir + "/gone/vestrola", "@", "@", Config},
       {"user's bin", tempDir + "/home/.local/bin/vestrola", "@", "@", Beside},
+      {"/usr inside the path", tempDir + "/usr/bin/vestrola", "@", "@", Beside},
       {"/usr/bin", "/usr/bin/vestrola", "@", "@", Config},
       {"/usr/local/bin", "/usr/local/bin/vestrola", "@", "@", Config},
       {"/opt", "/opt/vestrola/bin/vestrola", "@", "@", Config},
       {"/bin", "/bin/vestrola", "@", "@", Config},
-      {"not a prefix", "/usrx/bin/vestrola", "@", "@", Beside},
+      {"not a prefix", "/usrx/bin/vestrola", "@", "@", Config},
       {"XDG_CONFIG_HOME unset", "/usr/bin/vestrola", nullptr, "@", HomeConfig},
       {"XDG_CONFIG_HOME empty", "/usr/bin/vestrola", "", "@", HomeConfig},
       {"XDG_CONFIG_HOME relative", "/usr/bin/vestrola", "cfg", "@", HomeConfig},
       {"no HOME either", "/usr/bin/vestrola", nullptr, nullptr, PasswdConfig},
       {"HOME relative", "/usr/bin/vestrola", nullptr, "home", PasswdConfig},
+      {"no home anywhere", "/usr/bin/vestrola", nullptr, nullptr, RootConfig,
+       false, true},
   };
   for (const auto &c : cases) {
     for (bool drop : {false, true}) {
-      if (drop && geteuid() != 0)
+      if (drop && (geteuid() != 0 || c.unknown))
         continue; // the one run as ourselves covers it
+      if (c.unknown && (geteuid() != 0 || !unknownFree))
+        continue; // only root can become a user the system does not know
       SCOPED_TRACE(std::string(c.name) + (drop ? ", ordinary user" : ""));
       int fds[2];
       ASSERT_EQ(pipe(fds), 0);
       int rc = unprivileged::InChild(drop, [&] {
+        if (c.unknown && (setgroups(0, nullptr) != 0 ||
+                          setresgid(kUnknown, kUnknown, kUnknown) != 0 ||
+                          setresuid(kUnknown, kUnknown, kUnknown) != 0))
+          return 2;
         if (!c.home)
           unsetenv("HOME");
         else
@@ -183,15 +209,62 @@ TEST_F(StartupTest, SettingsPlaceFollowsTheKindOfInstall) {
       std::string text(got, size_t(std::max<ssize_t>(len, 0)));
       std::string file   = text.substr(0, text.find('\n'));
       std::string pwHome = text.substr(text.find('\n') + 1);
-      std::string want   = c.want == Beside ? c.program + ".INI"
-                           : c.want == Config
-                               ? tempDir + "/cfg/vestrola/vestrola.INI"
-                           : c.want == HomeConfig
-                               ? tempDir + "/home/.config/vestrola/vestrola.INI"
-                               : pwHome + "/.config/vestrola/vestrola.INI";
-      EXPECT_EQ(file, want);
+      Where want = c.readOnly && !drop && geteuid() == 0 ? Beside : c.want;
+      std::string expected =
+          want == Beside       ? c.program + ".INI"
+          : want == Config     ? tempDir + "/cfg/vestrola/vestrola.INI"
+          : want == HomeConfig ? tempDir + "/home/.config/vestrola/vestrola.INI"
+          : want == PasswdConfig
+              ? pwHome + "/.config/vestrola/vestrola.INI"
+              : std::string("/.config/vestrola/vestrola.INI");
+      EXPECT_EQ(file, expected);
     }
   }
+  chmod(ro.c_str(), 0755);
+}
+
+// A copy whose folder the user may not write keeps its settings in the
+// configuration folder, which the first save makes: the window comes
+// back where it was left, and nothing is written beside the program.
+// Each run is a child, as an ordinary user when the tests run as root
+// (who may write any folder).
+TEST_F(StartupTest, ReadOnlyFolderKeepsTheSettingsInTheConfigFolder) {
+  std::string ro = tempDir + "/ro", config = tempDir + "/cfg";
+  std::string want = config + "/vestrola/vestrola.INI";
+  ASSERT_EQ(chmod(tempDir.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(ro.c_str(), 0555), 0);
+  ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
+  ASSERT_TRUE(unprivileged::GiveToWriter(config));
+  // Runs the program from the read-only folder with the steps given; 0
+  // when every check in the child held.
+  auto runAsUser = [&](const std::function<void()> &step) {
+    return unprivileged::InChild(true, [&] {
+      setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+      TestSetModuleFileName((ro + "/vestrola").c_str());
+      Step(step);
+      Run();
+      return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+  };
+  ASSERT_EQ(runAsUser([&] {
+              EXPECT_STREQ(g_szIniFile, want.c_str());
+              ExpectCentred(hwndMain, 640, 480);
+              SetWindowPos(hwndMain, 0, 120, 80, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER);
+              ClickControl(hwndMain, IDC_RES800);
+            }),
+            0);
+  std::string text = ReadFileBytes(want);
+  EXPECT_EQ(IniValue(text, "WindowPos"), "120,80");
+  EXPECT_EQ(IniValue(text, "OutputSize"), "1");
+  EXPECT_FALSE(FileExists(ro + "/vestrola.INI"));
+  ASSERT_EQ(runAsUser([&] {
+              RECT rc = WindowRect(hwndMain);
+              EXPECT_EQ(rc.left, 120);
+              EXPECT_EQ(rc.top, 80);
+              EXPECT_EQ(CheckedOutputSize(hwndMain), 1);
+            }),
+            0);
   chmod(ro.c_str(), 0755);
 }
 
@@ -392,6 +465,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PositionCase{"NoFile", nullptr, kCentred, kCentred},
         PositionCase{"Used", "100,50", 100, 50},
+        // Centred on 1024 x 768: kept, its right and bottom off the screen.
+        PositionCase{"CentredOnALargerScreen", "328,257", 328, 257},
         PositionCase{"RoomOf32", "608,448", 608, 448},
         PositionCase{"TooFarRight", "609,0", kCentred, kCentred},
         PositionCase{"TooLow", "0,449", kCentred, kCentred},

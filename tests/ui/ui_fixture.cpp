@@ -46,22 +46,14 @@ std::string MakeTempDir() {
 }
 
 std::string ExpectedIniPath() {
-#ifdef __EMSCRIPTEN__
-  // No /proc under node: the program's place is named, as in the page.
-  const char *env = getenv("WIN16_MODULE");
-  if (!env || !*env)
-    return std::string();
-  std::string module = env;
-#else
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  // The program's place as the API reports it (under node, as the page
+  // names it).
+  char module[4096];
+  int n = GetModuleFileName(0, module, int(sizeof module));
   if (n <= 0)
     return std::string();
-  buf[n]             = '\0';
-  std::string module = buf;
-#endif
   // The test programs' names have no extension, so ".INI" is appended.
-  return module + ".INI";
+  return std::string(module, size_t(n)) + ".INI";
 }
 
 std::string EncodeBmp(const TestBitmap &bmp) {

@@ -2,6 +2,18 @@
 # test scripts that drive it (sourced; they copy it beside their inner
 # scripts, which run under xvfb-run).
 
+# start_openbox - starts openbox and waits (10 seconds at most) until it
+# manages the screen; its pid in ob.
+start_openbox() {
+  local _
+  openbox --sm-disable >/dev/null 2>&1 &
+  ob=$!
+  for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+}
+
 # window_id TITLE - the visible window with this title ("" when none).
 window_id() {
   xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n1 || true

@@ -2,8 +2,8 @@
 // and shown in pairs) and the clipboard, inside the process and through
 // the display's hooks.
 #include "window_fixture.h"
-#include "display.h"
-#include "user.h"
+#include "display/display.h"
+#include "user/user.h"
 
 #include <cstdlib>
 #include <cstring>

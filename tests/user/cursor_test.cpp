@@ -1,7 +1,7 @@
 // cursor_test.cpp - the stock cursors, the cursor the screen shows through
 // WM_SETCURSOR and SetCursor, the four-way arrow of the system menu's
 // Move, and an icon restored from the keyboard and by a double click.
-#include "gdiobj.h"
+#include "gdiobj/gdiobj.h"
 #include "testwnd.h"
 
 #include <string>

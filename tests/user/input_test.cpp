@@ -2,7 +2,7 @@
 // activation, disabled windows, double clicks, keys and characters,
 // capture, the wheel, caption dragging, caption buttons, scroll bars,
 // the system menu hook, timers and the loop with its idle hook.
-#include "user.h"
+#include "user/user.h"
 #include "testwnd.h"
 
 #include <functional>
@@ -437,18 +437,109 @@ TEST_F(Input, CaptureGetsTheMouseEverywhere) {
   EXPECT_TRUE(Received(b, WM_MOUSEMOVE));
 }
 
-TEST_F(Input, WheelGoesToTheFocusAndUpToItsParent) {
-  HWND top   = Top();
+// Another program taking the activation draws our active window's caption
+// inactive and tells every window WM_ACTIVATEAPP; a click into the window
+// takes the activation back, and the caption is active again.
+TEST_F(Input, AnotherProgramActivatedDrawsTheCaptionInactive) {
+  HWND other = Top(300, 250, 200, 150);
+  HWND top   = Top(50, 40, 200, 150);
+  ASSERT_EQ(GetActiveWindow(), top);
   HWND child = CreateWindow("TestWnd", "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20,
                             top, HMENU(1), 1, 0);
   SetFocus(child);
-  Log().clear();
-  TestMouseWheel(300, 300, -240);
   TestPumpMessages();
-  const Logged *w = Find(child, WM_MOUSEWHEEL);
+  RECT rc;
+  GetWindowRect(top, &rc);
+  // In the caption between the system-menu box and the title.
+  auto caption = [&] {
+    return TestPixelToColorRef(TestGetScreenPixel(rc.left + 30, rc.top + 3));
+  };
+  auto appActivations = [](HWND h) {
+    std::vector<WPARAM> v;
+    for (const Logged &l : Log())
+      if (l.hwnd == h && l.msg == WM_ACTIVATEAPP)
+        v.push_back(l.wParam);
+    return v;
+  };
+  const std::vector<WPARAM> off{FALSE}, on{TRUE};
+  ASSERT_EQ(caption(), GetSysColor(COLOR_ACTIVECAPTION));
+
+  Log().clear();
+  TestOtherAppActivated();
+  TestOtherAppActivated(); // told twice: said once
+  TestPumpMessages();
+  EXPECT_EQ(caption(), GetSysColor(COLOR_INACTIVECAPTION));
+  EXPECT_EQ(appActivations(top), off);
+  EXPECT_EQ(appActivations(other), off);
+  const Logged *nc = Find(top, WM_NCACTIVATE);
+  ASSERT_NE(nc, nullptr);
+  EXPECT_EQ(nc->wParam, WPARAM(FALSE));
+  EXPECT_FALSE(Received(child, WM_KILLFOCUS)); // it comes back to the child
+  EXPECT_EQ(GetActiveWindow(), top);
+
+  Log().clear();
+  POINT pt{100, 60};
+  ClientToScreen(top, &pt);
+  TestClick(pt.x, pt.y);
+  TestPumpMessages();
+  EXPECT_EQ(caption(), GetSysColor(COLOR_ACTIVECAPTION));
+  EXPECT_EQ(appActivations(top), on);
+  EXPECT_EQ(appActivations(other), on);
+  EXPECT_EQ(GetActiveWindow(), top);
+}
+
+// The wheel goes to the window under the pointer, wherever the focus is,
+// and DefWindowProc passes it up; over the desktop it goes nowhere.
+TEST_F(Input, WheelGoesToTheWindowUnderThePointerAndUpToItsParent) {
+  HWND top     = Top(50, 40, 200, 150);
+  HWND focused = CreateWindow("TestWnd", "", WS_CHILD | WS_VISIBLE, 0, 0, 20,
+                              20, top, HMENU(1), 1, 0);
+  HWND under   = CreateWindow("TestWnd", "", WS_CHILD | WS_VISIBLE, 100, 50, 40,
+                              40, top, HMENU(2), 1, 0);
+  SetFocus(focused);
+  POINT pt{10, 10};
+  ClientToScreen(under, &pt);
+  Log().clear();
+  TestMouseWheel(pt.x, pt.y, -240);
+  TestPumpMessages();
+  const Logged *w = Find(under, WM_MOUSEWHEEL);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(int16_t(w->wParam), -240);
+  EXPECT_FALSE(Received(focused, WM_MOUSEWHEEL));
   EXPECT_TRUE(Received(top, WM_MOUSEWHEEL)); // DefWindowProc passes it up
+
+  Log().clear();
+  TestMouseWheel(600, 450, -WHEEL_DELTA); // the desktop
+  TestPumpMessages();
+  EXPECT_FALSE(Received(focused, WM_MOUSEWHEEL));
+  EXPECT_FALSE(Received(top, WM_MOUSEWHEEL));
+}
+
+// Two lists side by side, as in a file dialog: a notch over one moves
+// that one, though the focus is in the other, which could scroll too.
+TEST_F(Input, WheelScrollsTheListUnderThePointerNotTheFocusedOne) {
+  HWND top = Top(20, 20, 400, 300);
+  HWND lists[2];
+  for (int i = 0; i < 2; ++i) {
+    lists[i] = CreateWindow(
+        "LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL,
+        10 + 180 * i, 10, 150, 120, top, HMENU(10 + i), 1, 0);
+    ASSERT_NE(lists[i], 0);
+    for (int n = 0; n < 40; ++n)
+      SendMessage(lists[i], LB_ADDSTRING, 0,
+                  LPARAM(("item " + std::to_string(n)).c_str()));
+  }
+  HWND files = lists[0], dirs = lists[1];
+  SetFocus(dirs);
+  TestPumpMessages();
+  RECT rc;
+  GetWindowRect(files, &rc);
+  TestMouseWheel((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2,
+                 -WHEEL_DELTA);
+  TestPumpMessages();
+  EXPECT_EQ(SendMessage(files, LB_GETTOPINDEX, 0, 0), 3);
+  EXPECT_EQ(SendMessage(dirs, LB_GETTOPINDEX, 0, 0), 0);
+  EXPECT_EQ(GetFocus(), dirs);
 }
 
 std::vector<std::pair<UINT, WPARAM>> g_scrolls;

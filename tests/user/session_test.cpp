@@ -1,10 +1,13 @@
 // session_test.cpp - the end of the session: SIGTERM, SIGHUP and SIGINT
 // (Ctrl+C) make the loop send WM_QUERYENDSESSION and WM_ENDSESSION, then
 // the process exits with 0, and a settings lock cannot hold that up.
-#include "display.h"
+#include "display/display.h"
 #include "testwnd.h"
-#include "user.h"
+#include "user/user.h"
+#include "user/wnd.h"
+#include "waits.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -14,6 +17,8 @@
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,6 +61,39 @@ LRESULT LockProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+// The child says on a pipe when it has come to its wait: one byte.
+void Say(int fd) {
+  char c = 1;
+  if (write(fd, &c, 1) != 1)
+    _exit(4);
+  close(fd);
+}
+
+// The display's wait, wrapped so that the first wait that may block says
+// so first. A signal that comes between the saying and the wait proper
+// still ends it, through the wake pipe or the slices of a wait without.
+int g_inWait                                          = -1;
+bool (*g_realWait)(win16::display::Event *, int, int) = nullptr;
+
+bool SayingWait(win16::display::Event *ev, int timeoutMs, int wakeFd) {
+  if (timeoutMs != 0 && g_inWait >= 0) {
+    Say(g_inWait);
+    g_inWait = -1;
+  }
+  return g_realWait(ev, timeoutMs, wakeFd);
+}
+
+void SayWhenWaiting(int fd) {
+  static win16::display::Backend saying;
+  saying           = *win16::user::ReplaceBackendForTest(nullptr);
+  g_realWait       = saying.nextEvent;
+  saying.nextEvent = SayingWait;
+  g_inWait         = fd;
+  win16::user::ReplaceBackendForTest(&saying);
+}
+
+// Runs a window's message loop until the session ends; `ready` hears when
+// the child is in its wait: the loop's, or with saveFirst the save's.
 void RunChild(int ready, WNDPROCPTR proc = SessionProc,
               bool saveFirst = false) {
   TestUseHeadlessScreen(640, 480, TEST_TRUECOLOR);
@@ -68,11 +106,12 @@ void RunChild(int ready, WNDPROCPTR proc = SessionProc,
                         0, 1, 0);
   if (!h)
     _exit(3);
-  char c = 1;
-  if (write(ready, &c, 1) != 1)
-    _exit(4);
-  if (saveFirst) // a save that waits for the lock when the signal comes
+  if (saveFirst) { // a save that waits for the lock when the signal comes
+    Say(ready);
     Log("write", Save());
+  } else {
+    SayWhenWaiting(ready);
+  }
   MSG m;
   while (GetMessage(&m, 0, 0, 0))
     DispatchMessage(&m);
@@ -81,7 +120,7 @@ void RunChild(int ready, WNDPROCPTR proc = SessionProc,
 
 // Starts RunChild in a child process whose SIGHUP and SIGINT have the
 // given disposition, logging to a new file named after `name`, and waits
-// until its window stands.
+// until it is in its wait.
 void StartSessionChild(const char *name, sighandler_t disposition, pid_t *pid) {
   g_file = ::testing::TempDir() + name + std::to_string(getpid()) + ".txt";
   remove(g_file.c_str());
@@ -125,7 +164,6 @@ TEST(Session, EndSignalsEndTheSessionCleanly) {
     // ignores SIGINT), the child starts with the default dispositions.
     StartSessionChild("user_session_", SIG_DFL, &pid);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    usleep(50 * 1000); // into its wait
     kill(pid, sig);
     ExpectCleanEnd(pid);
   }
@@ -137,10 +175,11 @@ TEST(Session, SignalsIgnoredAtStartStayIgnored) {
   pid_t pid = -1;
   StartSessionChild("user_session_ign_", SIG_IGN, &pid);
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
-  usleep(50 * 1000);
   kill(pid, SIGHUP);
   kill(pid, SIGINT);
-  usleep(200 * 1000);
+  // A signal it takes would wake it at once: asleep again, it has let
+  // both go by.
+  ASSERT_TRUE(waits::WaitUntilAsleep(pid));
   int status = 0;
   EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended by an ignored signal";
   kill(pid, SIGTERM);
@@ -182,7 +221,8 @@ TEST(Session, SettingsLockDoesNotHoldUpTheEnd) {
     char ch;
     ASSERT_EQ(read(fds[0], &ch, 1), 1);
     close(fds[0]);
-    usleep(300 * 1000); // into its wait
+    // Asleep: in the loop's wait, or the save's wait for the lock.
+    ASSERT_TRUE(waits::WaitUntilAsleep(pid));
     struct timespec t0, t1;
     clock_gettime(CLOCK_MONOTONIC, &t0);
     kill(pid, SIGTERM);
@@ -271,15 +311,9 @@ TEST(Session, EndComesWithoutTheWakePipe) {
   char c;
   ASSERT_EQ(read(fds[0], &c, 1), 1);
   close(fds[0]);
-  usleep(100 * 1000); // into its wait
   kill(pid, SIGTERM);
   int status = 0;
-  pid_t got  = 0;
-  for (int i = 0; i < 200 && got == 0; ++i) {
-    usleep(10 * 1000);
-    got = waitpid(pid, &status, WNOHANG);
-  }
-  if (got == 0) {
+  if (!waits::WaitForExit(pid, 2000, &status)) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     FAIL() << "still running 2 s after SIGTERM";
@@ -302,3 +336,51 @@ TEST(Session, FontsThatCannotOpenStopTheStart) {
 }
 
 } // namespace
+
+// A display that cannot say when it goes (a page, hidden or left) tells
+// the session's end as an event: every top-level window is asked, then
+// told, under the same rule as for the signals, and the program goes on.
+std::vector<std::pair<HWND, std::string>> g_told;
+
+LRESULT ToldProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_QUERYENDSESSION || msg == WM_ENDSESSION) {
+    g_told.emplace_back(hwnd, msg == WM_ENDSESSION
+                                  ? "end " + std::to_string(wParam)
+                                  : std::string("query"));
+    return msg == WM_QUERYENDSESSION;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST(Session, DisplayEventAsksTellsAndGoesOn) {
+  TestUseHeadlessScreen(640, 480, TEST_TRUECOLOR);
+  WNDCLASS wc{};
+  wc.lpfnWndProc   = ToldProc;
+  wc.hInstance     = 1;
+  wc.lpszClassName = "Told";
+  ASSERT_TRUE(RegisterClass(&wc));
+  HWND a =
+      CreateWindow("Told", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0, 0, 1, 0);
+  HWND b = CreateWindow("Told", "", WS_POPUP | WS_VISIBLE, 60, 0, 50, 50, 0, 0,
+                        1, 0);
+  ASSERT_TRUE(a && b);
+  TestPumpMessages();
+  g_told.clear();
+  win16::display::Event ev;
+  ev.type = win16::display::EventType::EndSession;
+  win16::user::PushInput(ev);
+  TestPumpMessages();
+  std::vector<std::pair<HWND, std::string>> want = {
+      {a, "query"}, {b, "query"}, {a, "end 1"}, {b, "end 1"}};
+  std::sort(want.begin(), want.begin() + 2);
+  std::sort(want.begin() + 2, want.end());
+  std::vector<std::pair<HWND, std::string>> got = g_told;
+  if (got.size() == 4) {
+    std::sort(got.begin(), got.begin() + 2);
+    std::sort(got.begin() + 2, got.end());
+  }
+  EXPECT_EQ(got, want);
+  EXPECT_TRUE(IsWindow(a) && IsWindow(b)) << "the program goes on";
+  DestroyWindow(a);
+  DestroyWindow(b);
+}

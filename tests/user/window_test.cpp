@@ -1,6 +1,6 @@
 // window_test.cpp - classes, creation and destruction, the window tree,
 // window words, text, showing and placing windows.
-#include "user.h"
+#include "user/user.h"
 #include "testwnd.h"
 
 #include <algorithm>

@@ -18,8 +18,10 @@ given. Prints one line per case and "N passed, M failed".
 import argparse
 import base64
 import io
+import json
 import os
 import random
+import re
 import shutil
 import socket
 import subprocess
@@ -155,7 +157,17 @@ class Page:
     def open(self):
         self.d.get(self.url + "?caret=steady" + self.query)
         self.wait("return (Module.vestrolaPainted || 0) > 0", 30)
+        # What the page's script and the program throw from here on.
+        self.d.execute_script("""
+            window.vestrolaErrors = [];
+            window.addEventListener('error', function (e) {
+              vestrolaErrors.push(String(e.message)); });
+            window.addEventListener('unhandledrejection', function (e) {
+              vestrolaErrors.push(String(e.reason)); });""")
         self.settle()
+
+    def errors(self):
+        return self.d.execute_script("return window.vestrolaErrors")
 
     def reload(self):
         # The program saves soon after the user's last input, and the
@@ -310,11 +322,11 @@ class Page:
             "return Array.from(Module.FS.readFile('/vestrola/' + arguments[0]))",
             name))
 
-    def stored(self):
-        """The folder as the browser's storage holds it: name -> bytes."""
+    def stored(self, folder="/vestrola"):
+        """A folder as the browser's storage holds it: name -> bytes."""
         self.wait("return Module.vestrolaSyncIdle()", 20)
         got = self.d.execute_async_script("""
-            var cb = arguments[0], req = indexedDB.open('/vestrola');
+            var cb = arguments[1], req = indexedDB.open(arguments[0]);
             req.onsuccess = function () {
               var t = req.result.transaction(['FILE_DATA'], 'readonly');
               var all = t.objectStore('FILE_DATA').getAll();
@@ -328,10 +340,10 @@ class Page:
                 }));
               };
             };
-            req.onerror = function () { cb(null); };""")
+            req.onerror = function () { cb(null); };""", folder)
         assert got is not None, "the browser's storage could not be read"
-        return {k[len("/vestrola/"):]: None if v is None else base64.b64decode(v)
-                for k, v in got if k.startswith("/vestrola/")}
+        return {k[len(folder) + 1:]: None if v is None else base64.b64decode(v)
+                for k, v in got if k.startswith(folder + "/")}
 
     def notice(self):
         """The page's own message, "" when none is shown."""
@@ -365,6 +377,21 @@ class Run:
         self.passed, self.failed = 0, []
         self.sunset = sunset()
 
+    def serve_copy(self):
+        """Serves a copy of the page of its own, which a case may change
+        (a new build): later cases open it."""
+        self.page_copy = tempfile.mkdtemp(prefix="vestrola-page-")
+        shutil.rmtree(self.page_copy)
+        shutil.copytree(self.args.page, self.page_copy)
+        self.copy_server, url = serve(self.page_copy)
+        self.main_url, self.url = self.url, url
+
+    def stop_copy(self):
+        self.copy_server.terminate()
+        self.copy_server.wait()
+        self.url = self.main_url
+        shutil.rmtree(self.page_copy, ignore_errors=True)
+
     def page(self, ratio=1, query=""):
         self.tmp = tempfile.mkdtemp(prefix="vestrola-web-")
         self.downloads = os.path.join(self.tmp, "downloads")
@@ -390,6 +417,28 @@ class Run:
                 p.quit()
             shutil.rmtree(self.tmp, ignore_errors=True)
         sys.stdout.flush()
+
+    def download(self, name):
+        """The bytes of the page's download of name, once it is there."""
+        path = os.path.join(self.downloads, name)
+        end = time.time() + 20
+        while not os.path.exists(path) and time.time() < end:
+            time.sleep(0.1)
+        assert os.path.exists(path), "no download of %s: %s" % (
+            name, os.listdir(self.downloads))
+        time.sleep(0.3)
+        with open(path, "rb") as f:
+            return f.read()
+
+    def native(self, size):
+        """vestrola-convert's copy of the reference picture at size."""
+        src = os.path.join(self.tmp, "SUNSET.BMP")
+        ref = os.path.join(self.tmp, "REF.BMP")
+        with open(src, "wb") as f:
+            f.write(self.sunset)
+        subprocess.run([self.args.convert, src, ref, size], check=True)
+        with open(ref, "rb") as f:
+            return f.read()
 
     def same_as_golden(self, p, scene):
         got = p.pixels()
@@ -420,6 +469,22 @@ def window_origin(img):
     return None
 
 
+def serve(folder):
+    """python3's http.server on folder at 127.0.0.1: the process, the URL."""
+    port = free_port()
+    server = subprocess.Popen(
+        [sys.executable, "-m", "http.server", str(port), "--bind",
+         "127.0.0.1", "--directory", folder],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        try:
+            socket.create_connection(("127.0.0.1", port), 0.2).close()
+            break
+        except OSError:
+            time.sleep(0.05)
+    return server, "http://127.0.0.1:%d/" % port
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--page", required=True)
@@ -432,22 +497,12 @@ def main():
     args = ap.parse_args()
 
     loopback_up()
-    port = free_port()
-    server = subprocess.Popen(
-        [sys.executable, "-m", "http.server", str(port), "--bind",
-         "127.0.0.1", "--directory", args.page],
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    url = "http://127.0.0.1:%d/" % port
-    for _ in range(100):
-        try:
-            socket.create_connection(("127.0.0.1", port), 0.2).close()
-            break
-        except OSError:
-            time.sleep(0.05)
+    server, url = serve(args.page)
     run = Run(args, url)
     try:
         cases(run)
         input_cases(run)
+        page_cases(run)
     finally:
         server.terminate()
         server.wait()
@@ -529,24 +584,9 @@ def cases(run):
         run.same_as_golden(p, "main")
 
     def download(p, name):
-        path = os.path.join(run.downloads, name)
-        end = time.time() + 20
-        while not os.path.exists(path) and time.time() < end:
-            time.sleep(0.1)
-        assert os.path.exists(path), "no download of %s: %s" % (
-            name, os.listdir(run.downloads))
-        time.sleep(0.3)
-        with open(path, "rb") as f:
-            return f.read()
+        return run.download(name)
 
-    def native(size):
-        src = os.path.join(run.tmp, "SUNSET.BMP")
-        ref = os.path.join(run.tmp, "REF.BMP")
-        with open(src, "wb") as f:
-            f.write(run.sunset)
-        subprocess.run([run.args.convert, src, ref, size], check=True)
-        with open(ref, "rb") as f:
-            return f.read()
+    native = run.native
 
     def flow(p):
         # Dropped on the desktop, outside the window: still loaded.
@@ -559,6 +599,35 @@ def cases(run):
         assert got == native("640x480"), \
             "download differs from vestrola-convert's output"
         assert p.files() == ["OUT.BMP", "SUNSET.BMP"], p.files()
+
+    # The copy being written goes to the browser's storage once, whole, by
+    # the write that completes it (the Disk full error comes from that
+    # write), not once for each of the writer's pieces.
+    def stored_once(p):
+        p.drop({"SUNSET.BMP": run.sunset}, 300, 250)
+        p.wait("return Module.vestrolaSyncIdle()", 20)
+        p.d.execute_script("""
+            window.storedPuts = [];
+            var put = IDBObjectStore.prototype.put;
+            IDBObjectStore.prototype.put = function (v, k) {
+              var c = v && v.contents;
+              storedPuts.push([String(k), c ? c.length : -1]);
+              return put.apply(this, arguments);
+            };""")
+        p.click(*RADIO["640"])
+        p.click(*SHRINK)
+        p.keys("OUT.BMP", Keys.ENTER)
+        got = download(p, "OUT.BMP")
+        assert got == native("640x480"), \
+            "download differs from vestrola-convert's output"
+        p.wait("return Module.vestrolaSyncIdle()", 20)
+        puts = p.d.execute_script("return storedPuts")
+        name = re.compile(r"^/vestrola/\.~[0-9]+-[0-9]+\.tmp$")
+        temp = [n for k, n in puts if name.match(k)]
+        assert temp == [len(got)], puts
+        assert [n for k, n in puts if k == "/vestrola/OUT.BMP"] == \
+            [len(got)], puts
+        assert p.stored()["OUT.BMP"] == got, "OUT.BMP was not stored"
 
     # At a pixel ratio of 2 each logical pixel is 2 x 2 device pixels: the
     # canvas holds the same picture as at 1, and "Screen Size" is the
@@ -600,6 +669,10 @@ def cases(run):
         assert got.tobytes() == want.tobytes(), "640 x 480 is not chosen"
         # Emptying the folder leaves the settings.
         p.d.execute_script("document.getElementById('empty').click()")
+        p.d.execute_script("document.querySelector('#ask button[value=remove]')"
+                           ".click()")
+        # The answer is taken when the box has closed, a moment later.
+        p.wait("return Module.vestrolaFiles().length == 0", 5)
         assert p.files() == [], p.files()
 
     def keyboard(p):
@@ -669,13 +742,11 @@ def cases(run):
         wait_golden(p, "diskfull", 20)
         assert os.listdir(run.downloads) == [], os.listdir(run.downloads)
         assert p.d.execute_script("return Module.vestrolaDownloads") == []
-        assert p.folder() == ["OUT.BMP", "SUNSET.BMP", "vestrola.INI"], \
-            p.folder()
+        assert p.folder() == ["OUT.BMP", "SUNSET.BMP"], p.folder()
         assert p.read("OUT.BMP") == old, "OUT.BMP changed"
         p.keys(Keys.ENTER)
         stored = p.stored()
-        assert sorted(stored) == ["OUT.BMP", "SUNSET.BMP", "vestrola.INI"], \
-            sorted(stored)
+        assert sorted(stored) == ["OUT.BMP", "SUNSET.BMP"], sorted(stored)
         assert stored["OUT.BMP"] == old, "the stored OUT.BMP changed"
         assert p.notice() == "", p.notice()
 
@@ -747,6 +818,49 @@ def cases(run):
              full_storage)
     run.case("storage full: dropped files refused, the page says so",
              drop_without_room)
+    run.case("a copy being written is stored once, whole", stored_once)
+    app_cases(run, download, native)
+
+
+def phone(p):
+    """A phone held upright: 390 x 844 CSS pixels at 3 device pixels each,
+    touch; the page started again on it."""
+    p.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
+    p.d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {
+        "enabled": True, "maxTouchPoints": 5})
+    p.d.refresh()
+    p.open()
+
+
+def tap(p, x, y):
+    """A finger's tap at CSS pixels x, y of the page."""
+    for kind, points in [("touchStart", [{"x": x, "y": y}]),
+                         ("touchEnd", [])]:
+        p.d.execute_cdp_cmd("Input.dispatchTouchEvent",
+                            {"type": kind, "touchPoints": points})
+    p.settle()
+
+
+def diff_box(a, b):
+    """The box (left, top, right, bottom) of the pixels that differ."""
+    return ImageChops.difference(a, b).getbbox()
+
+
+def give_file(p, script, name, data):
+    """Runs script in the page with a File (name, data) as arguments[0]."""
+    p.d.execute_script("""
+        var s = atob(arguments[1]), a = new Uint8Array(s.length);
+        for (var i = 0; i < s.length; i++) a[i] = s.charCodeAt(i);
+        var file = new File([a], arguments[0]);
+        (function () {""" + script + """}).call(null, file);""",
+                       name, base64.b64encode(data).decode())
+    time.sleep(0.3)
+    p.settle()
+
+
+def focused(p):
+    return p.d.execute_script("return document.activeElement.id")
 
 
 def open_with_many_files(p):
@@ -864,10 +978,14 @@ def input_cases(run):
         p.alt("s", "KeyS", 83)
         p.alt("6", "Digit6", 54)
         assert same(p.pixels(), before), "Alt+S or Alt+6 changed the window"
-        # Alt alone, let go, leaves nothing held: Space after it presses
-        # the focused button (the Open dialog), not Alt+Space's menu.
+        # Alt alone, let go, selects the system-menu box and leaves
+        # nothing held: after Esc leaves the box, Space presses the
+        # focused button (the Open dialog), not Alt+Space's menu.
         p.key_event("rawKeyDown", "Alt", "AltLeft", 18, 1)
         p.key_event("keyUp", "Alt", "AltLeft", 18, 0)
+        assert not same(p.pixels(), before), "Alt alone selected nothing"
+        p.keys(Keys.ESCAPE)
+        assert same(p.pixels(), before), "Esc did not leave the box"
         p.keys(" ")
         with Image.open(os.path.join(run.args.golden, "sysmenu.png")) as g:
             assert not same(p.pixels(), g.convert("RGB")), "a system menu"
@@ -1017,6 +1135,543 @@ def input_cases(run):
                      ("AltGr types its character", altgr_types),
                      ("mouse: a chord of two buttons", chord)]:
         run.case(name, fn)
+
+
+def page_cases(run):
+    """The page as a browser treats it: hidden and shown, open in two
+    windows, given folders and files it cannot read, and names of its own
+    files dropped on it."""
+    def convert_to_640(p):
+        p.drop({"SUNSET.BMP": run.sunset}, 40, 40)
+        p.click(*RADIO["640"])
+        p.click(*SHRINK)
+        p.keys("OUT.BMP", Keys.ENTER)
+        got = run.download("OUT.BMP")
+        assert got == run.native("640x480"), \
+            "download differs from vestrola-convert's output"
+
+    # Another tab over the page and back, then the page frozen and woken
+    # as a browser does to a tab left in the background: the program saves
+    # its settings on being hidden, and goes on as before.
+    def hidden_and_shown(p):
+        first = p.d.current_window_handle
+        p.d.switch_to.new_window("tab")
+        p.d.switch_to.window(first)
+        assert p.d.execute_script("return document.visibilityState") == \
+            "visible"
+        p.d.execute_cdp_cmd("Page.setWebLifecycleState", {"state": "frozen"})
+        p.d.execute_cdp_cmd("Page.setWebLifecycleState", {"state": "active"})
+        p.settle()
+        assert p.errors() == [], p.errors()
+        convert_to_640(p)
+        assert p.errors() == [], p.errors()
+        assert "vestrola.INI" in p.stored("/program"), "no settings stored"
+
+    # Windows A and B of the page on one profile: what each stores stays,
+    # and each hears of the other's files.
+    def two_windows(p):
+        a = p.d.current_window_handle
+        p.d.switch_to.new_window("window")
+        b = p.d.current_window_handle
+        p.open()
+        p.drop({"fromB.bmp": tiny_bmp()}, 300, 250)
+        p.wait("return Module.vestrolaSyncIdle()", 20)
+        assert "fromB.bmp" in p.stored(), "B's file was not stored"
+        p.d.switch_to.window(a)
+        p.drop({"fromA.bmp": tiny_bmp()}, 300, 250)
+        p.click(*RADIO["640"])  # A's settings, stored soon after
+        time.sleep(0.8)
+        stored = p.stored()
+        assert sorted(stored) == ["fromA.bmp", "fromB.bmp"], sorted(stored)
+        assert "vestrola.INI" in p.stored("/program"), "no settings stored"
+        p.wait("return Module.vestrolaFiles().indexOf('fromB.bmp') >= 0", 10)
+        p.d.switch_to.window(b)
+        p.wait("return Module.vestrolaFiles().indexOf('fromA.bmp') >= 0", 10)
+        p.d.close()
+        p.d.switch_to.window(a)
+        p.reload()
+        assert p.files() == ["fromA.bmp", "fromB.bmp"], p.files()
+
+    # What a drop holds that the browser cannot read is named on the page;
+    # the rest is stored and the first file opens, as a drop of it alone.
+    def opened_as_alone(p, name):
+        shown = p.pixels()
+        with Image.open(os.path.join(run.args.golden, "main.png")) as g:
+            assert not same(shown, g.convert("RGB")), "nothing was opened"
+        p.drop({name: run.sunset}, 300, 250)
+        assert same(p.pixels(), shown), "the drop opened something else"
+
+    def folder_in_drop(p):
+        d = os.path.join(run.tmp, "drop")
+        os.makedirs(os.path.join(d, "pictures"))
+        with open(os.path.join(d, "pic.bmp"), "wb") as f:
+            f.write(run.sunset)
+        data = {"items": [], "dragOperationsMask": 1,
+                "files": [os.path.join(d, "pictures"),
+                          os.path.join(d, "pic.bmp")]}
+        for kind in ("dragEnter", "dragOver", "drop"):
+            p.d.execute_cdp_cmd("Input.dispatchDragEvent", {
+                "type": kind, "x": 300, "y": 250, "data": data})
+        p.wait("return Module.vestrolaFiles().length > 0", 10)
+        p.settle()
+        assert p.files() == ["pic.bmp"], p.files()
+        note = p.notice()
+        assert "pictures was not opened: the browser could not read it" \
+            in note, note
+        opened_as_alone(p, "pic.bmp")
+
+    def unreadable_in_drop(p):
+        # A file the browser finds changed or gone when it reads it.
+        p.d.execute_script("""
+            var read = Blob.prototype.arrayBuffer;
+            Blob.prototype.arrayBuffer = function () {
+              return this.name === 'GONE.BMP' ? Promise.reject(
+                new DOMException('gone', 'NotReadableError')) : read.call(this);
+            };""")
+        p.drop({"GONE.BMP": run.sunset, "SUNSET.BMP": run.sunset,
+                "LATER.BMP": tiny_bmp()}, 300, 250)
+        assert p.files() == ["LATER.BMP", "SUNSET.BMP"], p.files()
+        assert sorted(p.stored()) == ["LATER.BMP", "SUNSET.BMP"]
+        note = p.notice()
+        assert "GONE.BMP was not opened: the browser could not read it" \
+            in note, note
+        opened_as_alone(p, "SUNSET.BMP")
+
+    # The settings live where no dropped name reaches them: a dropped
+    # vestrola.INI is a file of the user's, and a name like those of the
+    # files the program is writing is refused. Settings that an earlier
+    # page kept in the user's folder are moved to their own on the next
+    # start.
+    def own_files(p):
+        p.drag(320, 126, 300, 100)  # the caption, 20 left and 26 up
+        moved = window_origin(p.pixels())
+        assert moved == (MAIN[0] - 20, MAIN[1] - 26), moved
+        p.drop({"vestrola.INI": b"[Settings]\r\nWindowPos=0 0\r\n",
+                ".~1-0.tmp": tiny_bmp()}, 40, 40)
+        note = p.notice()
+        assert ".~1-0.tmp was not opened: the page keeps such names" in note, \
+            note
+        p.keys(Keys.ENTER)  # the error box of the INI file, not a picture
+        p.reload()
+        assert window_origin(p.pixels()) == moved, window_origin(p.pixels())
+        assert p.files() == ["vestrola.INI"], p.files()
+        assert p.folder() == ["vestrola.INI"], p.folder()
+        settings = bytes(p.d.execute_script(
+            "return Array.from(Module.FS.readFile('/program/vestrola.INI'))"))
+        # As an earlier page kept them: in the user's folder, none in the
+        # program's. The page is left first, so that nothing of it writes.
+        p.d.get(p.url + "elsewhere.html")
+        p.d.execute_async_script("""
+            var done = arguments[1], text = new Uint8Array(arguments[0]);
+            indexedDB.open('/program').onsuccess = function (e) {
+              var t = e.target.result.transaction(['FILE_DATA'], 'readwrite');
+              t.objectStore('FILE_DATA').delete('/program/vestrola.INI');
+              t.oncomplete = function () {
+                indexedDB.open('/vestrola').onsuccess = function (e) {
+                  var t = e.target.result.transaction(['FILE_DATA'],
+                                                      'readwrite');
+                  t.objectStore('FILE_DATA').put({timestamp: new Date(),
+                    mode: 33206, contents: text}, '/vestrola/vestrola.INI');
+                  t.oncomplete = function () { done(); };
+                };
+              };
+            };""", list(settings))
+        p.open()
+        assert window_origin(p.pixels()) == moved, window_origin(p.pixels())
+        assert p.folder() == [], p.folder()
+        assert "vestrola.INI" not in p.stored()
+        assert p.stored("/program")["vestrola.INI"] == settings
+
+    for name, fn in [("hidden and shown, then a conversion", hidden_and_shown),
+                     ("two windows keep each other's files", two_windows),
+                     ("drop: a folder with a picture", folder_in_drop),
+                     ("drop: a file the browser cannot read",
+                      unreadable_in_drop),
+                     ("drop: names of the page's own files", own_files)]:
+        run.case(name, fn)
+
+
+# The page as a web application: installable with its icon and file
+# handler, offline once visited, files from everywhere a web application
+# takes them, the keyboard out of the canvas, keys without a code, a phone.
+def app_cases(run, download, native):
+    def converts(p, name):
+        """The picture the program holds, converted to 640 x 480 and
+        downloaded: the bytes vestrola-convert makes of SUNSET.BMP."""
+        p.click(*RADIO["640"])
+        p.click(*SHRINK)
+        p.keys(name, Keys.ENTER)
+        assert download(p, name) == native("640x480"), \
+            name + " differs from vestrola-convert's output"
+
+    def fetch(p, path):
+        """Status, type and bytes of one of the page's files."""
+        return p.d.execute_async_script("""
+            var cb = arguments[1];
+            fetch(arguments[0]).then(function (r) {
+              return r.arrayBuffer().then(function (b) {
+                cb([r.status, r.headers.get('Content-Type'), b.byteLength]);
+              });
+            }).catch(function (e) { cb([0, String(e), 0]); });""", path)
+
+    def manifest(p):
+        got = p.d.execute_cdp_cmd("Page.getAppManifest", {})
+        assert got["url"].endswith("/manifest.webmanifest"), got["url"]
+        assert got["errors"] == [], got["errors"]
+        m = json.loads(got["data"])
+        for k, v in [("name", "Vestrola"), ("short_name", "Vestrola"),
+                     ("display", "standalone"), ("start_url", "./"),
+                     ("theme_color", "#008080"),
+                     ("background_color", "#008080")]:
+            assert m[k] == v, (k, m.get(k))
+        assert "BMP" in m["description"], m["description"]
+        # The icons are the program's own, at their sizes.
+        sizes = {}
+        for icon in m["icons"]:
+            w, h = p.d.execute_async_script("""
+                var cb = arguments[1], im = new Image();
+                im.onload = function () { cb([im.naturalWidth, im.naturalHeight]); };
+                im.onerror = function () { cb([0, 0]); };
+                im.src = arguments[0];""", icon["src"])
+            sizes[icon["sizes"]] = (w, h)
+        assert sizes == {"192x192": (192, 192), "512x512": (512, 512)}, sizes
+        handler = m["file_handlers"][0]["accept"]
+        assert sorted(handler) == ["image/bmp", "image/x-bmp",
+                                   "image/x-ms-bmp"], handler
+        assert all(v == [".bmp"] for v in handler.values()), handler
+        share = m["share_target"]
+        assert share["method"] == "POST" and share["params"]["files"], share
+        status, kind, size = fetch(p, "favicon.ico")
+        assert status == 200 and size > 22, (status, kind, size)
+        # The page says what it is and what to do.
+        assert "BMP" in p.d.title, p.d.title
+        desc = p.d.execute_script(
+            "return document.querySelector('meta[name=description]').content")
+        assert "BMP" in desc, desc
+        hint = p.d.execute_script(
+            "return document.getElementById('hint').innerText")
+        assert "Ctrl+F6" in hint and "BMP" in hint, hint
+
+    def wait_offline_ready(p):
+        """The service worker controls the page and holds every file."""
+        p.wait("return !!navigator.serviceWorker.controller", 20)
+        p.wait("""return window.vestrolaCached === true || (caches.keys().then(
+            function (k) { return Promise.all(k.map(function (n) {
+              return caches.open(n).then(function (c) { return c.keys(); });
+            })); }).then(function (all) {
+              window.vestrolaCached = all.some(function (x) {
+                var urls = x.map(function (r) { return r.url; });
+                return ['/', '/index.js', '/index.wasm', '/index.data',
+                        '/loader.js'].every(function (end) {
+                  return urls.some(function (u) {
+                    return u.slice(-end.length) === end; }); }); });
+            }), false)""", 30)
+
+    # One visit, the network off (DevTools' offline, which Chromium does
+    # not apply to a service worker's own fetches, and the host stopped
+    # too), a reload: the page starts from the service worker's copy and
+    # converts.
+    def offline(p):
+        wait_offline_ready(p)
+        run.copy_server.terminate()
+        run.copy_server.wait()
+        p.d.execute_cdp_cmd("Network.enable", {})
+        p.d.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": True, "latency": 0, "downloadThroughput": -1,
+            "uploadThroughput": -1})
+        p.d.refresh()
+        p.open()
+        run.same_as_golden(p, "main")
+        status = fetch(p, "not-kept.txt")[0]
+        assert status == 0, "the network is still there (%s)" % status
+        p.drop({"SUNSET.BMP": run.sunset}, 40, 40)
+        converts(p, "OFFLINE.BMP")
+
+    # A new build is a new version of the service worker: its cache
+    # replaces the old one. The page is served from a copy of its own
+    # here, whose sw.js says another version.
+    def new_build(p):
+        wait_offline_ready(p)
+        before = p.d.execute_async_script(
+            "var cb = arguments[0]; caches.keys().then(cb);")
+        assert len(before) == 1 and before[0].startswith("vestrola-"), before
+        sw = os.path.join(run.page_copy, "sw.js")
+        with open(sw) as f:
+            text = f.read()
+        old = before[0][len("vestrola-"):]
+        assert ("'%s'" % old) in text, "sw.js does not hold " + old
+        with open(sw, "w") as f:
+            f.write(text.replace("'%s'" % old, "'next%s'" % old[4:]))
+        p.d.execute_async_script("""
+            var cb = arguments[0];
+            navigator.serviceWorker.getRegistration().then(function (r) {
+              return r.update(); }).then(function () { cb(); }, cb);""")
+        p.wait("""return caches.keys().then(function (k) {
+            window.vestrolaCaches = k; }), JSON.stringify(window.vestrolaCaches)
+            == JSON.stringify(['vestrola-next%s'])""" % old[4:], 30)
+
+    # The canvas keeps Tab for the program's dialogs; Ctrl+F6, as the
+    # page says, takes the keyboard to the page's buttons, Tab goes
+    # between them and Shift+Tab or Ctrl+F6 back to the desktop.
+    def focus_key(p):
+        assert focused(p) == "screen", focused(p)
+        for _ in range(12):
+            p.keys(Keys.TAB)
+        assert focused(p) == "screen", "Tab left the desktop"
+        for _ in range(12):
+            p.keys(Keys.TAB, shift=True)
+        assert focused(p) == "screen", "Shift+Tab left the desktop"
+        ctrl_f6 = ActionChains(p.d).key_down(Keys.CONTROL).send_keys(
+            Keys.F6).key_up(Keys.CONTROL)
+        ctrl_f6.perform()
+        assert focused(p) == "open", focused(p)
+        run.same_as_golden(p, "main")  # the program saw nothing of it
+        p.keys(Keys.TAB)
+        assert focused(p) == "empty", focused(p)
+        p.keys(Keys.TAB, shift=True)
+        assert focused(p) == "open", focused(p)
+        p.keys(Keys.TAB, shift=True)
+        assert focused(p) == "screen", focused(p)
+        ctrl_f6.perform()
+        ctrl_f6.perform()
+        assert focused(p) == "screen", focused(p)
+        tags = p.d.execute_script(
+            "return ['open', 'empty'].map(function (id) {"
+            " var b = document.getElementById(id); return b.tagName + ' ' +"
+            " b.tabIndex; })")
+        assert tags == ["BUTTON 0", "BUTTON 0"], tags
+
+    # "Empty folder" by keyboard alone: it asks, naming how many files
+    # go; "Keep them" keeps them, "Remove" removes them.
+    def empty_asks(p):
+        p.drop({"A.BMP": tiny_bmp(), "B.BMP": tiny_bmp()}, 40, 40)
+        ActionChains(p.d).key_down(Keys.CONTROL).send_keys(Keys.F6).key_up(
+            Keys.CONTROL).perform()
+        p.keys(Keys.TAB, Keys.ENTER)
+        text = p.d.execute_script(
+            "return document.getElementById('ask').open &&"
+            " document.getElementById('ask-text').textContent")
+        assert text == "Remove the 2 files kept in this browser?", text
+        p.keys(Keys.ENTER)  # "Keep them" has the focus
+        # Answered: the box has closed and the desktop has the keys again.
+        p.wait("return document.activeElement.id == 'screen'", 5)
+        assert p.files() == ["A.BMP", "B.BMP"], p.files()
+        ActionChains(p.d).key_down(Keys.CONTROL).send_keys(Keys.F6).key_up(
+            Keys.CONTROL).perform()
+        p.keys(Keys.TAB, Keys.ENTER)
+        p.keys(Keys.TAB, shift=True)
+        p.keys(Keys.ENTER)  # "Remove"
+        p.wait("return document.activeElement.id == 'screen'", 5)
+        assert p.files() == [], p.files()
+
+    # On-screen keyboards, remote desktops and automation send Enter with
+    # no physical code: it still presses Save As's default button.
+    def key_without_code(p):
+        p.drop({"SUNSET.BMP": run.sunset}, 40, 40)
+        p.click(*RADIO["640"])
+        p.click(*SHRINK)
+        p.keys("NOCODE.BMP")
+        for kind in ["keydown", "keyup"]:
+            p.d.execute_script("""
+                document.getElementById('screen').dispatchEvent(
+                  new KeyboardEvent(arguments[0], {key: 'Enter', code: '',
+                    bubbles: true, cancelable: true}));""", kind)
+        assert download(p, "NOCODE.BMP") == native("640x480")
+
+    # A real Ctrl+V goes on to the browser, which fires paste; a file
+    # pasted is loaded as a drop.
+    def paste(p):
+        ActionChains(p.d).key_down(Keys.CONTROL).send_keys("v").key_up(
+            Keys.CONTROL).perform()
+        p.wait("return Module.vestrolaPastes === 1", 5)
+        give_file(p, """
+            var dt = new DataTransfer();
+            dt.items.add(arguments[0]);
+            document.getElementById('screen').dispatchEvent(
+              new ClipboardEvent('paste', {clipboardData: dt, bubbles: true,
+                cancelable: true}));""", "SUNSET.BMP", run.sunset)
+        assert p.files() == ["SUNSET.BMP"], p.files()
+        converts(p, "PASTED.BMP")
+
+    # The installed page opened by the system for a BMP file: its launch
+    # queue (simulated, as a test cannot install the page) gives the file.
+    def launch_queue(p):
+        p.d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+            "source": "Object.defineProperty(window, 'launchQueue', {value:"
+                      " {setConsumer: function (f) { window.launched = f; }}});"})
+        p.d.refresh()
+        p.open()
+        give_file(p, """
+            var f = arguments[0];
+            window.launched({files: [{kind: 'file', name: f.name,
+              getFile: function () { return Promise.resolve(f); }}]});""",
+                  "SUNSET.BMP", run.sunset)
+        assert p.files() == ["SUNSET.BMP"], p.files()
+        converts(p, "LAUNCHED.BMP")
+
+    # Shared to the installed page (its share target): the form the system
+    # posts, taken by the service worker; the page opens with the file.
+    def share_target(p):
+        wait_offline_ready(p)
+        give_file(p, """
+            var dt = new DataTransfer();
+            dt.items.add(arguments[0]);
+            var form = document.createElement('form');
+            form.method = 'POST';
+            form.enctype = 'multipart/form-data';
+            form.action = 'share';
+            var input = document.createElement('input');
+            input.type = 'file';
+            input.name = 'files';
+            input.files = dt.files;
+            form.appendChild(input);
+            document.body.appendChild(form);
+            form.submit();""", "SUNSET.BMP", run.sunset)
+        p.wait("return location.search == '?shared'", 20)
+        p.wait("return typeof Module !== 'undefined' &&"
+               " (Module.vestrolaPainted || 0) > 0", 30)
+        p.wait("return Module.vestrolaFiles &&"
+               " Module.vestrolaFiles().length == 1", 20)
+        p.settle()
+        assert p.files() == ["SUNSET.BMP"], p.files()
+        converts(p, "SHARED.BMP")
+
+    # A file chosen while the program still downloads (slowly here) is
+    # held and loaded once it runs; the page shows the bytes meanwhile.
+    def early_file(p):
+        src = os.path.join(run.tmp, "SUNSET.BMP")
+        with open(src, "wb") as f:
+            f.write(run.sunset)
+        p.d.execute_cdp_cmd("Network.enable", {})
+        p.d.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+        p.d.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
+        p.d.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": False, "latency": 20,
+            "downloadThroughput": 250 * 1024, "uploadThroughput": -1})
+        p.d.get(p.url + "?caret=steady")
+        p.wait("return /program [1-9][0-9]* KB of [0-9]+ KB/.test("
+               "document.getElementById('loading-text').textContent)", 30)
+        assert not p.d.execute_script("return Module.vestrolaPainted"), \
+            "the program ran before the test could choose a file"
+        doc = p.d.execute_cdp_cmd("DOM.getDocument", {})
+        node = p.d.execute_cdp_cmd("DOM.querySelector", {
+            "nodeId": doc["root"]["nodeId"], "selector": "#picker"})
+        p.d.execute_cdp_cmd("DOM.setFileInputFiles", {
+            "files": [src], "nodeId": node["nodeId"]})
+        text, held = p.d.execute_script(
+            "return ['loading-text', 'loading-held'].map(function (id) {"
+            " return document.getElementById(id).textContent; })")
+        assert not p.d.execute_script("return Module.vestrolaPainted"), \
+            "the program ran before the file was chosen"
+        assert held == "The file is opened once Vestrola has started.", held
+        p.d.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": False, "latency": 0, "downloadThroughput": -1,
+            "uploadThroughput": -1})
+        p.wait("return (Module.vestrolaPainted || 0) > 0", 60)
+        p.wait("return Module.vestrolaFiles().length == 1", 20)
+        p.settle()
+        assert p.files() == ["SUNSET.BMP"], p.files()
+        assert re.search(r"program \d+ KB of \d+ KB, data \d+ KB", text), text
+        assert not p.d.execute_script(
+            "return document.getElementById('loading').offsetParent"), \
+            "the loading box stays"
+        converts(p, "EARLY.BMP")
+
+    # A phone: the desktop keeps 640 x 480 of the program's pixels at
+    # least, shown whole; the Open and Save As dialogs lie wholly on it,
+    # and text typed on the phone's keyboard (the hidden input, focused
+    # while File Name has the caret) reaches File Name.
+    def on_phone(p):
+        phone(p)
+        c = p.d.execute_script("""
+            var c = document.getElementById('screen'),
+                r = c.getBoundingClientRect(), v = visualViewport;
+            return [c.width, c.height, r.left, r.top, r.right, r.bottom,
+                    v.width, v.height, v.scale];""")
+        assert c[0] >= 640 and c[1] >= 480, c
+        # The whole desktop in the phone's 390 x 844, not zoomed.
+        assert c[6:] == [390, 844, 1], c
+        assert c[2] >= 0 and c[3] >= 0 and c[4] <= 390 and c[5] <= 844, c
+        k = (c[4] - c[2]) / c[0]  # CSS pixels for each of the program's
+        start = p.pixels()
+        ox, oy = window_origin(start)
+
+        def tap_at(x, y):  # a point of the 640 x 480 main window
+            tap(p, c[2] + (ox + x - MAIN[0]) * k, c[3] + (oy + y - MAIN[1]) * k)
+
+        def on_screen(img, what):
+            box = diff_box(start, img)
+            assert box, what + " did not open"
+            assert box[0] > 0 and box[1] > 0 and box[2] < img.width and \
+                box[3] < img.height, "%s runs off the screen: %s in %s" % (
+                    what, box, img.size)
+
+        tap_at(*SELECT)
+        on_screen(p.pixels(), "the Open dialog")
+        p.wait("return document.activeElement.id == 'typing'", 5)
+        p.key_event("rawKeyDown", "Escape", "Escape", 27)
+        p.key_event("keyUp", "Escape", "Escape", 27)
+        p.settle()
+        assert same(p.pixels(), start), "Esc did not close the Open dialog"
+        assert focused(p) == "screen", focused(p)
+        p.drop({"SUNSET.BMP": run.sunset}, 10, 10)
+        start = p.pixels()
+        tap_at(*RADIO["640"])
+        start = p.pixels()
+        tap_at(*SHRINK)
+        on_screen(p.pixels(), "the Save As dialog")
+        p.wait("return document.activeElement.id == 'typing'", 5)
+        # Composed (an input method's, a swipe keyboard's word), then
+        # typed: each character once.
+        p.d.execute_cdp_cmd("Input.imeSetComposition", {
+            "text": "PHO", "selectionStart": 3, "selectionEnd": 3})
+        p.d.execute_cdp_cmd("Input.insertText", {"text": "PHONE"})
+        p.d.execute_cdp_cmd("Input.insertText", {"text": ".BMP"})
+        p.settle()
+        p.key_event("rawKeyDown", "Enter", "Enter", 13)
+        p.key_event("char", "Enter", "Enter", 13, text="\r")
+        p.key_event("keyUp", "Enter", "Enter", 13)
+        assert download(p, "PHONE.BMP") == native("640x480")
+
+    # The first screen is drawn with the two raster faces: the outline
+    # faces are fetched after it, and are then where fontconfig looks.
+    def faces_later(p):
+        p.wait("return !!Module.vestrolaFacesAt", 20)
+        got = p.d.execute_script("""
+            var paint = performance.getEntriesByName('vestrola-first-paint')[0];
+            return performance.getEntriesByType('resource').filter(function (e) {
+              return /LiberationSans/.test(e.name);
+            }).map(function (e) { return e.startTime >= paint.startTime; });""")
+        assert got == [True] * 4, got
+        names = p.d.execute_script(
+            "return Module.FS.readdir('/usr/share/fonts/truetype/liberation')")
+        assert sorted(n for n in names if n.endswith(".ttf")) == [
+            "LiberationSans-Bold.ttf", "LiberationSans-BoldItalic.ttf",
+            "LiberationSans-Italic.ttf", "LiberationSans-Regular.ttf"], names
+
+    for name, fn in [("app: manifest, icons, file handler, title, hint",
+                      manifest),
+                     ("app: the outline faces come after the first paint",
+                      faces_later),
+                     ("app: Ctrl+F6 to the page's buttons and back",
+                      focus_key),
+                     ("app: Empty folder asks how many go", empty_asks),
+                     ("app: Enter with no code presses the default button",
+                      key_without_code),
+                     ("app: Ctrl+V fires paste, a pasted file loads", paste),
+                     ("app: a file from the launch queue loads", launch_queue),
+                     ("app: a file shared to the page loads", share_target),
+                     ("app: a file chosen while loading is loaded",
+                      early_file),
+                     ("app: a phone shows the dialogs, types into File Name",
+                      on_phone)]:
+        run.case(name, fn)
+    run.serve_copy()
+    try:
+        run.case("app: a new build replaces the old cache", new_build)
+        run.case("app: offline after one visit, a reload converts", offline)
+    finally:
+        run.stop_copy()
 
 
 if __name__ == "__main__":

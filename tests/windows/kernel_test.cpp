@@ -1,14 +1,17 @@
 // kernel_test.cpp - KERNEL on Windows (run under Wine): the replace by
 // rename, files shared for deletion, names
 // are UTF-8 whatever the code page, a new settings file has CRLF and a
-// second write to it succeeds (its lock's identity check), and paths
-// keep their drive.
-#include "path.h"
+// second write to it succeeds (its lock's identity check), paths keep
+// their drive, folders are made one by one, the pending temporary files
+// can be removed at once, and the user's folders are the system's.
+#include "kernel/path.h"
 #include "win16.h"
 #include "win16ext.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -126,6 +129,55 @@ TEST_F(WindowsKernel, SettingsFileHasCrlfAndTakesASecondWrite) {
                           ini.c_str());
   EXPECT_STREQ(buf, "2");
   EXPECT_EQ(Entries(), 1u); // the lock's temporary file is gone
+}
+
+// The folder maker takes either slash and makes every missing folder on
+// the way; a file standing where a folder should be fails it.
+TEST_F(WindowsKernel, MakesFoldersOneByOne) {
+  std::string deep = At("a") + "\\b/c\\";
+  ASSERT_EQ(_lmkdir(deep.c_str(), 0700), 0);
+  EXPECT_TRUE(fs::is_directory(dir_ / "a" / "b" / "c"));
+  EXPECT_EQ(_lmkdir(deep.c_str(), 0700), 0); // there already: fine
+  Write(At("file"), "x");
+  std::string under = At("file") + "\\sub";
+  EXPECT_EQ(_lmkdir(under.c_str(), 0700), HFILE_ERROR);
+  EXPECT_FALSE(fs::exists(dir_ / "file" / "sub"));
+}
+
+// A pending new file is what the end signals' handler removes; the
+// target stays as it was.
+TEST_F(WindowsKernel, RemovesThePendingTemporaryFiles) {
+  std::string target = At("OUT.BMP");
+  Write(target, "old");
+  char temp[WIN16_MAX_PATH];
+  HFILE h = _lcreattemp(target.c_str(), temp);
+  ASSERT_NE(h, HFILE_ERROR);
+  ASSERT_EQ(Entries(), 2u);
+  _lremovetempfiles();
+  EXPECT_EQ(_lclose(h), 0); // a file removed while open goes at its close
+  EXPECT_FALSE(fs::exists(fs::u8path(temp)));
+  EXPECT_EQ(Read(target), "old");
+  EXPECT_EQ(_lremove(temp), HFILE_ERROR); // gone already
+  EXPECT_EQ(Entries(), 1u);
+}
+
+// The home is %USERPROFILE% and the configuration folder %APPDATA%, as
+// the system sets them; a buffer too small gives none.
+TEST(WindowsFolders, HomeAndConfigurationComeFromTheSystem) {
+  char buf[WIN16_MAX_PATH];
+  ASSERT_NE(getenv("USERPROFILE"), nullptr);
+  ASSERT_NE(getenv("APPDATA"), nullptr);
+  EXPECT_EQ(GetUserHomeFolder(buf, sizeof buf),
+            int(strlen(getenv("USERPROFILE"))));
+  EXPECT_STREQ(buf, getenv("USERPROFILE"));
+  EXPECT_EQ(GetUserConfigFolder(buf, sizeof buf),
+            int(strlen(getenv("APPDATA"))));
+  EXPECT_STREQ(buf, getenv("APPDATA"));
+  EXPECT_EQ(GetUserConfigFolder(buf, 2), 0);
+  EXPECT_STREQ(buf, "");
+  EXPECT_TRUE(IsFolderWritable(getenv("APPDATA")));
+  EXPECT_FALSE(
+      IsFolderWritable((std::string(getenv("APPDATA")) + "\\none").c_str()));
 }
 
 TEST(WindowsPaths, FoldersKeepTheirDrive) {

@@ -12,20 +12,24 @@
 // take the processor from the workers once per file.
 //
 // Ctrl+C reaches the workers too (one process group), and they end at
-// once. An unfinished output is then a temporary file beside its target,
-// named by the writer after the worker's process ID; the parent removes
-// those once every worker has ended, and finished outputs stay.
+// once, each removing its unfinished output's temporary file (named by
+// the writer after the worker's process ID) by the handler that the
+// one-file form uses too; the parent removes whatever is left once every
+// worker has ended, and finished outputs stay. A worker also ends so when
+// the parent is gone. A worker that dies fails the file it had; a new one
+// takes the files that are left.
 #include "batch.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <math.h>
+#include <signal.h>
 #ifndef _WIN32 // the workers are forked: POSIX only so far
 #include <dirent.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #endif
 #include <stdint.h>
@@ -50,6 +54,9 @@ namespace {
 // The result of a file whose worker ended before reporting it.
 const int kExitWorkerLost = 70;
 const int kSignals[]      = {SIGINT, SIGTERM, SIGHUP};
+const int kSignalCount    = 3;
+// What a worker gets when the parent ends: nobody else sends it.
+const int kParentGone = SIGUSR1;
 
 // One file's result, written whole in one write: up to PIPE_BUF bytes
 // never interleave with another worker's.
@@ -70,15 +77,38 @@ struct Shared {
   std::atomic<int64_t> *codes;
 };
 
-int g_signalPipe = -1;
+// The batch parent's wake-up pipe; -1 in a worker and in the one-file
+// form.
+volatile int g_signalPipe = -1;
 
+// The one handler of the end signals. The batch parent only notes the
+// signal for its loop; any other process removes its unfinished output
+// and ends by the signal itself, as the shell expects of a command.
 void OnSignal(int sig) {
-  int saved          = errno;
-  unsigned char byte = (unsigned char)sig;
-  if (write(g_signalPipe, &byte, 1) < 0) {
-    // The pipe is full: a signal is waiting to be seen already.
+  int saved = errno;
+  if (g_signalPipe >= 0) {
+    unsigned char byte = (unsigned char)sig;
+    if (write(g_signalPipe, &byte, 1) < 0) {
+      // The pipe is full: a signal is waiting to be seen already.
+    }
+    errno = saved;
+    return;
   }
+  _lremovetempfiles();
+  signal(sig, SIG_DFL);
+  raise(sig); // delivered once the handler returns
   errno = saved;
+}
+
+// Installs OnSignal for sig unless sig was ignored at start (nohup, a
+// background job): that stays ignored. *lpPrevious gets what was there.
+void Catch(int sig, struct sigaction *lpPrevious) {
+  struct sigaction sa = {};
+  sa.sa_handler       = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, nullptr, lpPrevious);
+  if (lpPrevious->sa_handler != SIG_IGN)
+    sigaction(sig, &sa, nullptr);
 }
 
 double Now() {
@@ -96,25 +126,6 @@ bool WriteAll(int fd, const char *p, size_t n) {
       return false;
     p += w;
     n -= (size_t)w;
-  }
-  return true;
-}
-
-// Makes the folder and its missing parents, as mkdir -p does.
-bool MakeFolder(const std::string &dir, std::string *lpWhy) {
-  for (size_t end = 1; end <= dir.size(); end++) {
-    if (end < dir.size() && dir[end] != '/')
-      continue;
-    std::string part = dir.substr(0, end);
-    if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
-      *lpWhy = strerror(errno);
-      return false;
-    }
-  }
-  struct stat st;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    *lpWhy = strerror(ENOTDIR);
-    return false;
   }
   return true;
 }
@@ -151,7 +162,16 @@ std::string TemporaryFolder(const std::string &outputDir,
 
 [[noreturn]] void RunWorker(const BatchJob &job,
                             const std::vector<std::string> &outputs,
-                            const Shared &shared, int slot, int resultFd) {
+                            const Shared &shared, int slot, int resultFd,
+                            pid_t parent) {
+  // The parent's end signal: this process ends as the one-file form does.
+  // A parent that ended before it was asked for is seen at once.
+  struct sigaction sa = {};
+  sa.sa_handler       = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(kParentGone, &sa, nullptr);
+  if (prctl(PR_SET_PDEATHSIG, kParentGone) != 0 || getppid() != parent)
+    _exit(1);
   // What the engine prints goes into a memory file, read after each file.
   int capture = memfd_create("vestrola-convert-messages", MFD_CLOEXEC);
   if (capture >= 0 && dup2(capture, STDERR_FILENO) < 0) {
@@ -216,18 +236,20 @@ public:
             (const char *)memchr(text + begin, '\n', length - begin);
         size_t end = nl ? (size_t)(nl - text) : length;
         if (end > begin)
-          Say(stderr, std::string(kProgram) + ": " + job_.inputs[i] + ": " +
-                          std::string(text + begin, end - begin));
+          Say(stderr, std::string(kProgram) + ": " + ShownName(job_.inputs[i]) +
+                          ": " + std::string(text + begin, end - begin));
         begin = end + 1;
       }
     }
     if (code != DIB_OK) {
       const char *why = code > 0 && code < DIB_ERR_COUNT ? g_szErrorText[code]
                                                          : "Conversion failed";
-      Say(stderr, std::string(kProgram) + ": " + job_.inputs[i] + ": " + why);
+      // Counted first: the progress line drawn under the message says so.
       failed_++;
+      Say(stderr, std::string(kProgram) + ": " + ShownName(job_.inputs[i]) +
+                      ": " + why);
     } else if (job_.verbosity == kVerbose) {
-      Say(stdout, job_.inputs[i] + " -> " + outputs_[i]);
+      Say(stdout, ShownName(job_.inputs[i]) + " -> " + ShownName(outputs_[i]));
     }
   }
 
@@ -235,10 +257,11 @@ public:
   void Lost(size_t i, const std::string &why) {
     if (shared_.codes[i].load() != -1)
       return;
-    Say(stderr, std::string(kProgram) + ": " + job_.inputs[i] + ": " + why);
     shared_.codes[i].store(kExitWorkerLost);
     failed_++;
     lost_++;
+    Say(stderr,
+        std::string(kProgram) + ": " + ShownName(job_.inputs[i]) + ": " + why);
   }
 
   // Redraws the progress line at most ten times a second, or now.
@@ -343,6 +366,83 @@ WORD ConvertFile(const char *lpszInput, const char *lpszOutput, LONG lWidth,
   return code;
 }
 
+namespace {
+
+// The length of the UTF-8 character at s[i] that may be shown as it is,
+// or 0 for a byte to escape: a control (C0, DEL or C1) or no valid UTF-8.
+size_t PlainLength(const std::string &s, size_t i) {
+  unsigned char c = (unsigned char)s[i];
+  if (c < 0x20 || c == 0x7F)
+    return 0;
+  if (c < 0x80)
+    return 1;
+  size_t n;
+  unsigned char lo = 0x80, hi = 0xBF; // the second byte's range
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n  = 3;
+    lo = c == 0xE0 ? 0xA0 : 0x80; // no overlong forms
+    hi = c == 0xED ? 0x9F : 0xBF; // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n  = 4;
+    lo = c == 0xF0 ? 0x90 : 0x80;
+    hi = c == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return 0;
+  }
+  if (i + n > s.size())
+    return 0;
+  for (size_t k = 1; k < n; k++) {
+    unsigned char b = (unsigned char)s[i + k];
+    if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF))
+      return 0;
+  }
+  if (c == 0xC2 && (unsigned char)s[i + 1] < 0xA0)
+    return 0; // U+0080 to U+009F: C1 controls
+  return n;
+}
+
+} // namespace
+
+std::string ShownName(const std::string &name) {
+  bool plain = true;
+  for (size_t i = 0, n; i < name.size() && plain; i += n)
+    plain = (n = PlainLength(name, i)) > 0;
+  if (plain)
+    return name;
+  std::string out;
+  size_t i = 0;
+  while (i < name.size()) {
+    size_t n = PlainLength(name, i);
+    if (n > 0) {
+      out += '\'';
+      for (; i < name.size() && (n = PlainLength(name, i)) > 0; i += n) {
+        if (name[i] == '\'')
+          out += "'\\''";
+        else
+          out.append(name, i, n);
+      }
+      out += '\'';
+      continue;
+    }
+    out += "$'";
+    for (; i < name.size() && PlainLength(name, i) == 0; i++) {
+      static const char kNamed[]  = "\a\b\t\n\v\f\r";
+      static const char kLetter[] = "abtnvfr";
+      const char *named           = name[i] ? strchr(kNamed, name[i]) : nullptr;
+      char esc[8];
+      if (named)
+        snprintf(esc, sizeof esc, "\\%c", kLetter[named - kNamed]);
+      else
+        snprintf(esc, sizeof esc, "\\%03o", (unsigned char)name[i]);
+      out += esc;
+    }
+    out += '\'';
+  }
+  return out;
+}
+
 std::string ProgressLine(size_t done, size_t total, size_t failed,
                          double seconds) {
   double rate = seconds > 0 ? done / seconds : 0;
@@ -379,189 +479,387 @@ int RunBatch(const BatchJob &) {
           kProgram);
   return 64;
 }
-#else
-int RunBatch(const BatchJob &job) {
-  const size_t total = job.inputs.size();
-  std::vector<std::string> outputs;
-  outputs.reserve(total);
 
-  // Two inputs with one output name are refused before anything is
-  // written: the second would silently replace the first one's copy.
+namespace {
+
+// Windows: the one-file form's end signals remove its unfinished output,
+// then end the program by the signal as before.
+void OnSignal(int sig) {
+  _lremovetempfiles();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+} // namespace
+
+void RemoveTemporaryFileOnSignals() {
+  signal(SIGINT, OnSignal);
+  signal(SIGTERM, OnSignal);
+}
+#else
+namespace {
+
+// Everything a batch holds while it runs. The destructor gives it back on
+// every return: the handlers and the signal mask as they were, the pipes
+// and the shared memory.
+struct Batch {
+  explicit Batch(const BatchJob &j) : job(j) {}
+  Batch(const Batch &)            = delete;
+  Batch &operator=(const Batch &) = delete;
+  ~Batch() {
+    if (caught) {
+      for (int k = 0; k < kSignalCount; k++)
+        sigaction(kSignals[k], &previous[k], nullptr);
+      sigaction(SIGCHLD, &previousChild, nullptr);
+    }
+    g_signalPipe = -1;
+    if (masked)
+      sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+    for (int fd : {results[0], results[1], signals[0], signals[1]})
+      if (fd >= 0)
+        close(fd);
+    if (map != MAP_FAILED)
+      munmap(map, mapSize);
+  }
+
+  const BatchJob &job;
+  std::vector<std::string> outputs;
+  void *map      = MAP_FAILED;
+  size_t mapSize = 0;
+  Shared shared  = {};
+  int results[2] = {-1, -1};
+  int signals[2] = {-1, -1};
+  sigset_t oldMask;
+  bool masked = false;
+  struct sigaction previous[kSignalCount], previousChild;
+  bool caught = false;
+  pid_t parent;
+  std::vector<pid_t> workers; // by slot; 0 once it has ended
+  size_t live     = 0;
+  size_t restarts = 0;
+};
+
+// What an output name finally leads to, for the clash check: an existing
+// file by its device and inode (two names, one file); a new one by its
+// folder's real path and the name a link in the last place leads to.
+std::string Identity(const std::string &output,
+                     std::unordered_map<std::string, std::string> *lpFolders) {
+  struct stat st;
+  if (stat(output.c_str(), &st) == 0)
+    return "file " + std::to_string((unsigned long long)st.st_dev) + ":" +
+           std::to_string((unsigned long long)st.st_ino);
+  std::string path = output;
+  for (int hops = 0;
+       hops < 40 && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+       hops++) {
+    char link[PATH_MAX];
+    ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+    if (n <= 0)
+      break;
+    link[n]      = '\0';
+    size_t slash = path.rfind('/');
+    path         = link[0] == '/' || slash == std::string::npos
+                       ? std::string(link)
+                       : path.substr(0, slash + 1) + link;
+  }
+  size_t slash     = path.rfind('/');
+  std::string dir  = slash == std::string::npos ? "." : path.substr(0, slash);
+  std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+  auto known       = lpFolders->find(dir);
+  if (known == lpFolders->end()) {
+    char *real = realpath(dir.empty() ? "/" : dir.c_str(), nullptr);
+    known      = lpFolders->emplace(dir, real ? real : "").first;
+    free(real);
+  }
+  if (known->second.empty())
+    return "name " + output;
+  return "name " + known->second + "/" + leaf;
+}
+
+// The outputs' names, refused when two inputs would be written to one
+// file; then the output folder. -1 to go on, else the exit status.
+int Plan(Batch *b) {
+  const BatchJob &job = b->job;
+  const size_t total  = job.inputs.size();
+  b->outputs.reserve(total);
+
+  // Two inputs with one output are refused before anything is written:
+  // the second would silently replace the first one's copy. Names are
+  // compared by what they lead to, so that a link in the folder cannot
+  // make two names one file.
   std::unordered_map<std::string, size_t> first;
+  std::unordered_map<std::string, std::string> folders;
   bool clash = false;
   for (size_t i = 0; i < total; i++) {
-    outputs.push_back(OutputPath(job.outputDir, job.inputs[i]));
-    auto it = first.emplace(outputs[i], i);
+    b->outputs.push_back(OutputPath(job.outputDir, job.inputs[i]));
+    auto it = first.emplace(Identity(b->outputs[i], &folders), i);
     if (!it.second) {
       fprintf(stderr, "%s: %s and %s would both be written as %s\n", kProgram,
-              job.inputs[it.first->second].c_str(), job.inputs[i].c_str(),
-              outputs[i].c_str());
+              ShownName(job.inputs[it.first->second]).c_str(),
+              ShownName(job.inputs[i]).c_str(),
+              ShownName(b->outputs[i]).c_str());
       clash = true;
     }
   }
   if (clash)
-    return 64;
+    return kExitUsage;
 
-  std::string why;
-  if (!MakeFolder(job.outputDir, &why)) {
+  if (_lmkdir(job.outputDir.c_str(), 0777) != 0) {
     fprintf(stderr, "%s: %s: cannot make the output folder: %s\n", kProgram,
-            job.outputDir.c_str(), why.c_str());
+            ShownName(job.outputDir).c_str(), strerror(errno));
     return DIB_ERR_CREATE;
   }
-  if (total == 0)
-    return 0;
+  return total == 0 ? 0 : -1;
+}
 
-  // Each output's name looked up once before the workers start: the
-  // kernel then remembers a name that is free, and the workers' own
-  // look-ups of it no longer wait for the folder's lock, which every file
-  // created or renamed there takes.
-  for (const std::string &output : outputs) {
-    struct stat st;
-    lstat(output.c_str(), &st);
-  }
-
-  int workers = job.jobs < 1 ? 1 : job.jobs;
-  if ((size_t)workers > total)
-    workers = (int)total;
-
-  size_t sharedSize = sizeof(std::atomic<int64_t>) * (2 + workers + total);
-  void *map         = mmap(nullptr, sharedSize, PROT_READ | PROT_WRITE,
-                           MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  int results[2], signals[2];
-  if (map == MAP_FAILED || pipe2(results, O_CLOEXEC) != 0 ||
-      pipe2(signals, O_CLOEXEC | O_NONBLOCK) != 0) {
-    fprintf(stderr, "%s: cannot start the batch: %s\n", kProgram,
-            strerror(errno));
-    return DIB_ERR_MEMORY;
-  }
-  std::atomic<int64_t> *slots = static_cast<std::atomic<int64_t> *>(map);
-  for (size_t i = 0; i < 2 + workers + total; i++)
-    new (&slots[i]) std::atomic<int64_t>(i < 2 ? 0 : -1);
-  const Shared shared = {&slots[0], &slots[1], &slots[2], &slots[2 + workers]};
-
-  // Blocked until the handlers are in place; the workers get the mask and
-  // the dispositions the program started with.
+// Starts a worker in a slot; false when none could be started.
+bool StartWorker(Batch *b, int slot) {
+  // The end signals wait until the child has its own handling of them.
   sigset_t block, old;
   sigemptyset(&block);
   for (int sig : kSignals)
     sigaddset(&block, sig);
+  sigaddset(&block, SIGCHLD);
   sigprocmask(SIG_BLOCK, &block, &old);
-
+  b->shared.current[slot].store(-1);
   fflush(stdout);
   fflush(stderr);
-  std::vector<pid_t> pids;
+  pid_t pid = fork();
+  if (pid == 0) {
+    g_signalPipe = -1;
+    signal(SIGCHLD, SIG_DFL);
+    close(b->results[0]);
+    close(b->signals[0]);
+    close(b->signals[1]);
+    sigprocmask(SIG_SETMASK, b->masked ? &b->oldMask : &old, nullptr);
+    RunWorker(b->job, b->outputs, b->shared, slot, b->results[1], b->parent);
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  if (pid < 0)
+    return false;
+  b->workers[slot] = pid;
+  b->live++;
+  return true;
+}
+
+// The shared memory, the pipes, the handlers, and the workers. -1 to go
+// on, else the exit status.
+int Start(Batch *b) {
+  const size_t total = b->job.inputs.size();
+  // Each output's name looked up once before the workers start: the
+  // kernel then remembers a name that is free, and the workers' own
+  // look-ups of it no longer wait for the folder's lock, which every file
+  // created or renamed there takes.
+  for (const std::string &output : b->outputs) {
+    struct stat st;
+    lstat(output.c_str(), &st);
+  }
+
+  int workers = b->job.jobs < 1 ? 1 : b->job.jobs;
+  if ((size_t)workers > total)
+    workers = (int)total;
+
+  size_t count = 2 + workers + total;
+  b->mapSize   = sizeof(std::atomic<int64_t>) * count;
+  b->map       = mmap(nullptr, b->mapSize, PROT_READ | PROT_WRITE,
+                      MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (b->map == MAP_FAILED || pipe2(b->results, O_CLOEXEC) != 0 ||
+      pipe2(b->signals, O_CLOEXEC | O_NONBLOCK) != 0) {
+    fprintf(stderr, "%s: cannot start the batch: %s\n", kProgram,
+            strerror(errno));
+    return DIB_ERR_MEMORY;
+  }
+  std::atomic<int64_t> *slots = static_cast<std::atomic<int64_t> *>(b->map);
+  for (size_t i = 0; i < count; i++)
+    new (&slots[i]) std::atomic<int64_t>(i < 2 ? 0 : -1);
+  b->shared = {&slots[0], &slots[1], &slots[2], &slots[2 + workers]};
+
+  // Blocked until the handlers are in place.
+  sigset_t block;
+  sigemptyset(&block);
+  for (int sig : kSignals)
+    sigaddset(&block, sig);
+  sigaddset(&block, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &block, &b->oldMask);
+  b->masked    = true;
+  g_signalPipe = b->signals[1];
+  for (int k = 0; k < kSignalCount; k++)
+    Catch(kSignals[k], &b->previous[k]);
+  // A worker's end wakes the loop, even where the end was to be ignored.
+  struct sigaction sa = {};
+  sa.sa_handler       = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_NOCLDSTOP | SA_RESTART; // stdio is never cut short by it
+  sigaction(SIGCHLD, &sa, &b->previousChild);
+  b->caught = true;
+
+  b->parent = getpid();
+  b->workers.assign(workers, 0);
   for (int w = 0; w < workers; w++) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      sigprocmask(SIG_SETMASK, &old, nullptr);
-      close(results[0]);
-      close(signals[0]);
-      close(signals[1]);
-      RunWorker(job, outputs, shared, w, results[1]);
-    }
-    if (pid < 0) {
-      if (pids.empty()) {
+    if (!StartWorker(b, w)) {
+      if (b->live == 0) {
         fprintf(stderr, "%s: cannot start a worker: %s\n", kProgram,
                 strerror(errno));
-        sigprocmask(SIG_SETMASK, &old, nullptr);
         return DIB_ERR_MEMORY;
       }
       break; // fewer workers: they share the files all the same
     }
-    pids.push_back(pid);
   }
-  close(results[1]);
+  sigprocmask(SIG_SETMASK, &b->oldMask, nullptr);
+  b->masked = false;
+  return -1;
+}
 
-  // A signal ignored at start (nohup, a background job) stays ignored.
-  g_signalPipe        = signals[1];
-  struct sigaction sa = {}, previous[3];
-  sa.sa_handler       = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  for (int k = 0; k < 3; k++) {
-    sigaction(kSignals[k], nullptr, &previous[k]);
-    if (previous[k].sa_handler != SIG_IGN)
-      sigaction(kSignals[k], &sa, nullptr);
+// Takes the signals noted since the last look: an end signal's number in
+// *lpInterrupted, a worker's end in *lpChild.
+void TakeSignals(const Batch &b, int *lpInterrupted, bool *lpChild) {
+  unsigned char bytes[64];
+  ssize_t n;
+  while ((n = read(b.signals[0], bytes, sizeof bytes)) > 0)
+    for (ssize_t k = 0; k < n; k++) {
+      if (bytes[k] == SIGCHLD)
+        *lpChild = true;
+      else if (!*lpInterrupted)
+        *lpInterrupted = bytes[k];
+    }
+}
+
+// A worker that has ended: its temporary files removed when it did not
+// end well, and the file it had failed.
+void WorkerEnded(Batch *b, Reporter *r, size_t slot, int status,
+                 bool interrupted) {
+  pid_t pid        = b->workers[slot];
+  int64_t current  = b->shared.current[slot].load();
+  bool ended       = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+  b->workers[slot] = 0;
+  b->live--;
+  if (interrupted || ended) {
+    RemoveTemporaryFiles(b->job.outputDir, pid);
+    if (current >= 0) {
+      std::string folder =
+          TemporaryFolder(b->job.outputDir, b->outputs[current]);
+      if (folder != b->job.outputDir)
+        RemoveTemporaryFiles(folder, pid);
+    }
   }
-  sigprocmask(SIG_SETMASK, &old, nullptr);
+  if (!interrupted && ended && current >= 0) {
+    char why[96];
+    if (WIFSIGNALED(status))
+      snprintf(why, sizeof why, "the conversion ended by signal %d (%s)",
+               WTERMSIG(status), strsignal(WTERMSIG(status)));
+    else
+      snprintf(why, sizeof why, "the conversion ended with status %d",
+               WEXITSTATUS(status));
+    r->Lost((size_t)current, why);
+  }
+}
 
-  Reporter reporter(job, outputs, shared);
-  reporter.Draw(true);
-  std::vector<char> pending;
+// Reaps the workers that have ended; one that ended badly is replaced
+// while files are left, so that one bad file never stops the others.
+// Every replacement follows a lost file or an early end, so they are
+// bounded by the files.
+void ReapEnded(Batch *b, Reporter *r) {
+  const int64_t total = (int64_t)b->job.inputs.size();
+  for (size_t w = 0; w < b->workers.size(); w++) {
+    int status;
+    if (b->workers[w] == 0 || waitpid(b->workers[w], &status, WNOHANG) <= 0)
+      continue;
+    WorkerEnded(b, r, w, status, false);
+    bool ended = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    if (ended && b->shared.next->load() < total &&
+        b->restarts < (size_t)total) {
+      b->restarts++;
+      StartWorker(b, (int)w);
+    }
+  }
+}
+
+// Hands the results in the pipe to the reporter; false at its end.
+bool ReadResults(Batch *b, Reporter *r, std::vector<char> *pending) {
   char buffer[65536];
+  ssize_t got = read(b->results[0], buffer, sizeof buffer);
+  if (got < 0 && errno == EINTR)
+    return true;
+  if (got <= 0)
+    return false;
+  pending->insert(pending->end(), buffer, buffer + got);
+  size_t used = 0;
+  while (pending->size() - used >= sizeof(Record)) {
+    Record rec;
+    memcpy(&rec, pending->data() + used, sizeof rec);
+    if (pending->size() - used < sizeof rec + rec.textLength)
+      break;
+    r->Result(rec.index, rec.code, pending->data() + used + sizeof rec,
+              rec.textLength);
+    used += sizeof rec + rec.textLength;
+  }
+  pending->erase(pending->begin(), pending->begin() + used);
+  return true;
+}
+
+// Results and ends of workers as they come, until every worker has ended
+// or an end signal came: its number, or 0.
+int Collect(Batch *b, Reporter *r) {
+  std::vector<char> pending;
   int interrupted = 0;
-  unsigned char sig;
-  for (;;) {
-    struct pollfd fds[2] = {{results[0], POLLIN, 0}, {signals[0], POLLIN, 0}};
-    int n                = poll(fds, 2, reporter.Progress() ? 100 : -1);
+  r->Draw(true);
+  while (b->live > 0) {
+    struct pollfd fds[2] = {{b->results[0], POLLIN, 0},
+                            {b->signals[0], POLLIN, 0}};
+    int n                = poll(fds, 2, r->Progress() ? 100 : -1);
     if (n < 0 && errno != EINTR)
       break;
-    if ((fds[1].revents & POLLIN) && read(signals[0], &sig, 1) == 1) {
-      interrupted = sig;
+    bool child = false;
+    TakeSignals(*b, &interrupted, &child);
+    if (interrupted)
+      return interrupted;
+    if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) &&
+        !ReadResults(b, r, &pending))
       break;
-    }
-    if (n <= 0 || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-      reporter.Draw(false);
-      continue;
-    }
-    ssize_t got = read(results[0], buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      break; // every worker has ended
-    pending.insert(pending.end(), buffer, buffer + got);
-    size_t used = 0;
-    while (pending.size() - used >= sizeof(Record)) {
-      Record r;
-      memcpy(&r, pending.data() + used, sizeof r);
-      if (pending.size() - used < sizeof r + r.textLength)
-        break;
-      reporter.Result(r.index, r.code, pending.data() + used + sizeof r,
-                      r.textLength);
-      used += sizeof r + r.textLength;
-    }
-    pending.erase(pending.begin(), pending.begin() + used);
-    reporter.Draw(false);
+    if (child)
+      ReapEnded(b, r);
+    r->Draw(false);
   }
+  // Every worker has ended: what they sent last is read to the pipe's end.
+  close(b->results[1]);
+  b->results[1] = -1;
+  while (ReadResults(b, r, &pending))
+    ;
+  bool child = false;
+  TakeSignals(*b, &interrupted, &child);
+  return interrupted;
+}
 
-  // A signal that reached the workers first may be seen only now: their
-  // pipe ended before the parent's own byte came.
-  if (!interrupted && read(signals[0], &sig, 1) == 1)
-    interrupted = sig;
-  if (interrupted)
-    for (pid_t pid : pids)
+// After an end signal: the workers that still run are stopped and waited
+// for, and their temporary files removed.
+void StopWorkers(Batch *b, Reporter *r) {
+  for (pid_t pid : b->workers)
+    if (pid != 0)
       kill(pid, SIGKILL);
-  std::vector<int> statuses(pids.size());
-  for (size_t w = 0; w < pids.size(); w++)
-    while (waitpid(pids[w], &statuses[w], 0) < 0 && errno == EINTR)
+  for (size_t w = 0; w < b->workers.size(); w++) {
+    int status;
+    if (b->workers[w] == 0)
+      continue;
+    while (waitpid(b->workers[w], &status, 0) < 0 && errno == EINTR)
       ;
-  if (!interrupted && read(signals[0], &sig, 1) == 1)
-    interrupted = sig;
-
-  for (size_t w = 0; w < pids.size(); w++) {
-    int status      = statuses[w];
-    int64_t current = shared.current[w].load();
-    bool ended      = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-    if (interrupted || ended) {
-      RemoveTemporaryFiles(job.outputDir, pids[w]);
-      if (current >= 0) {
-        std::string folder = TemporaryFolder(job.outputDir, outputs[current]);
-        if (folder != job.outputDir)
-          RemoveTemporaryFiles(folder, pids[w]);
-      }
-    }
-    if (!interrupted && ended && current >= 0) {
-      char why[96];
-      if (WIFSIGNALED(status))
-        snprintf(why, sizeof why, "the conversion ended by signal %d (%s)",
-                 WTERMSIG(status), strsignal(WTERMSIG(status)));
-      else
-        snprintf(why, sizeof why, "the conversion ended with status %d",
-                 WEXITSTATUS(status));
-      reporter.Lost((size_t)current, why);
-    }
+    WorkerEnded(b, r, w, status, true);
   }
+}
 
+} // namespace
+
+int RunBatch(const BatchJob &job) {
+  Batch b(job);
+  int status = Plan(&b);
+  if (status < 0)
+    status = Start(&b);
+  if (status >= 0)
+    return status;
+
+  Reporter reporter(job, b.outputs, b.shared);
+  int interrupted = Collect(&b, &reporter);
   if (interrupted) {
+    StopWorkers(&b, &reporter);
     reporter.Clear();
     // Ended by the signal itself, as the shell expects of a command.
     signal(interrupted, SIG_DFL);
@@ -574,14 +872,18 @@ int RunBatch(const BatchJob &job) {
   }
 
   // Files no worker took: every worker ended early.
+  const size_t total = job.inputs.size();
   for (size_t i = 0; i < total; i++)
-    if (shared.codes[i].load() == -1)
+    if (b.shared.codes[i].load() == -1)
       reporter.Lost(i, "not converted: the workers ended early");
-  for (int k = 0; k < 3; k++)
-    sigaction(kSignals[k], &previous[k], nullptr);
   return reporter.Finish();
 }
 
+void RemoveTemporaryFileOnSignals() {
+  struct sigaction previous;
+  for (int sig : kSignals)
+    Catch(sig, &previous);
+}
 #endif
 
 } // namespace convert

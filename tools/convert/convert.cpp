@@ -29,8 +29,8 @@ using convert::kProgram;
 
 namespace {
 
-const int kExitUsage = 64;
-const int kMaxJobs   = 1024;
+using convert::kExitUsage;
+const int kMaxJobs = 1024;
 
 const char kUsage[] =
     "usage: vestrola-convert INPUT OUTPUT WIDTHxHEIGHT\n"
@@ -100,7 +100,8 @@ bool ParseSize(const char *lpText, LONG *lpWidth, LONG *lpHeight) {
 }
 
 int Fail(const char *lpszFile, WORD code) {
-  fprintf(stderr, "%s: %s: %s\n", kProgram, lpszFile, g_szErrorText[code]);
+  fprintf(stderr, "%s: %s: %s\n", kProgram,
+          convert::ShownName(lpszFile).c_str(), g_szErrorText[code]);
   return code;
 }
 
@@ -303,6 +304,7 @@ int RunOneFile(const Options &o) {
                std::to_string(o.operands.size()));
   if (!ParseSize(o.operands[2], &lWidth, &lHeight))
     UsageError("bad size '" + std::string(o.operands[2]) + "'");
+  convert::RemoveTemporaryFileOnSignals();
   WORD code = convert::ConvertFile(o.operands[0], o.operands[1], lWidth,
                                    lHeight, &bOutputFailed);
   if (code != DIB_OK)

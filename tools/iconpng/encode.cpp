@@ -43,4 +43,32 @@ bool EncodeIconPng(const win16::ImageResource &image, int scale,
   return ok;
 }
 
+// The icon directory: its header, one entry (a size of 256 is written 0),
+// then the image, little-endian throughout.
+std::vector<uint8_t> WrapPngInIco(const std::vector<uint8_t> &png, int width,
+                                  int height) {
+  std::vector<uint8_t> ico;
+  auto put16 = [&ico](uint32_t v) {
+    ico.push_back(uint8_t(v));
+    ico.push_back(uint8_t(v >> 8));
+  };
+  auto put32 = [&put16](uint32_t v) {
+    put16(v & 0xFFFF);
+    put16(v >> 16);
+  };
+  put16(0); // reserved
+  put16(1); // an icon
+  put16(1); // one image
+  ico.push_back(uint8_t(width >= 256 ? 0 : width));
+  ico.push_back(uint8_t(height >= 256 ? 0 : height));
+  ico.push_back(0); // no colour table
+  ico.push_back(0);
+  put16(1);  // planes
+  put16(32); // bits per pixel
+  put32(uint32_t(png.size()));
+  put32(6 + 16); // where the image starts
+  ico.insert(ico.end(), png.begin(), png.end());
+  return ico;
+}
+
 } // namespace iconpng

@@ -16,4 +16,9 @@ namespace iconpng {
 bool EncodeIconPng(const win16::ImageResource &image, int scale,
                    std::vector<uint8_t> &png, std::string &error);
 
+// An icon file (.ico) that holds the one PNG image png, width x height
+// pixels (at most 256 each), as browsers take for a page's favicon.
+std::vector<uint8_t> WrapPngInIco(const std::vector<uint8_t> &png, int width,
+                                  int height);
+
 } // namespace iconpng

@@ -2,12 +2,14 @@
 // resource script as a PNG file for the Linux desktop.
 //
 // Usage: vestrola-iconpng NAME OUTPUT.png [SCALE]
+//        vestrola-iconpng NAME OUTPUT.ico [SCALE]
 //
 // The icon comes from the compiled resource tables linked into this tool,
 // so the desktop shows exactly the pixels the window uses; SCALE (1 to 16,
 // default 1) magnifies each pixel to a SCALE x SCALE square, for the
 // larger sizes a desktop asks for, with no smoothing. The PNG is RGBA,
-// encoded by libpng (encode.cpp).
+// encoded by libpng (encode.cpp). An OUTPUT ending in .ico gets that PNG
+// in an icon file, as a web page's favicon.
 #include "encode.h"
 
 #include <cstdint>
@@ -40,6 +42,10 @@ int main(int argc, char **argv) {
                  error.c_str());
     return 1;
   }
+  std::string out = argv[2];
+  if (out.size() > 4 && out.compare(out.size() - 4, 4, ".ico") == 0)
+    png =
+        iconpng::WrapPngInIco(png, image->width * scale, image->height * scale);
   FILE *f = std::fopen(argv[2], "wb");
   if (!f) {
     std::perror(argv[2]);

@@ -6,9 +6,11 @@
 #include "resources.h"
 #include "win16.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -137,6 +139,8 @@ bool IsSystemHeader(const std::string &path) {
 
 // ----------------------------------------------------------------- parser
 
+struct ImageDraft;
+
 class Parser {
 public:
   Parser(std::vector<Token> tokens, std::map<std::string, Define> &names)
@@ -191,6 +195,12 @@ private:
   Dialog ParseDialog(const std::string &name);
   Control ParseControl(const Token &kw);
   Image ParseImage(const std::string &name, int kind, const Token &at);
+  // The statements of an image block, each after its keyword t.
+  void ImageSize(ImageDraft &d, const Token &t);
+  void ImageBits(ImageDraft &d, const Token &t);
+  void ImageHotspot(ImageDraft &d, const Token &t);
+  void ImageColors(ImageDraft &d, const Token &t);
+  void ImagePixels(ImageDraft &d, const Token &t);
 };
 
 const Token &Parser::Peek() {
@@ -723,7 +733,86 @@ std::map<std::string, uint8_t> ColorTable(Image &im,
   return index;
 }
 
+// What the statements of an image block have said so far.
+struct ImageDraft {
+  Image im;
+  int width = -1, height = -1, bits = 0;
+  bool hasColors = false, hasPixels = false, hasHotspot = false;
+  int hotLine = 0;
+  std::vector<ColorEntry> colors;
+  std::vector<Token> rows;
+  Token pixelsAt;
+};
+
+void Parser::ImageSize(ImageDraft &d, const Token &t) {
+  d.width = ParseInt16("width", false);
+  Expect(',');
+  d.height = ParseInt16("height", false);
+  if (d.width < 1 || d.height < 1 || d.width > 1024 || d.height > 1024)
+    Error(t, "SIZE must be from 1 to 1024 in each direction");
+}
+
+void Parser::ImageBits(ImageDraft &d, const Token &t) {
+  d.bits = ParseInt16("BITS", false);
+  if (d.bits != 1 && d.bits != 4 && d.bits != 8)
+    Error(t, "BITS must be 1, 4 or 8");
+}
+
+void Parser::ImageHotspot(ImageDraft &d, const Token &t) {
+  if (d.im.kind != WIN16_RES_CURSOR)
+    Error(t, "HOTSPOT is only for cursors");
+  d.im.hotX = ParseInt16("x", false);
+  Expect(',');
+  d.im.hotY    = ParseInt16("y", false);
+  d.hasHotspot = true;
+  d.hotLine    = t.line;
+}
+
+void Parser::ImageColors(ImageDraft &d, const Token &t) {
+  if (d.hasColors)
+    Error(t, "COLORS given twice");
+  d.hasColors = true;
+  while (Peek().kind == Token::String) {
+    Token key = Next();
+    Token val = Next();
+    ColorEntry e{key.text, false, 0, key.line};
+    if (Utf8Chars(key.text).size() != 1)
+      Error(key, "a colour key is one character");
+    for (const ColorEntry &o : d.colors)
+      if (o.key == key.text)
+        Error(key, "colour key '" + key.text + "' listed twice");
+    if (IsKeyword(val, "TRANSPARENT")) {
+      if (d.im.kind == WIN16_RES_BITMAP)
+        Error(val, "a bitmap has no TRANSPARENT colour");
+      e.transparent = true;
+    } else if ((val.kind != Token::Number && val.kind != Token::Ident) ||
+               !ParseColor(val.text, e.rgb)) {
+      Error(val, "expected a colour as RRGGBB hex or TRANSPARENT");
+    }
+    d.colors.push_back(e);
+  }
+}
+
+void Parser::ImagePixels(ImageDraft &d, const Token &t) {
+  if (d.hasPixels)
+    Error(t, "PIXELS given twice");
+  d.hasPixels = true;
+  d.pixelsAt  = t;
+  while (Peek().kind == Token::String)
+    d.rows.push_back(Next());
+}
+
 Image Parser::ParseImage(const std::string &name, int kind, const Token &at) {
+  // The statements an image block may hold, in the order the error for
+  // any other names them.
+  static const struct {
+    const char *keyword;
+    void (Parser::*parse)(ImageDraft &, const Token &);
+  } kStatements[]        = {{"SIZE", &Parser::ImageSize},
+                            {"BITS", &Parser::ImageBits},
+                            {"HOTSPOT", &Parser::ImageHotspot},
+                            {"COLORS", &Parser::ImageColors},
+                            {"PIXELS", &Parser::ImagePixels}};
   const std::string what = KindName(kind) + " '" + name + "'";
   Token begin            = Next();
   if (begin.kind == Token::String)
@@ -731,119 +820,74 @@ Image Parser::ParseImage(const std::string &name, int kind, const Token &at) {
                      " with COLORS and PIXELS");
   if (!IsBegin(begin))
     Error(begin, "expected BEGIN");
-  Image im;
-  im.name   = name;
-  im.kind   = kind;
-  int width = -1, height = -1, bits = 0;
-  bool hasColors = false, hasPixels = false, hasHotspot = false;
-  int hotLine = 0;
-  std::vector<ColorEntry> colors;
-  std::vector<Token> rows;
-  Token pixelsAt = at;
+  ImageDraft d;
+  d.im.name  = name;
+  d.im.kind  = kind;
+  d.pixelsAt = at;
   for (;;) {
     Token t = Peek();
     if (IsEnd(t))
       break;
     Next();
-    if (IsKeyword(t, "SIZE")) {
-      width = ParseInt16("width", false);
-      Expect(',');
-      height = ParseInt16("height", false);
-      if (width < 1 || height < 1 || width > 1024 || height > 1024)
-        Error(t, "SIZE must be from 1 to 1024 in each direction");
-    } else if (IsKeyword(t, "BITS")) {
-      bits = ParseInt16("BITS", false);
-      if (bits != 1 && bits != 4 && bits != 8)
-        Error(t, "BITS must be 1, 4 or 8");
-    } else if (IsKeyword(t, "HOTSPOT")) {
-      if (kind != WIN16_RES_CURSOR)
-        Error(t, "HOTSPOT is only for cursors");
-      im.hotX = ParseInt16("x", false);
-      Expect(',');
-      im.hotY    = ParseInt16("y", false);
-      hasHotspot = true;
-      hotLine    = t.line;
-    } else if (IsKeyword(t, "COLORS")) {
-      if (hasColors)
-        Error(t, "COLORS given twice");
-      hasColors = true;
-      while (Peek().kind == Token::String) {
-        Token key = Next();
-        Token val = Next();
-        ColorEntry e{key.text, false, 0, key.line};
-        if (Utf8Chars(key.text).size() != 1)
-          Error(key, "a colour key is one character");
-        for (const ColorEntry &o : colors)
-          if (o.key == key.text)
-            Error(key, "colour key '" + key.text + "' listed twice");
-        if (IsKeyword(val, "TRANSPARENT")) {
-          if (kind == WIN16_RES_BITMAP)
-            Error(val, "a bitmap has no TRANSPARENT colour");
-          e.transparent = true;
-        } else if ((val.kind != Token::Number && val.kind != Token::Ident) ||
-                   !ParseColor(val.text, e.rgb)) {
-          Error(val, "expected a colour as RRGGBB hex or TRANSPARENT");
-        }
-        colors.push_back(e);
-      }
-    } else if (IsKeyword(t, "PIXELS")) {
-      if (hasPixels)
-        Error(t, "PIXELS given twice");
-      hasPixels = true;
-      pixelsAt  = t;
-      while (Peek().kind == Token::String)
-        rows.push_back(Next());
-    } else if (t.kind == Token::End) {
-      Error(t, "unexpected end of file, expected END");
-    } else {
-      Error(t, "expected SIZE, BITS, HOTSPOT, COLORS, PIXELS or END");
+    auto *s =
+        std::find_if(std::begin(kStatements), std::end(kStatements),
+                     [&](const auto &s) { return IsKeyword(t, s.keyword); });
+    if (s != std::end(kStatements)) {
+      (this->*s->parse)(d, t);
+      continue;
     }
+    if (t.kind == Token::End)
+      Error(t, "unexpected end of file, expected END");
+    std::string expected;
+    for (const auto &e : kStatements)
+      expected += std::string(expected.empty() ? "" : ", ") + e.keyword;
+    Error(t, "expected " + expected + " or END");
   }
   Token end = Next();
-  if (!hasColors)
+  if (!d.hasColors)
     Error(end, what + " has no COLORS");
-  if (!hasPixels)
+  if (!d.hasPixels)
     Error(end, what + " has no PIXELS");
 
   std::map<std::string, uint8_t> index =
-      ColorTable(im, colors, bits, what, at, end);
+      ColorTable(d.im, d.colors, d.bits, what, at, end);
 
-  if (width < 0) {
+  if (d.width < 0) {
     if (kind == WIN16_RES_BITMAP) {
-      if (rows.empty())
-        Error(pixelsAt, what + " has no rows");
-      width  = (int)Utf8Chars(rows[0].text).size();
-      height = (int)rows.size();
-      if (width < 1 || width > 1024 || height > 1024)
-        Error(pixelsAt, what + ": rows must have 1 to 1024 pixels");
+      if (d.rows.empty())
+        Error(d.pixelsAt, what + " has no rows");
+      d.width  = (int)Utf8Chars(d.rows[0].text).size();
+      d.height = (int)d.rows.size();
+      if (d.width < 1 || d.width > 1024 || d.height > 1024)
+        Error(d.pixelsAt, what + ": rows must have 1 to 1024 pixels");
     } else {
-      width = height = 32;
+      d.width = d.height = 32;
     }
   }
-  im.width  = width;
-  im.height = height;
-  if ((int)rows.size() != height)
-    Error(rows.empty() ? pixelsAt : rows.back(),
-          what + " has " + std::to_string(rows.size()) + " rows; SIZE says " +
-              std::to_string(height));
-  for (size_t r = 0; r < rows.size(); ++r) {
-    std::vector<std::string> chars = Utf8Chars(rows[r].text);
-    if ((int)chars.size() != width)
-      Error(rows[r], "row " + std::to_string(r + 1) + " has " +
-                         std::to_string(chars.size()) + " pixels; SIZE says " +
-                         std::to_string(width));
+  d.im.width  = d.width;
+  d.im.height = d.height;
+  if ((int)d.rows.size() != d.height)
+    Error(d.rows.empty() ? d.pixelsAt : d.rows.back(),
+          what + " has " + std::to_string(d.rows.size()) + " rows; SIZE says " +
+              std::to_string(d.height));
+  for (size_t r = 0; r < d.rows.size(); ++r) {
+    std::vector<std::string> chars = Utf8Chars(d.rows[r].text);
+    if ((int)chars.size() != d.width)
+      Error(d.rows[r], "row " + std::to_string(r + 1) + " has " +
+                           std::to_string(chars.size()) +
+                           " pixels; SIZE says " + std::to_string(d.width));
     for (const std::string &ch : chars) {
       auto it = index.find(ch);
       if (it == index.end())
-        Error(rows[r], "colour key '" + ch + "' in row " +
-                           std::to_string(r + 1) + " is not listed");
-      im.indices.push_back(it->second);
+        Error(d.rows[r], "colour key '" + ch + "' in row " +
+                             std::to_string(r + 1) + " is not listed");
+      d.im.indices.push_back(it->second);
     }
   }
-  if (hasHotspot &&
-      (im.hotX < 0 || im.hotY < 0 || im.hotX >= width || im.hotY >= height))
-    Fail(at.file, hotLine, "HOTSPOT lies outside the cursor");
-  return im;
+  if (d.hasHotspot && (d.im.hotX < 0 || d.im.hotY < 0 || d.im.hotX >= d.width ||
+                       d.im.hotY >= d.height))
+    Fail(at.file, d.hotLine, "HOTSPOT lies outside the cursor");
+  return d.im;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "../../internal/winsys.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <io.h>
 
@@ -174,6 +175,34 @@ bool FolderWritable(const std::string &dir) {
     return false;
   CloseHandle(h);
   return true;
+}
+
+std::string Environment(const char *name) {
+  const wchar_t *value = _wgetenv(Wide(name).c_str());
+  return value ? Narrow(value) : std::string();
+}
+
+int MakeFolder(const char *path) {
+  std::wstring w = Wide(path);
+  if (CreateDirectoryW(w.c_str(), nullptr))
+    return 0;
+  DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS) {
+    DWORD attributes = GetFileAttributesW(w.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+                   (attributes & FILE_ATTRIBUTE_DIRECTORY)
+               ? 0
+               : ENOTDIR;
+  }
+  if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND)
+    return ENOENT;
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)
+    return EACCES;
+  if (error == ERROR_FILENAME_EXCED_RANGE)
+    return ENAMETOOLONG;
+  if (error == ERROR_DISK_FULL)
+    return ENOSPC;
+  return EIO;
 }
 
 std::vector<std::string> Arguments() {

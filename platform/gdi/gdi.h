@@ -2,9 +2,9 @@
 // state, and the helpers shared by the drawing, DIB, palette and text code.
 #pragma once
 
-#include "gdiobj.h"
-#include "region.h"
-#include "surface.h"
+#include "gdiobj/gdiobj.h"
+#include "gdi/region.h"
+#include "gdi/surface.h"
 #include "win16.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 // queries on them, and the default palette of the 20 static colours. Part
 // of win16_base, since the engine makes palettes without a window system;
 // selecting and realising them is device.cpp's.
-#include "kstate.h"
-#include "gdiobj.h"
+#include "kernel/kstate.h"
+#include "gdiobj/gdiobj.h"
 
 #include <algorithm>
 #include <new>

@@ -3,7 +3,7 @@
 // Xlib connection, and SDL's own drop handling stays off.
 #pragma once
 
-#include "display.h"
+#include "display/display.h"
 
 #include <X11/Xlib.h>
 #include <cstdint>

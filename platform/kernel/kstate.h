@@ -1,5 +1,5 @@
-// kstate.h - state shared inside win16_base: the call trace, the pending
-// faults and the counts that the test interface reports.
+// kstate.h - KERNEL state that the GDI objects share: the call trace, the
+// pending faults and the counts that the test interface reports.
 #pragma once
 
 #include "win16.h"
@@ -23,10 +23,4 @@ int GlobalBlockCount();
 int GlobalLockCount();
 int OpenFileCount();
 
-} // namespace win16::kernel
-
-struct tagTESTCOUNTS;
-namespace win16::kernel {
-// Fills the GDI part of the counts (objects by kind, DCs).
-void CountGdiObjects(struct tagTESTCOUNTS *counts);
 } // namespace win16::kernel

@@ -5,7 +5,7 @@
 // draws on its top-level window's surface, offset and clipped by USER.
 #pragma once
 
-#include "region.h"
+#include "gdi/region.h"
 #include "win16.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // console.cpp - MessageBox's entry point, in win16_base: the windowed box
 // (msgbox.cpp) when the window system is linked in, otherwise one line on
 // standard error.
-#include "kstate.h"
+#include "kernel/kstate.h"
 #include "hooks.h"
 
 #include <cstdio>

@@ -2,8 +2,8 @@
 // one system palette that every window shares: 20 static colours and 236
 // entries that realisations fill, and the mapping of every drawn colour
 // to its nearest system entry. The palette objects are objects.cpp's.
-#include "gdi.h"
-#include "user.h"
+#include "gdi/gdi.h"
+#include "hooks.h"
 
 #include <array>
 #include <new>
@@ -226,13 +226,14 @@ UINT RealizePalette(HDC hdc) {
     return 0;
   bool foreground = !dc->backgroundPalette;
   // A DC of no window (memory DCs) realises as the foreground does.
-  if (foreground && dc->target.hwnd)
-    foreground = user::IsForegroundWindow(dc->target.hwnd);
+  if (foreground && dc->target.hwnd && hooks::isForegroundWindow)
+    foreground = hooks::isForegroundWindow(dc->target.hwnd);
   int changed = foreground ? RealizeForeground(dc->s.palette, *pal)
                            : RealizeBackground(dc->s.palette, *pal);
   if (changed > 0) {
     Sys().nearest.clear();
-    user::SystemPaletteChanged(dc->target.hwnd);
+    if (hooks::systemPaletteChanged)
+      hooks::systemPaletteChanged(dc->target.hwnd);
   }
   return static_cast<UINT>(changed);
 }

@@ -10,9 +10,9 @@
 // screen in memory, for tests) in both.
 #pragma once
 
-#include "gdiobj.h"
-#include "region.h"
-#include "surface.h"
+#include "gdiobj/gdiobj.h"
+#include "gdi/region.h"
+#include "gdi/surface.h"
 
 #include <cstdint>
 #include <string>
@@ -35,6 +35,10 @@ enum class EventType {
   Restored,   // ... and restored it
   Expose,     // the window's pixels must be shown again
   DropFiles,  // files were dropped at x, y
+  // The display's session may end at any moment now (a page hidden or
+  // left, or idle after the user's input): the program saves what it
+  // keeps, as at the end of a session, and goes on while it is shown.
+  EndSession,
 };
 
 // USER's name for one of its top-level windows, given to createWindow and
@@ -78,8 +82,23 @@ struct Backend {
   // waiting for the user's next press finds nothing new.
   bool queuedInput = false;
 
+  // --- choice
+  // Whether this display can run here unasked (its server is set); the
+  // first available one of the list starts when WIN16_DISPLAY is not set.
+  // Null: only when WIN16_DISPLAY names it.
+  bool (*available)() = nullptr;
+  // Reads the options of WIN16_DISPLAY=name:options (never empty) into
+  // *cx, *cy (screen size) and *palette256; false for options it does not
+  // take. Null: the name alone.
+  bool (*parseOptions)(const char *options, int *cx, int *cy,
+                       bool *palette256) = nullptr;
+  // A start error that begins with this is a whole line of its own (the
+  // server's own words), not put after the display's name. Null: none.
+  const char *wholeError = nullptr;
+
   // --- start
-  // Opens the display; false with a one-line reason when it cannot.
+  // Opens the display (the create step: the backend is chosen); false
+  // with a one-line reason when it cannot.
   bool (*start)(int cx, int cy, std::string *error) = nullptr;
   // Closes it (windows are gone by then).
   void (*stop)() = nullptr;
@@ -134,6 +153,12 @@ struct Backend {
   void (*present)(void *native, const Surface &surface,
                   const IRect &dirty) = nullptr;
 
+  // While a popup of ours (a menu, a list dropped down) holds USER's
+  // capture, the pointer is grabbed for its native window, so that a
+  // press outside all our windows comes to it rather than to another
+  // program; null: let go. Null slot where presses outside never come.
+  void (*grabPointer)(void *native) = nullptr;
+
   // --- events
   // The next event, waiting at most timeoutMs (-1: until one comes) or
   // until wakeFd becomes readable; false when there is none.
@@ -153,9 +178,9 @@ struct Backend {
   bool (*getClipboardText)(char **utf8) = nullptr;
 };
 
-// USER's answer to a drop's source before the drop: whether files dropped
+// The answer to a drop's source before the drop: whether files dropped
 // now at logical screen point x, y on `window` (0: the window there)
-// would be taken.
+// would be taken. SHELL tells, through hooks::wouldTakeDrop.
 bool DropWouldBeTaken(WindowId window, int x, int y);
 
 // The whole-number scale of the display (1 to 4), chosen when it starts.
@@ -171,17 +196,27 @@ int ScaleFromEnvironment(bool desktop);
 // The one line for a display that is not set.
 extern const char kNoDisplay[];
 
-// Why the X server that `display` (a DISPLAY value) names takes no
-// connection, as its socket tells ("No such file or directory": none
-// runs; "Connection refused"); "" when the socket takes one.
-std::string XSocketProblem(const char *display);
-// How long a server that takes the connection may take to answer it: a
-// slow one, on a loaded machine, is still there.
-constexpr int kXAnswerMs = 10000;
-
-// Every backend, in one list; the last entry is null.
+// Every backend, in one list, the one to start unasked first; the last
+// entry is null.
 extern const Backend *const kBackends[];
 const Backend *FindBackend(const std::string &name);
+
+// Parses a WIN16_DISPLAY value by the list: a backend's name, or its name,
+// a colon and options it takes ("sdl:x8", "headless:WxH", "headless:WxHx8",
+// "headless:WxHx24"); false for anything else. *cx, *cy and *palette256
+// get what the options say (unchanged sizes without them).
+bool ParseDisplay(const std::string &value, std::string *name, int *cx, int *cy,
+                  bool *palette256);
+
+// The display to start: the one WIN16_DISPLAY names, else the first of
+// the list that is available here; false with the line to show when
+// WIN16_DISPLAY names none or none is available.
+bool ChooseDisplay(std::string *name, int *cx, int *cy, bool *palette256,
+                   std::string *error);
+
+// Starts backend b; false with the line to show: its own reason, after
+// the display's name unless the reason is a whole line already.
+bool StartBackend(const Backend *b, int cx, int cy, std::string *error);
 
 // The character a key gives (US layout), as Windows' TranslateMessage
 // makes it: letters, digits, space, Enter, Esc, Backspace, Tab, control

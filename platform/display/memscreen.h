@@ -7,7 +7,7 @@
 // desktop, bottom to top, in logical pixels.
 #pragma once
 
-#include "display.h"
+#include "display/display.h"
 
 #include <cstdint>
 #include <memory>

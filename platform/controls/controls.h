@@ -1,10 +1,10 @@
-// controls.h - private to the EDIT, LISTBOX and COMBOBOX controls and the
-// file dialogs: notification helpers, the per-window state and its
-// window procedure, and the private styles and messages the controls use
-// among themselves.
+// controls.h - private to the EDIT, LISTBOX and COMBOBOX controls:
+// notification helpers, the per-window state and its window procedure,
+// and the private styles and messages the controls use among themselves.
 #pragma once
 
-#include "dialog.h"
+#include "controls/folders.h"
+#include "dialog/dialog.h"
 #include "win16.h"
 
 #include <cstddef>
@@ -15,13 +15,6 @@
 #include <string>
 
 namespace win16::controls {
-
-// A private list box style: each item's data is a folder's place in a
-// tree (depth and open/closed), drawn as a folder glyph indented by
-// depth. The file dialogs use it for their folder list.
-#define LBS_FOLDERTREE 0x8000L
-#define FOLDER_DEPTH(data) ((int)((data)&0xFF))
-#define FOLDER_OPEN 0x100L
 
 // The class of a combo box's drop-down list (a LISTBOX in a popup).
 #define WIN16_COMBOLBOX_CLASS "ComboLBox"

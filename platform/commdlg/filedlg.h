@@ -3,7 +3,7 @@
 // controls) and the path helpers they are built from.
 #pragma once
 
-#include "path.h"
+#include "kernel/path.h"
 
 #include <string>
 #include <vector>

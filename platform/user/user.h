@@ -6,7 +6,7 @@
 // are for what the public API cannot say.
 #pragma once
 
-#include "region.h"
+#include "gdi/region.h"
 #include "win16.h"
 
 #include <string>
@@ -29,12 +29,6 @@ bool StartDisplay(std::string *error);
 // (--help, --version); the first window it then makes ends the process
 // with this reason and status 1.
 void DeferDisplayFailure(const std::string &reason);
-
-// Parses a WIN16_DISPLAY value: "sdl", "sdl:x8", "headless",
-// "headless:WxH", "headless:WxHx8" or "headless:WxHx24" (sizes 64 to
-// 8192), nothing more; false for anything else.
-bool ParseDisplay(const std::string &value, std::string *name, int *cx, int *cy,
-                  bool *palette256);
 
 // The top-level window a window belongs to (itself when top-level);
 // 0 for a handle that names no window.
@@ -63,6 +57,15 @@ bool IsForegroundWindow(HWND hwnd);
 // A foreground realisation changed the system palette: every top-level
 // window gets WM_PALETTECHANGED.
 void SystemPaletteChanged(HWND realizingWindow);
+
+// A window's text as a string.
+std::string WindowText(HWND hwnd);
+
+// The mnemonic of a text: the character after a single '&', upper-cased;
+// 0 for none ("&&" is a literal ampersand).
+unsigned MnemonicOf(const std::string &text);
+// A typed character in the form MnemonicOf gives, to compare with it.
+unsigned FoldKey(WPARAM ch);
 
 // Tests only: seams where a test stands in for a part or a display.
 // The system menu about to open goes to `opener` instead of the menu

@@ -6,10 +6,10 @@
 // backing store) on which it and all its children are drawn.
 #pragma once
 
-#include "display.h"
-#include "gdiobj.h"
-#include "region.h"
-#include "surface.h"
+#include "display/display.h"
+#include "gdiobj/gdiobj.h"
+#include "gdi/region.h"
+#include "gdi/surface.h"
 #include "win16.h"
 
 #include <cstdint>
@@ -120,6 +120,7 @@ struct State {
   bool palette256    = false;
   HCURSOR cursor     = 0;
   bool clickActivate = false;    // activation by a mouse click
+  bool appInactive   = false;    // another program has the activation
   std::vector<void *> stacked;   // the order the display was last given
   std::vector<uint32_t> desktop; // what GetDC(NULL) draws on
   // DCs handed out by GetDC/BeginPaint: which window each draws on
@@ -188,6 +189,9 @@ void PushInput(const display::Event &ev);
 void WaitForWork();
 void RemoveWindowMessages(HWND hwnd);
 bool PeekInputDown(int button, int x, int y); // a pending second click
+// Whether the release of the menu key vk (Alt or F10) just handed out came
+// with no other key or button since its press; asked once per release.
+bool TakeMenuKeyUp(int vk);
 // Two presses this close in time (and 2 pixels in place) are a double click.
 constexpr int kDoubleClickMs = 500;
 // Waits up to ms for the user's next press (other input ends the wait

@@ -3,7 +3,7 @@
 // text calls (text.cpp) measure and draw with.
 #pragma once
 
-#include "gdi.h"
+#include "gdi/gdi.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

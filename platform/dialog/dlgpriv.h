@@ -1,9 +1,9 @@
 // dlgpriv.h - what the dialog manager shares with the controls, the menus
 // and the message box: the per-dialog state, the internal button messages
-// and small helpers.
+// and the focus helpers.
 #pragma once
 
-#include "dialog.h"
+#include "dialog/dialog.h"
 #include "win16.h"
 
 #include <string>
@@ -45,22 +45,6 @@ HWND DialogOfControl(HWND hwndCtl);
 // Internal button message: a click as the user makes it (press look,
 // automatic check, BN_CLICKED), sent by mnemonics and message boxes.
 #define WIN16_BM_CLICK (WM_USER + 0x60)
-
-// Opens and runs a window's system menu (from the system-menu box, the
-// icon of a minimized window, or Alt+Space when byKeyboard).
-void TrackSystemMenu(HWND hwnd, int screenX, int screenY, bool byKeyboard);
-
-// Drops the system menu copy of a window that goes away.
-void ForgetSystemMenu(HWND hwnd);
-
-// A window's text as a string.
-std::string WindowText(HWND hwnd);
-
-// The mnemonic of a text: the character after a single '&', upper-cased;
-// 0 for none ("&&" is a literal ampersand).
-unsigned MnemonicOf(const std::string &text);
-// A typed character in the form MnemonicOf gives, to compare with it.
-unsigned FoldKey(WPARAM ch);
 
 // The button type in the low bits of a style.
 inline UINT ButtonType(DWORD style) {
