@@ -10,7 +10,8 @@ set -euo pipefail
 # package, appstreamcli its metadata, man and groff the manual pages. The
 # web page is built with emscripten (gperf for fontconfig's sources) and
 # tested in headless Chromium through Selenium; brotli precompresses its
-# files.
+# files. The Windows build is made with mingw-w64, packed with zip and
+# NSIS, and tested under Wine.
 PACKAGES=(
   cmake make git g++ pkg-config clang clang-format libclang-rt-14-dev
   libsdl2-dev libfreetype-dev libfontconfig1-dev libpng-dev fonts-liberation
@@ -23,13 +24,16 @@ PACKAGES=(
   lintian appstream man-db groff-base
   emscripten gperf xz-utils brotli chromium chromium-driver python3-selenium
   iproute2
+  mingw-w64 wine wine64 nsis zip
 )
 
-# The sources of the web page's libraries (Debian source packages), while
-# the network is there; built later by scripts/web.sh.
+# The sources of the web page's and the Windows build's libraries (Debian
+# source packages), while the network is there; built later by
+# scripts/web.sh and scripts/windows.sh.
 fetch_web_sources() {
   [ "$(id -u)" -eq 0 ] || [ -w "$(dirname "$0")/.." ] || return 0
   bash "$(dirname "$0")/web/libs.sh" --fetch-only
+  bash "$(dirname "$0")/windows/libs.sh" --fetch-only
 }
 
 missing=()

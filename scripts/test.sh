@@ -73,7 +73,7 @@ phase install bash scripts/deps.sh || {
   echo "tests: 0 passed, 0 failed (packages could not be installed)"
   exit 1
 }
-rm -f build/release/ctest.log build/sanitize/ctest.log build/web.log
+rm -f build/release/ctest.log build/sanitize/ctest.log build/web.log build/windows.log
 
 echo "== build and test (${JOBS} jobs)"
 if phase configure configure_release; then
@@ -90,6 +90,9 @@ fi
 echo "== web page (emscripten: test suites under node, the page in Chromium)"
 mkdir -p build
 phase web bash -c 'set -o pipefail; bash scripts/web-test.sh 2>&1 | tee build/web.log' || true
+
+echo "== Windows (mingw-w64: the suites and the real program under Wine)"
+phase windows bash -c 'set -o pipefail; bash scripts/windows-test.sh 2>&1 | tee build/windows.log' || true
 
 echo "== fuzz (${FUZZ_SECONDS}s)"
 if phase fuzz-configure configure_fuzz &&
@@ -120,6 +123,12 @@ if [ -f build/web.log ]; then
   read -r wp wf < <(grep -Eo '^web: [0-9]+ passed, [0-9]+ failed' build/web.log |
     tail -n1 | grep -Eo '[0-9]+' | tr '\n' ' '; echo)
   total=$((total + ${wp:-0} + ${wf:-0})); failed=$((failed + ${wf:-0}))
+fi
+# The Windows phase too: "wine: N passed, M failed".
+if [ -f build/windows.log ]; then
+  read -r np nf < <(grep -Eo '^wine: [0-9]+ passed, [0-9]+ failed' build/windows.log |
+    tail -n1 | grep -Eo '[0-9]+' | tr '\n' ' '; echo)
+  total=$((total + ${np:-0} + ${nf:-0})); failed=$((failed + ${nf:-0}))
 fi
 [ "$skipped" -eq 0 ] || echo "== skipped: $skipped (listed above under \"did not run\")"
 echo "tests: $((total - failed - skipped)) passed, $failed failed"

@@ -53,15 +53,20 @@ void ShowResultCode(HWND hwnd, UINT code) {
 }
 
 // Drops every folder; what is left is the name with its extension,
-// exactly as written. Only '/' separates folders here: a colon or a
-// backslash is part of a Linux name ("a:holiday.bmp").
+// exactly as written. Only '/' separates folders on Linux: a colon or a
+// backslash is part of a Linux name ("a:holiday.bmp"); on Windows they
+// end a drive or a folder as in 3.1.
 LPCSTR GetFileNamePart(LPCSTR lpszPath) {
   LPCSTR lpszName;
   LPCSTR p;
 
   lpszName = lpszPath;
   for (p = lpszName; *p; p++) {
+#ifdef _WIN32
+    if (*p == '/' || *p == '\\' || *p == ':')
+#else
     if (*p == '/')
+#endif
       lpszName = p + 1;
   }
   return lpszName;

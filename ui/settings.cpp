@@ -26,6 +26,16 @@ static const char szOutputSize[] = "OutputSize";
 /* A position that cannot be used; it makes the window come up centred. */
 #define NO_POSITION 32767
 
+// A backslash separates folders on Windows only.
+static BOOL IsWindowsSlash(char c) {
+#ifdef _WIN32
+  return c == '\\';
+#else
+  (void)c;
+  return FALSE;
+#endif
+}
+
 // The program's path with its extension replaced by "INI". Only the last
 // component is searched for the '.', so a dot in a folder name
 // (/home/u/.local/bin/vestrola) is passed over; a name without an
@@ -42,7 +52,7 @@ void BuildIniFileName(HINSTANCE hInstance) {
   g_szIniFile[n] = '\0';
 
   for (nName = n; nName > 0; nName--) {
-    if (g_szIniFile[nName - 1] == '/')
+    if (g_szIniFile[nName - 1] == '/' || IsWindowsSlash(g_szIniFile[nName - 1]))
       break;
   }
   for (i = n; i > nName; i--) {
@@ -56,6 +66,34 @@ void BuildIniFileName(HINSTANCE hInstance) {
   PlaceIniFile();
 }
 
+#ifdef _WIN32
+// On Windows the settings lie beside the program, as in 3.1, unless its
+// folder cannot be written (Program Files): then in the user's
+// configuration folder, %APPDATA%\Vestrola\vestrola.INI.
+void PlaceIniFile(void) {
+  static const char szSub[] = "\\Vestrola\\vestrola.INI";
+  char szTemp[INI_BUFFER_SIZE];
+  char szFolder[INI_BUFFER_SIZE];
+  HFILE hf;
+  int n;
+
+  g_bIniInConfig = FALSE;
+  hf             = _lcreattemp(g_szIniFile, szTemp);
+  if (hf != HFILE_ERROR) {
+    _lclose(hf);
+    _lremove(szTemp);
+    return;
+  }
+  n = GetUserConfigFolder(szFolder, sizeof szFolder);
+  if (n <= 0 || (size_t)n + sizeof szSub > sizeof g_szIniFile) {
+    g_szIniFile[0] = '\0'; // nothing is read, and saving fails
+    return;
+  }
+  lstrcpy(g_szIniFile, szFolder);
+  lstrcat(g_szIniFile, szSub);
+  g_bIniInConfig = TRUE;
+}
+#else
 // Where the settings live: a copy installed under a system prefix (/usr,
 // /usr/local, /opt, /bin, /sbin; the Debian package's is /usr/bin) keeps
 // them in the user's configuration folder,
@@ -114,6 +152,7 @@ void PlaceIniFile(void) {
   lstrcat(g_szIniFile, szSub);
   g_bIniInConfig = TRUE;
 }
+#endif
 
 // Makes the folders of the settings file in the configuration folder
 // that do not exist yet, private to the user as such folders are; a link
@@ -124,6 +163,11 @@ static void MakeIniFolders(void) {
 
   lstrcpy(szPath, g_szIniFile);
   lpszSlash = strrchr(szPath, '/');
+#ifdef _WIN32
+  LPSTR lpszBack = strrchr(szPath, '\\');
+  if (lpszBack && (!lpszSlash || lpszBack > lpszSlash))
+    lpszSlash = lpszBack;
+#endif
   if (lpszSlash == NULL || lpszSlash == szPath)
     return;
   *lpszSlash = '\0';

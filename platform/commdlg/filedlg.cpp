@@ -7,8 +7,11 @@
 //
 // The dialog has the Windows 3.1 layout: the name box over the matching
 // files, the folder tree beside it, the file types below, OK and Cancel
-// at the right. There are no drive letters; the "Places:" list in the
-// drives' place offers the home folder and the root. The name box starts
+// at the right. On Linux there are no drive letters; the "Places:" list
+// in the drives' place offers the home folder and the root. On Windows it
+// is 3.1's "Drives:" list, paths take either slash and are shown and
+// handed on with backslashes, always with their drive (or share), since
+// under Wine a path beginning with '/' is a Unix one. The name box starts
 // with what the caller put into lpstrFile (usually nothing). Folders the
 // user walks into become the current directory at once, as they did on
 // Windows 3.1; with OFN_NOCHANGEDIR the first one is put back at the end.
@@ -27,6 +30,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#include "winsys.h"
+#endif
 
 using namespace win16::filedlg;
 
@@ -76,18 +82,36 @@ bool Exists(const std::string &path) {
 
 std::string CurrentDir() {
   std::vector<char> buf(WIN16_MAX_PATH);
-  if (getcwd(buf.data(), buf.size()))
-    return buf.data();
-  return {};
+  if (!getcwd(buf.data(), buf.size()))
+    return {};
+#ifdef _WIN32
+  return ResolvePath(buf.data(), "C:/", "");
+#else
+  return buf.data();
+#endif
+}
+
+// How a path is shown and handed on: with the system's slashes.
+std::string Shown(std::string path) {
+#ifdef _WIN32
+  for (char &c : path)
+    if (c == '/')
+      c = '\\';
+#endif
+  return path;
 }
 
 // KERNEL's home, its "." and ".." parts taken out, so that Places can
 // tell the current folder lies in it.
 std::string HomeDir() {
+#ifdef _WIN32
+  return RootOf(CurrentDir()); // 3.1's dialog knows drives, not homes
+#else
   std::vector<char> buf(WIN16_MAX_PATH);
   if (GetUserHomeFolder(buf.data(), (int)buf.size()) <= 0)
     return "/";
   return ResolvePath(buf.data(), "/", "/");
+#endif
 }
 
 struct Listing {
@@ -110,7 +134,7 @@ Listing ReadFolder(const std::string &path, const std::string &pattern) {
     std::string name = de->d_name;
     if (name.empty() || name[0] == '.')
       continue;
-    std::string full = path == "/" ? "/" + name : path + "/" + name;
+    std::string full = JoinPath(path, name);
     struct stat st;
     if (stat(full.c_str(), &st) != 0)
       continue; // a dangling link
@@ -168,7 +192,7 @@ void ShowPath(HWND hDlg, const std::string &path) {
       SelectObject(hdc, old);
     ReleaseDC(h, hdc);
   }
-  SetWindowText(h, shown.c_str());
+  SetWindowText(h, Shown(shown).c_str());
 }
 
 // Whether a combo box's notification is a choice: made in its open list
@@ -191,7 +215,7 @@ void FillPlaces(HWND hDlg, FileDialog &fd) {
   for (size_t i = 0; i < fd.placePaths.size(); ++i) {
     const std::string &p = fd.placePaths[i];
     bool inside =
-        p == "/" || fd.cwd == p ||
+        (p == RootOf(p) && RootOf(fd.cwd) == p) || fd.cwd == p ||
         (fd.cwd.size() > p.size() && fd.cwd.compare(0, p.size(), p) == 0 &&
          fd.cwd[p.size()] == '/');
     if (inside && (best < 0 || p.size() > bestLen)) {
@@ -222,8 +246,8 @@ void FillDirs(HWND hDlg, FileDialog &fd, const Listing &l) {
   fd.dirPaths.clear();
   // The folders of the path, open, from the root down ...
   std::vector<std::string> parts;
-  std::string walk;
-  size_t start = 1;
+  std::string root = RootOf(fd.cwd), walk = root;
+  size_t start = root.size();
   while (start < fd.cwd.size()) {
     size_t end = fd.cwd.find('/', start);
     if (end == std::string::npos)
@@ -232,12 +256,20 @@ void FillDirs(HWND hDlg, FileDialog &fd, const Listing &l) {
     start = end + 1;
   }
   int depth = 0;
+#ifdef _WIN32
+  // 3.1 named the top of the tree by its drive: "c:\\".
+  std::string top = Shown(root);
+  if (top.size() == 3)
+    top[0] = (char)tolower((unsigned char)top[0]);
+  SendMessage(dirs, LB_ADDSTRING, 0, (LPARAM)top.c_str());
+#else
   SendMessage(dirs, LB_ADDSTRING, 0, (LPARAM) "/");
+#endif
   SendMessage(dirs, LB_SETITEMDATA, 0, (LPARAM)(FOLDER_OPEN | 0));
-  fd.dirPaths.push_back("/");
+  fd.dirPaths.push_back(root);
   for (const std::string &p : parts) {
     ++depth;
-    walk += "/" + p;
+    walk  = JoinPath(walk, p);
     int i = (int)SendMessage(dirs, LB_ADDSTRING, 0, (LPARAM)p.c_str());
     SendMessage(dirs, LB_SETITEMDATA, (WPARAM)i, (LPARAM)(FOLDER_OPEN | depth));
     fd.dirPaths.push_back(walk);
@@ -247,7 +279,7 @@ void FillDirs(HWND hDlg, FileDialog &fd, const Listing &l) {
   for (const std::string &d : l.dirs) {
     int i = (int)SendMessage(dirs, LB_ADDSTRING, 0, (LPARAM)d.c_str());
     SendMessage(dirs, LB_SETITEMDATA, (WPARAM)i, (LPARAM)(depth + 1));
-    fd.dirPaths.push_back(fd.cwd == "/" ? "/" + d : fd.cwd + "/" + d);
+    fd.dirPaths.push_back(JoinPath(fd.cwd, d));
   }
   SendMessage(dirs, WM_SETREDRAW, TRUE, 0);
   SendMessage(dirs, LB_SETCURSEL, (WPARAM)current, 0);
@@ -304,7 +336,7 @@ bool WriteResult(FileDialog &fd, const std::string &path) {
     fd.error = FNERR_BUFFERTOOSMALL;
     return false;
   }
-  memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
+  memcpy(ofn->lpstrFile, Shown(path).c_str(), path.size() + 1);
   size_t nameAt    = path.rfind('/') + 1;
   size_t dot       = path.rfind('.');
   ofn->nFileOffset = (UINT)nameAt;
@@ -363,9 +395,9 @@ void Confirm(HWND hDlg, FileDialog &fd, bool fromFileList) {
   }
   const OPENFILENAME *ofn = fd.ofn;
   // A name from the file list is taken as it is, even with a '*' in it.
-  std::string full = fromFileList ? (fd.cwd == "/" ? "/" : fd.cwd + "/") + typed
+  std::string full = fromFileList ? JoinPath(fd.cwd, typed)
                                   : ResolvePath(typed, fd.cwd, fd.home);
-  bool endsInSlash = typed.back() == '/';
+  bool endsInSlash = typed.back() == '/' || Shown("/")[0] == typed.back();
 
   // A pattern filters the list, in the folder it names.
   if (!fromFileList && HasWildcards(BaseName(full)) && !endsInSlash) {
@@ -482,17 +514,33 @@ void InitDialog(HWND hDlg, FileDialog &fd) {
 
   HWND places = GetDlgItem(hDlg, FILEDLG_IDC_PLACES);
   fd.placePaths.clear();
+#ifdef _WIN32
+  // 3.1's Drives list: "[-a-]" for a floppy drive, else "c: label".
+  for (const win16::winsys::Drive &d : win16::winsys::Drives()) {
+    std::string item = d.removable ? std::string("[-") + d.letter + "-]"
+                                   : std::string(1, d.letter) + ":";
+    if (!d.removable && !d.label.empty())
+      item += " " + d.label;
+    for (char &c : item)
+      c = (char)tolower((unsigned char)c);
+    SendMessage(places, CB_ADDSTRING, 0, (LPARAM)item.c_str());
+    fd.placePaths.push_back(
+        std::string(1, (char)toupper((unsigned char)d.letter)) + ":/");
+  }
+#else
   if (fd.home != "/") {
     SendMessage(places, CB_ADDSTRING, 0, (LPARAM)fd.home.c_str());
     fd.placePaths.push_back(fd.home);
   }
   SendMessage(places, CB_ADDSTRING, 0, (LPARAM) "/");
   fd.placePaths.push_back("/");
+#endif
 
   // The caller's name, bounded by its buffer; a pattern there filters.
   OPENFILENAME *ofn = fd.ofn;
   std::string initial(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
-  if (HasWildcards(initial) && initial.find('/') == std::string::npos) {
+  if (HasWildcards(initial) && initial.find('/') == std::string::npos &&
+      initial.find(Shown("/")) == std::string::npos) {
     fd.pattern      = initial;
     fd.typedPattern = true;
   }
@@ -687,9 +735,14 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
 
     std::vector<win16::ControlTemplate> controls(kOpenControls,
                                                  kOpenControls + kControlCount);
-    for (win16::ControlTemplate &c : controls)
+    for (win16::ControlTemplate &c : controls) {
       if (c.id == FILEDLG_IDC_TYPES_LABEL && save)
         c.text = "Save File as &Type:";
+#ifdef _WIN32
+      if (c.id == FILEDLG_IDC_PLACES_LABEL)
+        c.text = "Dri&ves:";
+#endif
+    }
 
     win16::DialogTemplate tmpl{};
     tmpl.name = "";

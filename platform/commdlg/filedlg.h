@@ -48,6 +48,13 @@ bool NaturalLess(const std::string &a, const std::string &b);
 std::string ResolvePath(const std::string &typed, const std::string &cwd,
                         const std::string &home);
 
+// A path's root: "/"; on Windows its drive's ("C:/") or its share's
+// ("//server/share/"). The dialog keeps Windows paths with '/' inside and
+// shows them, and hands them on, with '\\'.
+std::string RootOf(const std::string &path);
+// A name in a folder, with one '/' between.
+std::string JoinPath(const std::string &dir, const std::string &name);
+
 // The folder part ("/" for a file in the root) and the last component.
 using win16::kernel::DirName;
 std::string BaseName(const std::string &path);

@@ -11,7 +11,12 @@
 #include "display/memscreen.h"
 #include "win16test.h"
 
+#ifdef _WIN32
+#include <chrono>
+#include <thread>
+#else
 #include <poll.h>
+#endif
 
 namespace win16::display {
 namespace {
@@ -43,8 +48,15 @@ void ScreenSize(int *cx, int *cy) {
 bool NextEvent(Event *, int timeoutMs, int wakeFd) {
   if (timeoutMs == 0)
     return false;
+#ifdef _WIN32
+  // No wake descriptor on Windows: USER waits in short slices there.
+  (void)wakeFd;
+  if (timeoutMs > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+#else
   pollfd p{wakeFd, POLLIN, 0};
   poll(&p, wakeFd >= 0 ? 1 : 0, timeoutMs);
+#endif
   return false;
 }
 

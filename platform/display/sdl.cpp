@@ -10,15 +10,25 @@
 // sets what SDL does not: WM_CLASS and WM_TRANSIENT_FOR; and it is the
 // target of files dropped on our windows (xdnd.cpp), SDL's own drop
 // handling left off.
+//
+// On Windows there is no X: the system manages every window, Explorer's
+// drops come through SDL, and the system's own messages (activation, end
+// of session) through SDL's message hook.
 #include "display/display.h"
+#ifdef _WIN32
+#include "winsys.h"
+#else
 #include "display/xconnect.h"
 #include "display/xdnd.h"
+#endif
 
 #include <SDL.h>
+#ifndef _WIN32 // on Windows, SDL_syswm.h brings the system's <windows.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#endif
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -30,17 +40,26 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#ifndef _WIN32
 #include <poll.h>
+#endif
 #include <set>
 #include <thread>
 #include <vector>
 
 #undef Expose // Xlib's event number, not our EventType::Expose
+#ifdef _WIN32
+#undef main // SDL's, for programs that let it start them
+#endif
 
 namespace win16::display {
 namespace {
 
 bool g_started = false;
+#ifdef _WIN32
+// Set from the system's message hook; turned into events by NextEvent.
+bool g_appDeactivated = false;
+#endif
 // Where USER wants each window: re-applied whenever the native window may
 // have forgotten (it is shown, or SDL re-created it behind our back).
 std::map<SDL_Window *, SDL_Rect> g_places;
@@ -75,6 +94,7 @@ Uint32 g_focusGainedAt = 0;
 bool g_noWM            = true; // minimizing does nothing without a WM
 int g_buttonsDown      = 0;
 
+#ifndef _WIN32
 Display *g_x   = nullptr; // our own X connection; null off X
 bool g_wayland = false;   // SDL runs on Wayland
 
@@ -317,6 +337,29 @@ void SetXIdentity(SDL_Window *w) {
     XDeleteProperty(g_x, xid, XA_WM_TRANSIENT_FOR);
   XFlush(g_x);
 }
+#else
+bool g_wayland = false;
+
+// The system manages every window.
+bool WindowManagerRuns() {
+  return true;
+}
+
+// The main monitor's DPI, 96 a step, rounded (the program is DPI aware,
+// so the system does not stretch its windows itself).
+int DesktopScale() {
+  float ddpi = 0, hdpi = 0, vdpi = 0;
+  if (SDL_GetDisplayDPI(0, &ddpi, &hdpi, &vdpi) != 0 || !(hdpi > 0))
+    return 1;
+  return std::max(1, int(std::lround(hdpi / 96)));
+}
+
+bool ShowMoveOutline(const IRect *) {
+  return false;
+}
+
+void SetXIdentity(SDL_Window *) {}
+#endif
 
 // Logical pixels to device pixels and back (rounding down, also left of
 // and above the screen's origin).
@@ -336,7 +379,29 @@ WindowId IdOf(Uint32 windowID) {
   return WindowId(SDL_GetWindowData(w, "id"));
 }
 
+#ifdef _WIN32
+// Losing the activation to another program, and the end of the session,
+// seen in the system's messages before SDL handles them.
+void SDLCALL SystemMessage(void *, void *, unsigned int message, Uint64 wParam,
+                           Sint64) {
+  const unsigned kActivateApp = 0x001C, kQueryEndSession = 0x0011,
+                 kEndSession = 0x0016;
+  if (message == kActivateApp && !wParam)
+    g_appDeactivated = true;
+  else if (message == kQueryEndSession || (message == kEndSession && wParam))
+    winsys::RaiseEndRequest();
+}
+#endif
+
 bool Start(int, int, std::string *error) {
+#ifdef _WIN32
+  (void)error;
+  SDL_SetMainReady();
+  SDL_SetWindowsMessageHook(SystemMessage, nullptr);
+  bool asked = ScaleFromEnvironment(false) != 0; // WIN16_SCALE
+  int n      = ScaleFromEnvironment(true);
+  SetScale(n ? n : DesktopScale(), !asked);
+#else
   const char *dpy = getenv("DISPLAY");
   const char *wl  = getenv("WAYLAND_DISPLAY");
   if (dpy && *dpy) {
@@ -373,6 +438,7 @@ bool Start(int, int, std::string *error) {
   bool asked = ScaleFromEnvironment(false) != 0; // WIN16_SCALE
   int n      = ScaleFromEnvironment(true);
   SetScale(n ? n : DesktopScale(), !asked);
+#endif
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -382,16 +448,23 @@ bool Start(int, int, std::string *error) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (error)
       *error = SDL_GetError();
+#ifndef _WIN32
     if (g_x)
       XCloseDisplay(g_x);
     g_x = nullptr;
+#endif
     return false;
   }
   SDL_StartTextInput();
   // Files are dropped through our own XDND target; without X the windows
   // take none.
+#ifdef _WIN32
+  // Explorer's drops come through SDL: the files of one drop, whole.
+  SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
+#else
   for (Uint32 t : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE})
     SDL_EventState(t, SDL_DISABLE);
+#endif
   const char *driver = SDL_GetCurrentVideoDriver();
   g_wayland          = driver && strcmp(driver, "wayland") == 0;
   g_noWM             = !WindowManagerRuns();
@@ -400,6 +473,11 @@ bool Start(int, int, std::string *error) {
 }
 
 void Stop() {
+#ifdef _WIN32
+  if (g_started)
+    SDL_Quit();
+  g_started = false;
+#else
   xdnd::Stop();
   if (g_started)
     SDL_Quit();
@@ -409,6 +487,7 @@ void Stop() {
   g_x            = nullptr;
   g_outlineGC    = nullptr;
   g_outlineShown = false;
+#endif
 }
 
 void ScreenSize(int *cx, int *cy) {
@@ -429,12 +508,14 @@ void Queue(Event e) {
   g_pending.push_back(std::move(e));
 }
 
+#ifndef _WIN32
 WindowId IdOfX(::Window xid) {
   for (const auto &p : g_places)
     if (XidOf(p.first) == xid)
       return WindowId(SDL_GetWindowData(p.first, "id"));
   return 0;
 }
+#endif
 
 bool WouldTake(WindowId id, int x, int y) {
   return DropWouldBeTaken(id, Logical(x), Logical(y));
@@ -452,6 +533,17 @@ void Dropped(WindowId id, int x, int y, std::vector<std::string> &&names,
   Queue(std::move(ev));
 }
 
+#ifdef _WIN32
+// The files of the drop under way (SDL_DROPBEGIN to SDL_DROPCOMPLETE).
+std::vector<std::string> g_dropping;
+Uint32 g_dropWindow = 0;
+uint32_t g_drops    = 0;
+
+void StartDropTarget(SDL_Window *) {}
+
+// SDL has taken the files already: nothing is told back.
+void FinishDrop(uint32_t, bool) {}
+#else
 // The drop target needs SDL's connection, known once it has a window.
 void StartDropTarget(SDL_Window *w) {
   if (!g_x || xdnd::Started())
@@ -466,6 +558,7 @@ void StartDropTarget(SDL_Window *w) {
   hooks.dropped   = Dropped;
   xdnd::Start(g_x, info.info.x11.display, hooks);
 }
+#endif
 
 void *CreateWin(WindowId id, const char *title, int x, int y, int cx, int cy,
                 bool taskbar, void *ownerNative) {
@@ -484,6 +577,7 @@ void *CreateWin(WindowId id, const char *title, int x, int y, int cx, int cy,
   return w;
 }
 
+#ifndef _WIN32 // X only: Windows gives popups the mouse by its capture
 // The pointer grab that USER asks for while a popup of its holds the
 // capture, made on our own X connection for the popup's window: while it
 // is held every press, release, motion and wheel turn comes to us, read
@@ -571,9 +665,13 @@ void ReadGrabbedPointer() {
   }
 }
 
+#endif
+
 void DestroyWin(void *native) {
+#ifndef _WIN32
   if (g_grabFor == native)
     LetGrabGo();
+#endif
   if (g_asked == native)
     g_asked = nullptr;
   g_places.erase(static_cast<SDL_Window *>(native));
@@ -677,6 +775,7 @@ void SetIcon(void *native, const IconImage &icon) {
   SDL_FreeSurface(s);
 }
 
+#ifndef _WIN32 // X only
 // A 256-colour X server (PseudoColor): SDL makes the windows but has no
 // surface to draw them with ("Unknown window pixel format"), so they
 // would stay black. There they are drawn with Xlib, as 3.1 drew on a
@@ -801,6 +900,8 @@ bool PresentThroughColormap(SDL_Window *w, const Surface &s, const IRect &c) {
   return true;
 }
 
+#endif
+
 void Present(void *native, const Surface &surface, const IRect &dirty) {
   SDL_Window *w = static_cast<SDL_Window *>(native);
   if (!surface.pixels)
@@ -809,9 +910,11 @@ void Present(void *native, const Surface &surface, const IRect &dirty) {
   if (c.Empty())
     return;
   SDL_Surface *ws = SDL_GetWindowSurface(w);
+#ifndef _WIN32
   if ((!ws || ws->format->BytesPerPixel == 1) &&
       PresentThroughColormap(w, surface, c))
     return;
+#endif
   if (!ws)
     return;
   int n = Scale();
@@ -953,10 +1056,12 @@ void TranslateWindowEvent(const SDL_Event &e) {
   case SDL_WINDOWEVENT_FOCUS_LOST:
     // The focus moved on to another program, not to another of our
     // windows (an open list, a dialog): X says where it is now.
+#ifndef _WIN32
     if (g_x && !FocusIsOurs()) {
       ev.type = EventType::Deactivate;
       Queue(ev);
     }
+#endif
     break;
   case SDL_WINDOWEVENT_MINIMIZED:
     ev.type = EventType::Minimized;
@@ -986,6 +1091,28 @@ void Translate(const SDL_Event &e) {
     return;
   }
   switch (e.type) {
+#ifdef _WIN32
+  case SDL_DROPBEGIN:
+    g_dropping.clear();
+    g_dropWindow = e.drop.windowID;
+    break;
+  case SDL_DROPFILE:
+    if (e.drop.file) {
+      g_dropping.push_back(e.drop.file);
+      SDL_free(e.drop.file);
+    }
+    break;
+  case SDL_DROPCOMPLETE: {
+    WindowId id = IdOf(g_dropWindow ? g_dropWindow : e.drop.windowID);
+    int x, y;
+    SDL_GetGlobalMouseState(&x, &y);
+    if (id && !g_dropping.empty() && WouldTake(id, x, y))
+      Dropped(id, x, y, std::move(g_dropping), ++g_drops);
+    g_dropping.clear();
+    g_dropWindow = 0;
+    break;
+  }
+#endif
   case SDL_MOUSEMOTION:
     // While a button is held (the mouse captured) X11's global mouse
     // state stays where the press was; the event's own place is right.
@@ -1014,8 +1141,10 @@ void Translate(const SDL_Event &e) {
       g_buttonsDown = 0;
     // Keep reporting the mouse while a button is held outside the window.
     SDL_CaptureMouse(g_buttonsDown > 0 ? SDL_TRUE : SDL_FALSE);
+#ifndef _WIN32
     if (g_buttonsDown == 0)
       TakeGrab(); // one asked for while SDL held its own
+#endif
     MousePos(&gx, &gy);
     ev.type   = down ? EventType::MouseDown : EventType::MouseUp;
     ev.button = b;
@@ -1084,9 +1213,18 @@ bool NextEvent(Event *event, int timeoutMs, int wakeFd) {
     SDL_Event e;
     while (g_pending.empty() && SDL_PollEvent(&e))
       Translate(e);
+#ifdef _WIN32
+    if (g_appDeactivated) {
+      g_appDeactivated = false;
+      Event ev;
+      ev.type = EventType::Deactivate;
+      Queue(ev);
+    }
+#else
     TakeGrab(); // one that could not be taken yet
     ReadGrabbedPointer();
     xdnd::Pump();
+#endif
     if (!g_pending.empty()) {
       *event = g_pending.front();
       g_pending.pop_front();
@@ -1103,12 +1241,17 @@ bool NextEvent(Event *event, int timeoutMs, int wakeFd) {
     int slice = 5;
     if (timeoutMs > 0)
       slice = std::min<int>(slice, timeoutMs - int(SDL_GetTicks() - start));
+#ifdef _WIN32
+    (void)wakeFd; // none on Windows
+    SDL_Delay(Uint32(std::max(slice, 1)));
+#else
     pollfd p{wakeFd, POLLIN, 0};
     if (wakeFd >= 0) {
       if (poll(&p, 1, std::max(slice, 1)) > 0)
         return false;
     } else
       SDL_Delay(Uint32(std::max(slice, 1)));
+#endif
     SDL_PumpEvents();
   }
 }
@@ -1166,10 +1309,14 @@ bool GetClipboard(char **utf8) {
   return *utf8 != nullptr;
 }
 
-// An X or a Wayland server is set.
+// An X or a Wayland server is set; Windows always has its desktop.
 bool Available() {
+#ifdef _WIN32
+  return true;
+#else
   const char *dpy = getenv("DISPLAY"), *wl = getenv("WAYLAND_DISPLAY");
   return (dpy && *dpy) || (wl && *wl);
+#endif
 }
 
 // sdl:x8, a 256-colour palette device.
@@ -1180,26 +1327,34 @@ bool ParseOptions(const char *options, int *, int *, bool *pal) {
 
 Backend MakeSdl() {
   Backend b;
-  b.name             = "sdl";
-  b.available        = Available;
-  b.parseOptions     = ParseOptions;
-  b.wholeError       = kXFailure;
-  b.start            = Start;
-  b.stop             = Stop;
-  b.screenSize       = ScreenSize;
-  b.createWindow     = CreateWin;
-  b.destroyWindow    = DestroyWin;
-  b.setWindowRect    = SetRect;
-  b.showWindow       = ShowWin;
-  b.minimizeWindow   = MinimizeWin;
-  b.activateWindow   = ActivateWin;
-  b.grabPointer      = GrabPointer;
-  b.setTitle         = SetTitle;
-  b.setIcon          = SetIcon;
-  b.present          = Present;
-  b.showMoveOutline  = ShowMoveOutline;
-  b.nextEvent        = NextEvent;
-  b.finishDrop       = xdnd::Finish;
+  b.name         = "sdl";
+  b.available    = Available;
+  b.parseOptions = ParseOptions;
+#ifndef _WIN32
+  b.wholeError = kXFailure;
+#endif
+  b.start          = Start;
+  b.stop           = Stop;
+  b.screenSize     = ScreenSize;
+  b.createWindow   = CreateWin;
+  b.destroyWindow  = DestroyWin;
+  b.setWindowRect  = SetRect;
+  b.showWindow     = ShowWin;
+  b.minimizeWindow = MinimizeWin;
+  b.activateWindow = ActivateWin;
+#ifndef _WIN32
+  b.grabPointer = GrabPointer;
+#endif
+  b.setTitle        = SetTitle;
+  b.setIcon         = SetIcon;
+  b.present         = Present;
+  b.showMoveOutline = ShowMoveOutline;
+  b.nextEvent       = NextEvent;
+#ifdef _WIN32
+  b.finishDrop = FinishDrop;
+#else
+  b.finishDrop = xdnd::Finish;
+#endif
   b.setCursor        = SetCursorShape;
   b.setClipboardText = SetClipboard;
   b.getClipboardText = GetClipboard;

@@ -38,6 +38,9 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#ifdef _WIN32
+#include "winsys.h"
+#endif
 
 using namespace win16;
 using namespace win16::gdi;
@@ -117,6 +120,35 @@ const char *FamilyFor(const LOGFONT &lf, int *family, bool *mono) {
   return "Liberation Sans";
 }
 
+#ifdef _WIN32
+// Windows has no fontconfig setup of its own: it is configured here, in
+// memory, with the program's fonts folder and a cache in the user's local
+// folder (fontconfig's own word for that folder fails under Wine).
+bool StartFontconfig() {
+  std::string cache = winsys::UserFolder("LOCALAPPDATA", "Vestrola");
+  std::string xml   = "<?xml version=\"1.0\"?><fontconfig><dir>" +
+                    ProgramFontFolder() + "</dir>";
+  if (!cache.empty())
+    xml += "<cachedir>" + cache + "\\fontconfig</cachedir>";
+  for (const char *alias :
+       {"Arial", "Helvetica", "MS Sans Serif", "sans-serif"})
+    xml += std::string("<alias><family>") + alias +
+           "</family><prefer><family>Liberation Sans</family></prefer></alias>";
+  xml += "</fontconfig>";
+  FcConfig *config = FcConfigCreate();
+  if (!config)
+    return false;
+  if (!FcConfigParseAndLoadFromMemory(
+          config, reinterpret_cast<const FcChar8 *>(xml.c_str()), FcTrue) ||
+      !FcConfigBuildFonts(config) || !FcConfigSetCurrent(config)) {
+    FcConfigDestroy(config);
+    return false;
+  }
+  FcConfigDestroy(config); // the current configuration holds its own reference
+  return true;
+}
+#endif
+
 bool FontconfigUp() {
   if (!g_fontconfigUp) {
     static bool failed = false;
@@ -124,8 +156,12 @@ bool FontconfigUp() {
       return false;
     if (hooks::bringFaces)
       hooks::bringFaces();
+#ifdef _WIN32
+    g_fontconfigUp = StartFontconfig();
+#else
     g_fontconfigUp = FcInit() == FcTrue;
-    failed         = !g_fontconfigUp;
+#endif
+    failed = !g_fontconfigUp;
     if (failed)
       return false;
     ReleaseAtExit();
@@ -581,7 +617,11 @@ void ReleaseFontFace(FontObject *font) {
 bool SystemFontUsable(std::string *why) {
   // With no file descriptor left no font opens: that is said at once, and
   // fontconfig is not asked (it would add complaints of its own).
-  int fd     = open("/dev/null", O_RDONLY | O_CLOEXEC);
+#ifdef _WIN32
+  int fd = open("NUL", O_RDONLY);
+#else
+  int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+#endif
   bool noFds = fd < 0 && (errno == EMFILE || errno == ENFILE);
   if (fd >= 0)
     close(fd);

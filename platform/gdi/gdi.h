@@ -135,6 +135,9 @@ bool SystemFontUsable(std::string *why);
 // Raster fonts (rasterfonts.cpp). The .fon file that holds the raster
 // faces of a Windows face name ("MS Sans Serif", "Helv", "System"), or an
 // empty string when the name has none or the file is not installed.
+// Where the program's own fonts are: the raster faces' folder, and on
+// Windows the Liberation faces' too (the fonts folder beside the exe).
+std::string ProgramFontFolder();
 std::string RasterFontFile(const char *faceName);
 // The Windows ANSI (code page 1252) code of a character, or -1 when the
 // code page has none. Characters up to U+00FF keep their value: a byte

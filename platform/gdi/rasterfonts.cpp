@@ -5,8 +5,10 @@
 // fonts: sserife.fon is MS Sans Serif (cells of 13, 16 and 20 pixels) and
 // vgasys.fon is System (16 pixels). "Helv" is the 3.0 name that 3.1 maps
 // to MS Sans Serif. WIN16_RASTER_FONT_DIR, when set, names another folder
-// (tests use it to see the mapper without the raster files).
+// (tests use it to see the mapper without the raster files). On Windows
+// the faces travel with the program: the fonts folder beside the exe.
 #include "gdi/gdi.h"
+#include "win16.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -16,7 +18,9 @@ namespace win16::gdi {
 
 namespace {
 
+#ifndef _WIN32
 const char kRasterFontDir[] = "/usr/share/wine/fonts";
+#endif
 
 struct RasterFamily {
   const char *name; // lower case
@@ -39,6 +43,20 @@ const uint16_t kAnsiHigh[32] = {
 
 } // namespace
 
+std::string ProgramFontFolder() {
+#ifdef _WIN32
+  char path[WIN16_MAX_PATH];
+  int n = GetModuleFileName(0, path, sizeof path);
+  std::string dir(path, size_t(n > 0 ? n : 0));
+  size_t slash = dir.find_last_of("\\/");
+  return (slash == std::string::npos ? std::string(".")
+                                     : dir.substr(0, slash)) +
+         "\\fonts";
+#else
+  return kRasterFontDir;
+#endif
+}
+
 std::string RasterFontFile(const char *faceName) {
   std::string n;
   for (const char *s = faceName; s && *s; ++s)
@@ -48,7 +66,7 @@ std::string RasterFontFile(const char *faceName) {
       continue;
     const char *dir = getenv("WIN16_RASTER_FONT_DIR");
     std::string path =
-        std::string(dir && *dir ? dir : kRasterFontDir) + "/" + f.file;
+        (dir && *dir ? std::string(dir) : ProgramFontFolder()) + "/" + f.file;
     return access(path.c_str(), R_OK) == 0 ? path : std::string();
   }
   return std::string();

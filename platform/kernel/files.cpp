@@ -17,8 +17,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#ifdef _WIN32
+#include "winsys.h" // Windows: opened, flushed and replaced by the system
+#else
 #include <poll.h>
 #include <pthread.h>
+#endif
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -65,7 +69,8 @@ HFILE Register(int fd) {
 // Waits until fd has something to read (or its end), giving up when the
 // process is asked to end. The end signals are held back between the
 // look at the flag and the wait, so one that comes in between still ends
-// the wait instead of being missed.
+// the wait instead of being missed. Windows' pipes are read as they block.
+#ifndef _WIN32
 bool WaitReadable(int fd) {
 #ifdef __EMSCRIPTEN__
   // A page has no signals (nor ppoll): nothing asks to end meanwhile.
@@ -92,6 +97,7 @@ bool WaitReadable(int fd) {
   return ready;
 #endif
 }
+#endif
 
 // Reads up to n bytes; the count read, or -1 on an error. A pipe or a
 // device may keep a read waiting for ever, so it is read without
@@ -99,12 +105,16 @@ bool WaitReadable(int fd) {
 // fails the read as an error, even after some bytes, as what they began
 // will not be finished.
 long ReadFull(int fd, bool regular, uint8_t *p, size_t n) {
+#ifdef _WIN32
+  (void)regular;
+#else
   int flags = -1;
   if (!regular) {
     flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0)
       return -1;
   }
+#endif
   size_t done = 0;
   long result = 0;
   while (done < n) {
@@ -117,19 +127,33 @@ long ReadFull(int fd, bool regular, uint8_t *p, size_t n) {
       done += static_cast<size_t>(r);
     } else if (r == 0) {
       break;
+#ifndef _WIN32
     } else if (errno == EAGAIN && flags >= 0) {
       if (!WaitReadable(fd)) {
         result = -1;
         break;
       }
+#endif
     } else if (errno != EINTR) {
       result = -1;
       break;
     }
   }
+#ifndef _WIN32
   if (flags >= 0)
     fcntl(fd, F_SETFL, flags);
+#endif
   return result < 0 ? -1 : static_cast<long>(done);
+}
+
+// A full quota is a full disk too, where there are quotas.
+bool DiskQuota(int e) {
+#ifdef EDQUOT
+  return e == EDQUOT;
+#else
+  (void)e;
+  return false;
+#endif
 }
 
 // Writes n bytes; the count written when the disk fills, -1 on any other
@@ -150,7 +174,7 @@ long WriteFull(int fd, bool regular, const uint8_t *p, size_t n) {
       done += static_cast<size_t>(r);
     } else if (r == 0) {
       break; // nothing stored and no error: treat as full
-    } else if (errno == ENOSPC || errno == EDQUOT) {
+    } else if (errno == ENOSPC || DiskQuota(errno)) {
       break;
     } else if (errno != EINTR) {
       return -1;
@@ -192,11 +216,20 @@ int OpenFileCount() {
 }
 
 std::string DirName(const std::string &path) {
+#ifdef _WIN32
+  // Either slash; a drive's root keeps its own ("C:\").
+  size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos)
+    return ".";
+  if (slash == 0 || (slash == 2 && path[1] == ':'))
+    return path.substr(0, slash + 1);
+#else
   size_t slash = path.rfind('/');
   if (slash == std::string::npos)
     return ".";
   if (slash == 0)
     return "/";
+#endif
   return path.substr(0, slash);
 }
 } // namespace win16::kernel
@@ -219,6 +252,11 @@ HFILE _lopen(LPCSTR lpPathName, int iReadWrite) {
   default:
     return HFILE_ERROR;
   }
+#ifdef _WIN32
+  return Register(win16::winsys::OpenFile(lpPathName, access != O_WRONLY,
+                                          access != O_RDONLY,
+                                          win16::winsys::Create::No));
+#else
   // Opened without blocking, so that a named pipe with no writer cannot
   // hang the caller; the transfers then block as usual.
   int fd;
@@ -233,6 +271,7 @@ HFILE _lopen(LPCSTR lpPathName, int iReadWrite) {
     }
   }
   return Register(fd);
+#endif
 }
 
 HFILE _lcreat(LPCSTR lpPathName, int iAttribute) {
@@ -240,11 +279,16 @@ HFILE _lcreat(LPCSTR lpPathName, int iAttribute) {
   (void)iAttribute; // DOS attributes have no meaning here
   if (!PathOk(lpPathName))
     return HFILE_ERROR;
+#ifdef _WIN32
+  return Register(win16::winsys::OpenFile(lpPathName, true, true,
+                                          win16::winsys::Create::Truncate));
+#else
   int fd;
   do {
     fd = open(lpPathName, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   return Register(fd);
+#endif
 }
 
 UINT _lread(HFILE hFile, void *lpBuffer, UINT uBytes) {
@@ -348,7 +392,11 @@ std::vector<Pending> &PendingList() {
 struct TempSlot {
   volatile sig_atomic_t used;
   int dirfd;
+#ifdef _WIN32
+  char leaf[WIN16_MAX_PATH]; // Windows: the whole path, there being no folder
+#else
   char leaf[64];
+#endif
 };
 TempSlot g_tempSlots[8];
 
@@ -367,10 +415,20 @@ Pending *FindPending(const char *path, int fd) {
 
 void DropPending(Pending *p) {
   ClearSlot(p->dirfd, p->leaf);
-  close(p->dirfd);
+  if (p->dirfd >= 0)
+    close(p->dirfd);
   std::vector<Pending> &list = PendingList();
   list.erase(list.begin() + (p - list.data()));
 }
+
+#ifdef _WIN32
+// The last component of a path; empty when it names a folder ("x/").
+std::string LeafName(const std::string &path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+#else
 
 // Makes the new file in the open folder dirfd, as the replacement of the
 // target named leaf there when one exists (*lpst its status): the same
@@ -432,12 +490,12 @@ HFILE CreateTemp(LPCSTR lpszTarget, int dirfd, const std::string &dir,
     if (ok) {
       try {
         Pending p;
-        p.path     = temp;
-        p.given    = lpszTarget;
-        p.leaf     = name;
-        p.target   = leaf;
-        p.dirfd    = dirfd;
-        p.fd       = fd;
+        p.path = temp;
+        p.given = lpszTarget;
+        p.leaf = name;
+        p.target = leaf;
+        p.dirfd = dirfd;
+        p.fd = fd;
         p.replaces = lpst != nullptr;
         PendingList().push_back(std::move(p));
       } catch (const std::bad_alloc &) {
@@ -463,6 +521,7 @@ HFILE CreateTemp(LPCSTR lpszTarget, int dirfd, const std::string &dir,
   }
   return HFILE_ERROR;
 }
+#endif
 
 } // namespace
 
@@ -481,13 +540,18 @@ HFILE _lclose(HFILE hFile) {
       DropPending(p);
     } else if (p->replaces) {
       win16::kernel::Trace("fsync");
+#ifdef _WIN32
+      ok = win16::winsys::FlushFile(hFile);
+#else
       ok = fsync(hFile) == 0;
+#endif
     }
   }
   // After close() the descriptor is gone even on EINTR; do not retry.
   return close(hFile) == 0 && ok ? 0 : HFILE_ERROR;
 }
 
+#ifndef _WIN32
 HFILE _lcreattemp(LPCSTR lpszTarget, LPSTR lpszTempName) {
   win16::kernel::Trace("_lcreattemp");
   if (!PathOk(lpszTarget) || !lpszTempName)
@@ -525,6 +589,131 @@ HFILE _lcreattemp(LPCSTR lpszTarget, LPSTR lpszTempName) {
   return h;
 }
 
+namespace {
+
+// Puts a pending file in its target's place in its folder. The rename
+// itself is made to last when it took the place of a file. The new file
+// is complete on disk by now, so a folder that cannot be flushed does not
+// undo the replacement.
+bool PutPendingInPlace(const Pending *p) {
+  if (renameat(p->dirfd, p->leaf.c_str(), p->dirfd, p->target.c_str()) != 0)
+    return false;
+  if (p->replaces) {
+    win16::kernel::Trace("fsync folder");
+    fsync(p->dirfd);
+  }
+  return true;
+}
+
+bool RemovePending(const Pending *p) {
+  return unlinkat(p->dirfd, p->leaf.c_str(), 0) == 0;
+}
+
+bool RemovePath(LPCSTR lpszPathName) {
+  return unlink(lpszPathName) == 0;
+}
+
+} // namespace
+#else
+// Windows: no symlink rules nor owners to keep; the new file is made
+// beside the target, shared for deletion, and put in its place by the
+// system's replacing rename, through to the disk.
+namespace {
+
+char SlashOf(const std::string &path) {
+  return path.find('\\') != std::string::npos ||
+                 path.find('/') == std::string::npos
+             ? '\\'
+             : '/';
+}
+
+} // namespace
+
+HFILE _lcreattemp(LPCSTR lpszTarget, LPSTR lpszTempName) {
+  win16::kernel::Trace("_lcreattemp");
+  if (!PathOk(lpszTarget) || !lpszTempName)
+    return HFILE_ERROR;
+  std::string target = lpszTarget;
+  std::string leaf = LeafName(target);
+  if (leaf.empty() || leaf == "." || leaf == "..")
+    return HFILE_ERROR;
+  // Only a regular file is replaced, and not one marked read-only.
+  int kind = win16::winsys::PathKind(lpszTarget);
+  if (kind == 1 ? !win16::winsys::MayWrite(lpszTarget) : kind != -1)
+    return HFILE_ERROR;
+  std::string dir = win16::kernel::DirName(target);
+  if (dir.back() != '\\' && dir.back() != '/')
+    dir += SlashOf(target);
+  static unsigned s_serial;
+  for (int attempt = 0; attempt < 100; attempt++) {
+    char name[64];
+    snprintf(name, sizeof name, ".~%lu-%u.tmp", win16::winsys::ProcessId(),
+             s_serial++);
+    std::string temp = dir + name;
+    if (temp.size() >= WIN16_MAX_PATH)
+      return HFILE_ERROR;
+    int fd = win16::winsys::OpenFile(temp.c_str(), true, true,
+                                     win16::winsys::Create::New);
+    if (fd >= 0) {
+      for (TempSlot &t : g_tempSlots) {
+        if (!t.used) {
+          t.dirfd = -1;
+          memcpy(t.leaf, temp.c_str(), temp.size() + 1);
+          t.used = 1;
+          break;
+        }
+      }
+    }
+    if (fd < 0) {
+      if (win16::winsys::PathKind(temp.c_str()) != -1)
+        continue; // the name is taken
+      return HFILE_ERROR;
+    }
+    HFILE h = HFILE_ERROR;
+    try {
+      Pending p;
+      p.path = temp;
+      p.given = lpszTarget;
+      p.leaf = temp; // as its slot holds it
+      p.target = target;
+      p.fd = fd;
+      p.replaces = kind == 1;
+      PendingList().push_back(std::move(p));
+      h = Register(fd);
+      if (h == HFILE_ERROR) // Register closed it
+        PendingList().pop_back();
+    } catch (const std::bad_alloc &) {
+      close(fd);
+    }
+    if (h == HFILE_ERROR) {
+      win16::winsys::RemoveFile(temp.c_str());
+      ClearSlot(-1, temp);
+      return HFILE_ERROR;
+    }
+    memcpy(lpszTempName, temp.c_str(), temp.size() + 1);
+    return h;
+  }
+  return HFILE_ERROR;
+}
+
+namespace {
+
+// The system's replacing rename, through to the disk.
+bool PutPendingInPlace(const Pending *p) {
+  return win16::winsys::PutInPlace(p->path.c_str(), p->target.c_str());
+}
+
+bool RemovePending(const Pending *p) {
+  return win16::winsys::RemoveFile(p->path.c_str());
+}
+
+bool RemovePath(LPCSTR lpszPathName) {
+  return win16::winsys::RemoveFile(lpszPathName);
+}
+
+} // namespace
+#endif
+
 HFILE _lreplace(LPCSTR lpszTempName, LPCSTR lpszTarget) {
   win16::kernel::Trace("_lreplace");
   if (!PathOk(lpszTempName) || !PathOk(lpszTarget))
@@ -532,17 +721,8 @@ HFILE _lreplace(LPCSTR lpszTempName, LPCSTR lpszTarget) {
   Pending *p = FindPending(lpszTempName, -1);
   // The target is the one found when the file was made: a link changed
   // since then is not followed again.
-  if (!p || p->fd >= 0 || p->given != lpszTarget)
+  if (!p || p->fd >= 0 || p->given != lpszTarget || !PutPendingInPlace(p))
     return HFILE_ERROR;
-  if (renameat(p->dirfd, p->leaf.c_str(), p->dirfd, p->target.c_str()) != 0)
-    return HFILE_ERROR;
-  // The rename itself is made to last when it took the place of a file.
-  // The new file is complete on disk by now, so a folder that cannot be
-  // flushed does not undo the replacement.
-  if (p->replaces) {
-    win16::kernel::Trace("fsync folder");
-    fsync(p->dirfd);
-  }
   std::string done = p->given;
   DropPending(p);
   if (win16::hooks::fileCompleted)
@@ -555,18 +735,22 @@ HFILE _lremove(LPCSTR lpszPathName) {
   if (!PathOk(lpszPathName))
     return HFILE_ERROR;
   if (Pending *p = FindPending(lpszPathName, -1)) {
-    int r = unlinkat(p->dirfd, p->leaf.c_str(), 0);
+    bool ok = RemovePending(p);
     if (p->fd >= 0)
       p->removed = true;
     else
       DropPending(p);
-    return r == 0 ? 0 : HFILE_ERROR;
+    return ok ? 0 : HFILE_ERROR;
   }
-  return unlink(lpszPathName) == 0 ? 0 : HFILE_ERROR;
+  return RemovePath(lpszPathName) ? 0 : HFILE_ERROR;
 }
 
 void _lremovetempfiles(void) {
   for (TempSlot &t : g_tempSlots)
     if (t.used)
+#ifdef _WIN32
+      win16::winsys::RemoveFile(t.leaf);
+#else
       unlinkat(t.dirfd, t.leaf, 0);
+#endif
 }

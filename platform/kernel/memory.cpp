@@ -16,7 +16,7 @@
 #include <new>
 #include <vector>
 
-#ifndef __EMSCRIPTEN__
+#if !defined(__EMSCRIPTEN__) && !defined(_WIN32) // Windows: from malloc
 #include <sys/mman.h>
 #define WIN16_BIG_BLOCKS 1
 #endif

@@ -12,6 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#include "winsys.h"
+#endif
 
 namespace {
 std::string g_testModulePath; // set by TestSetModuleFileName
@@ -44,11 +47,15 @@ int GetModuleFileName(HINSTANCE hInstance, LPSTR lpFilename, int nSize) {
     n = ssize_t(std::min(g_testModulePath.size(), sizeof path - 1));
     memcpy(path, g_testModulePath.data(), size_t(n));
   } else {
+#if defined(__EMSCRIPTEN__) || defined(_WIN32)
 #ifdef __EMSCRIPTEN__
     // No /proc in a page: the page names the program's place, and
     // without it there is none.
     const char *env = getenv("WIN16_MODULE");
     std::string p   = env ? env : "";
+#else
+    std::string p = win16::winsys::ModulePath();
+#endif
     n = p.empty() ? -1 : ssize_t(std::min(p.size(), sizeof path - 1));
     if (n > 0)
       memcpy(path, p.data(), size_t(n));

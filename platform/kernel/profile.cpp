@@ -34,7 +34,11 @@
 #include <new>
 #include <string>
 #include <string_view>
+#ifdef _WIN32
+#include "winsys.h" // Windows: locked, flushed and replaced by the system
+#else
 #include <sys/file.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -187,7 +191,12 @@ bool ReadFd(int fd, const struct stat &st, FileData *out) {
 // and reads only a regular file. False when there is none or it cannot
 // be read whole.
 bool ReadWhole(const char *path, FileData *out) {
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#ifdef _WIN32
+  int fd =
+      win16::winsys::OpenFile(path, true, false, win16::winsys::Create::No);
+#else
+  int fd          = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#endif
   if (fd < 0)
     return false;
   struct stat st;
@@ -307,11 +316,13 @@ bool WriteAll(int fd, const std::string &data) {
   return true;
 }
 
+#ifndef _WIN32
 mode_t NewFileMode() {
   mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
 }
+#endif
 
 // One change as a splice: the bytes [from, to) give way to text.
 struct Splice {
@@ -322,12 +333,16 @@ struct Splice {
 // Plans one change to the file's text; false when nothing changes.
 bool PlanChange(string_view data, string_view section, LPCSTR key, LPCSTR value,
                 Splice *s) {
-  // New lines take the ends the file has; a new file gets LF.
+  // New lines take the ends the file has; a new file gets the system's
+  // (CRLF on Windows, as 3.1 wrote them).
+#ifdef _WIN32
+  std::string eol = "\r\n";
+#else
   std::string eol = "\n";
+#endif
   if (const void *nl = memchr(data.data(), '\n', data.size())) {
     size_t n = size_t(static_cast<const char *>(nl) - data.data());
-    if (n > 0 && data[n - 1] == '\r')
-      eol = "\r\n";
+    eol      = n > 0 && data[n - 1] == '\r' ? "\r\n" : "\n";
   }
   string_view k = key ? Trim(key) : string_view();
 
@@ -427,6 +442,16 @@ int LockTemporary(int dirfd, const std::string &tmp, struct stat *tst) {
   struct timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
+#ifdef _WIN32
+    (void)dirfd; // Windows: tmp is the whole path
+    int fd = win16::winsys::OpenFile(tmp.c_str(), true, true,
+                                     win16::winsys::Create::Always);
+    if (fd < 0 || fstat(fd, tst) != 0 || !S_ISREG(tst->st_mode)) {
+      if (fd >= 0)
+        close(fd);
+      return -1;
+    }
+#else
     int fd = openat(dirfd, tmp.c_str(),
                     O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY |
                         O_CLOEXEC,
@@ -439,23 +464,37 @@ int LockTemporary(int dirfd, const std::string &tmp, struct stat *tst) {
       close(fd);
       return -1;
     }
+#endif
     bool locked = false;
     for (;;) {
+#ifdef _WIN32
+      if (win16::winsys::TryLock(fd)) {
+        locked = true;
+        break;
+      }
+#else
       if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
         locked = true;
         break;
       }
       if (errno != EWOULDBLOCK && errno != EINTR)
         break;
+#endif
       if (win16::kernel::EndRequested() || ElapsedMs(start) >= g_lockWaitMs)
         break;
       struct timespec step = {0, 10 * 1000 * 1000};
       nanosleep(&step, nullptr);
     }
+#ifdef _WIN32
+    // The C runtime's device and inode numbers identify no file here.
+    if (locked && win16::winsys::SameFile(fd, tmp.c_str()))
+      return fd;
+#else
     struct stat now;
     if (locked && fstatat(dirfd, tmp.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
         now.st_dev == tst->st_dev && now.st_ino == tst->st_ino)
       return fd;
+#endif
     close(fd);
     if (!locked || ElapsedMs(start) >= g_lockWaitMs)
       return -1;
@@ -472,6 +511,12 @@ struct Place {
   std::string shown; // the name the page's storage is told of
 };
 
+// Windows keeps no folder open (dirfd -1).
+void CloseFolder(int dirfd) {
+  if (dirfd >= 0)
+    close(dirfd);
+}
+
 // Under the lock: reads the settings file afresh, applies the change and
 // renames the temporary file (tmpfd, tst) over it.
 Outcome Update(int tmpfd, const struct stat &tst, const Place &at,
@@ -480,8 +525,12 @@ Outcome Update(int tmpfd, const struct stat &tst, const Place &at,
   struct stat st;
   // Looked at again, not followed: a link put in its place meanwhile is
   // not written through.
+#ifdef _WIN32
+  bool exists = stat(at.leaf.c_str(), &st) == 0;
+#else
   bool exists =
       fstatat(at.dirfd, at.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+#endif
   if (!exists && errno != ENOENT)
     return Outcome::Failed;
   if (exists) {
@@ -489,8 +538,13 @@ Outcome Update(int tmpfd, const struct stat &tst, const Place &at,
     // write fails to open here and is left as it is.
     if (!S_ISREG(st.st_mode))
       return Outcome::Failed;
+#ifdef _WIN32
+    int fd = win16::winsys::OpenFile(at.leaf.c_str(), true, true,
+                                     win16::winsys::Create::No);
+#else
     int fd = openat(at.dirfd, at.leaf.c_str(),
                     O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#endif
     if (fd < 0)
       return Outcome::Failed;
     bool ok =
@@ -510,6 +564,12 @@ Outcome Update(int tmpfd, const struct stat &tst, const Place &at,
   if (ftruncate(tmpfd, 0) != 0 || lseek(tmpfd, 0, SEEK_SET) != 0 ||
       !WriteAll(tmpfd, out))
     return Outcome::Failed;
+#ifdef _WIN32
+  (void)tst;
+  if (!win16::winsys::FlushFile(tmpfd) ||
+      !win16::winsys::PutInPlace(at.tmp.c_str(), at.leaf.c_str()))
+    return Outcome::Failed;
+#else
   // The replacement keeps the old file's owner, or is not made: a file
   // that is not ours to give back stays as it is.
   if (exists && (st.st_uid != tst.st_uid || st.st_gid != tst.st_gid) &&
@@ -520,6 +580,7 @@ Outcome Update(int tmpfd, const struct stat &tst, const Place &at,
       renameat(at.dirfd, at.tmp.c_str(), at.dirfd, at.leaf.c_str()) != 0)
     return Outcome::Failed;
   fsync(at.dirfd); // make the rename itself last
+#endif
   if (win16::hooks::fileCompleted)
     win16::hooks::fileCompleted(at.shown.c_str(), false);
   return Outcome::Replaced;
@@ -537,6 +598,19 @@ bool Write(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpString, LPCSTR lpFile) {
         k[0] == ';')
       return false;
   }
+#ifdef _WIN32
+  // Windows: no links to follow; the place is the path itself, and the
+  // temporary file's name is whole too.
+  if (!*lpFile)
+    return false;
+  Place at;
+  at.leaf  = lpFile;
+  at.tmp   = at.leaf + ".tmp";
+  at.shown = lpFile;
+  struct stat fst;
+  if (stat(lpFile, &fst) == 0 && !S_ISREG(fst.st_mode))
+    return false;
+#else
   // A link is followed, by the output writer's rule for links in sticky
   // folders anyone may write: the file it names is replaced, the link
   // stays. Everything after this works in the folder found here.
@@ -558,17 +632,22 @@ bool Write(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpString, LPCSTR lpFile) {
     close(at.dirfd);
     return false;
   }
+#endif
   struct stat tst;
   int tmpfd = LockTemporary(at.dirfd, at.tmp, &tst);
   if (tmpfd < 0) {
-    close(at.dirfd);
+    CloseFolder(at.dirfd);
     return false;
   }
   Outcome o = Update(tmpfd, tst, at, section, lpKey, lpString);
   if (o != Outcome::Replaced)
+#ifdef _WIN32
+    unlink(at.tmp.c_str()); // still ours: its lock is held
+#else
     unlinkat(at.dirfd, at.tmp.c_str(), 0); // still ours: its lock is held
+#endif
   close(tmpfd);
-  close(at.dirfd);
+  CloseFolder(at.dirfd);
   return o != Outcome::Failed;
 }
 

@@ -5,10 +5,14 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include "winsys.h" // Windows: the folders the system names
+#else
+#include <pwd.h>
+#endif
 
 namespace {
 
@@ -24,6 +28,7 @@ int CopyOut(const std::string &path, LPSTR lpszBuffer, int cbBuffer) {
   return int(path.size());
 }
 
+#ifndef _WIN32
 // A relative or empty value says nothing about where a folder is, so it
 // counts as unset.
 bool Absolute(const char *lpsz) {
@@ -40,8 +45,29 @@ std::string Home() {
   return "/";
 }
 
+#endif
+
 } // namespace
 
+#ifdef _WIN32
+// Windows: the home is %USERPROFILE%, the configuration folder %APPDATA%;
+// either unset gives none.
+int GetUserHomeFolder(LPSTR lpszBuffer, int cbBuffer) {
+  return CopyOut(win16::winsys::Environment("USERPROFILE"), lpszBuffer,
+                 cbBuffer);
+}
+
+int GetUserConfigFolder(LPSTR lpszBuffer, int cbBuffer) {
+  return CopyOut(win16::winsys::Environment("APPDATA"), lpszBuffer, cbBuffer);
+}
+
+// A folder takes new files when one can be made there: Windows' leaves
+// are its own, and no mode bits tell them.
+BOOL IsFolderWritable(LPCSTR lpszPath) {
+  return lpszPath && win16::winsys::PathKind(lpszPath) == 2 &&
+         win16::winsys::FolderWritable(lpszPath);
+}
+#else
 int GetUserHomeFolder(LPSTR lpszBuffer, int cbBuffer) {
   return CopyOut(Home(), lpszBuffer, cbBuffer);
 }
@@ -63,3 +89,4 @@ BOOL IsFolderWritable(LPCSTR lpszPath) {
   return lpszPath && stat(lpszPath, &st) == 0 && S_ISDIR(st.st_mode) &&
          access(lpszPath, W_OK | X_OK) == 0;
 }
+#endif

@@ -12,7 +12,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#include "winsys.h" // Windows: folders made by the system's wide call
+#endif
 
+namespace {
+
+// A folder's name _lmkdir takes: one there and not too long; errno says
+// which it is not.
+bool MkdirNameOk(LPCSTR lpszPath) {
+  if (!lpszPath || !*lpszPath) {
+    errno = ENOENT;
+    return false;
+  }
+  if (strnlen(lpszPath, WIN16_MAX_PATH) >= WIN16_MAX_PATH) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+#ifndef _WIN32
 namespace {
 
 // The kernel's rule for a symlink in a sticky folder that anyone may
@@ -185,14 +207,8 @@ bool WalkPath(const std::string &path, bool bMake, unsigned mode,
 } // namespace win16::kernel
 
 HFILE _lmkdir(LPCSTR lpszPath, UINT uMode) {
-  if (!lpszPath || !*lpszPath) {
-    errno = ENOENT;
+  if (!MkdirNameOk(lpszPath))
     return HFILE_ERROR;
-  }
-  if (strnlen(lpszPath, WIN16_MAX_PATH) >= WIN16_MAX_PATH) {
-    errno = ENAMETOOLONG;
-    return HFILE_ERROR;
-  }
   // A folder named with a slash at its end is the folder itself.
   std::string path = lpszPath;
   while (path.size() > 1 && path.back() == '/')
@@ -223,3 +239,48 @@ HFILE _lmkdir(LPCSTR lpszPath, UINT uMode) {
   }
   return 0;
 }
+#else
+// Windows: no links to hold to a rule and no folder handles; the folders
+// on the way are made one by one, past the drive ("C:") or the share
+// ("\\server\share"). The mode has no meaning there.
+namespace {
+
+bool IsSlash(char c) {
+  return c == '/' || c == '\\';
+}
+
+} // namespace
+
+HFILE _lmkdir(LPCSTR lpszPath, UINT uMode) {
+  (void)uMode;
+  if (!MkdirNameOk(lpszPath))
+    return HFILE_ERROR;
+  std::string path = lpszPath;
+  while (path.size() > 1 && IsSlash(path.back()))
+    path.pop_back();
+  size_t from = 0;
+  if (path.size() >= 2 && path[1] == ':') {
+    from = 2;
+  } else if (path.size() >= 2 && IsSlash(path[0]) && IsSlash(path[1])) {
+    size_t server = path.find_first_of("/\\", 2);
+    size_t share  = server == std::string::npos
+                        ? std::string::npos
+                        : path.find_first_of("/\\", server + 1);
+    if (share == std::string::npos)
+      return 0; // a share itself is there or not: nothing to make
+    from = share;
+  }
+  for (size_t i = from + 1; i <= path.size(); i++) {
+    if (i < path.size() && !IsSlash(path[i]))
+      continue;
+    if (IsSlash(path[i - 1]))
+      continue; // doubled slashes
+    int error = win16::winsys::MakeFolder(path.substr(0, i).c_str());
+    if (error) {
+      errno = error;
+      return HFILE_ERROR;
+    }
+  }
+  return 0;
+}
+#endif

@@ -8,13 +8,30 @@
 #include "display/display.h"
 #endif
 #include "win16.h"
+#ifdef _WIN32
+#include "../internal/winsys.h"
+#endif
 
 #include <string>
+#include <vector>
 
 int main(int argc, char **argv) {
   std::string error;
   if (!win16::user::StartDisplay(&error))
     win16::user::DeferDisplayFailure(error);
+#ifdef _WIN32
+  // The C runtime's argv is in the ANSI code page: the system's own wide
+  // command line, in UTF-8, names every file.
+  std::vector<std::string> args = win16::winsys::Arguments();
+  std::vector<char *> wide;
+  for (std::string &a : args)
+    wide.push_back(&a[0]);
+  wide.push_back(nullptr);
+  if (!args.empty()) {
+    argc = int(args.size());
+    argv = wide.data();
+  }
+#endif
   std::string cmdline = win16::kernel::JoinCommandLine(argc, argv);
 #ifdef __EMSCRIPTEN__
   // The page outlives the program: it shows the empty desktop at the end.

@@ -17,6 +17,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include "winsys.h"
+#endif
 
 namespace win16::user {
 
@@ -663,6 +666,17 @@ void WaitButtonUp(HWND hwnd) {
   }
 }
 
+#ifdef _WIN32
+// Ctrl+C, Ctrl+Break and the console's closing end the session as the
+// end signals do elsewhere. With no wake pipe the loop waits in slices.
+void OnEndRequest() {
+  OnEndSignal(0);
+}
+
+void InstallSignalHandlers() {
+  winsys::WatchEndRequests(OnEndRequest);
+}
+#else
 void InstallSignalHandlers() {
   if (g_wakePipe[0] < 0 && pipe(g_wakePipe) == 0) {
     for (int fd : g_wakePipe) {
@@ -685,6 +699,7 @@ void InstallSignalHandlers() {
     sigaction(sig, &sa, nullptr);
   }
 }
+#endif
 
 } // namespace win16::user
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds FreeType, expat and fontconfig for WebAssembly from Debian's own
 # source packages, once, into DEPS (default build/web-deps): a second run
-# finds DEPS/prefix/.done and returns at once. The source entries are made
-# from this machine's apt configuration, in a private apt state under DEPS,
-# so the system's apt is left as it is.
+# finds DEPS/prefix/.done and returns at once. The sources come through a
+# private apt state under DEPS (scripts/lib/debsrc.sh), so the system's
+# apt is left as it is.
 #
 #   libs.sh [--fetch-only] [DEPS]
 #
@@ -11,72 +11,15 @@
 # while the network is there); a later build needs no network then.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-fetch_only=0
-if [ "${1:-}" = --fetch-only ]; then
-  fetch_only=1
-  shift
-fi
-DEPS=$(realpath -m "${1:-build/web-deps}")
-PREFIX=$DEPS/prefix
-JOBS=${JOBS:-8}
+. scripts/lib/debsrc.sh
+debsrc_options build/web-deps "$@"
 [ -f "$PREFIX/.done" ] && exit 0
 
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-mkdir -p "$DEPS"/apt/{etc,lists/partial,cache/archives/partial} "$DEPS/src"
-PACKAGES=(freetype expat fontconfig)
-
-# tarball PKG - the upstream tarball of PKG already downloaded, or nothing.
-tarball() {
-  ls "$DEPS/src/${1}_"*.orig.tar.* 2>/dev/null | grep -v '\.asc$' |
-    grep -v -- '-ft2' | head -n1
-}
-
-have_all=1
-for p in "${PACKAGES[@]}"; do [ -n "$(tarball "$p")" ] || have_all=0; done
-if [ "$have_all" -eq 0 ]; then
-
-# deb-src entries: every deb entry of the machine's sources, as deb-src.
-: >"$DEPS/apt/etc/src.sources"
-for f in /etc/apt/sources.list.d/*.sources; do
-  [ -f "$f" ] || continue
-  sed -E 's/^Types:.*$/Types: deb-src/' "$f" >>"$DEPS/apt/etc/src.sources"
-  echo >>"$DEPS/apt/etc/src.sources"
-done
-: >"$DEPS/apt/etc/src.list"
-for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-  [ -f "$f" ] || continue
-  sed -nE 's/^deb[[:space:]]/deb-src /p' "$f" >>"$DEPS/apt/etc/src.list"
-done
-APT=(apt-get -q -o Dir::Etc::SourceList="$DEPS/apt/etc/src.list"
-  -o Dir::Etc::SourceParts="$DEPS/apt/etc"
-  -o Dir::State::Lists="$DEPS/apt/lists"
-  -o Dir::Cache="$DEPS/apt/cache" -o Debug::NoLocking=1)
-# Root's downloads stay root's: the private folders are not _apt's.
-[ "$(id -u)" -ne 0 ] || APT+=(-o APT::Sandbox::User=root)
-"${APT[@]}" update -qq
-# Only the upstream tarballs are used: the build needs none of Debian's
-# packaging, and a security update's .dsc is not always on every mirror.
-for p in "${PACKAGES[@]}"; do
-  (cd "$DEPS/src" && "${APT[@]}" source --download-only "$p" >&2 || true)
-  [ -n "$(tarball "$p")" ] || { echo "no source for $p" >&2; exit 1; }
-done
-fi
+debsrc_fetch "$DEPS" freetype expat fontconfig
 [ "$fetch_only" -eq 0 ] || exit 0
-
-# fetch PKG - PKG's upstream source, unpacked; prints its folder.
-fetch() {
-  local dir=$DEPS/src/$1
-  rm -rf "$dir" && mkdir -p "$dir"
-  tar -xf "$(tarball "$1")" -C "$dir" --strip-components=1
-  echo "$dir"
-}
-
-# quiet LOG COMMAND... - runs COMMAND into LOG; shows its end on failure.
-quiet() {
-  local log=$1
-  shift
-  "$@" >"$log" 2>&1 || { tail -n 30 "$log" >&2; return 1; }
-}
+fetch() { debsrc_unpack "$DEPS" "$1"; }
+quiet() { debsrc_quiet "$@"; }
 mkdir -p "$DEPS/build"
 
 ft=$(fetch freetype)

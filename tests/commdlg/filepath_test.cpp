@@ -123,6 +123,28 @@ struct PathCase {
   const char *want;
 };
 
+#ifdef _WIN32
+// Windows: either slash, drive-qualified always (under Wine a path that
+// begins with '/' would be a Unix one), shares kept whole.
+TEST(ResolvePath, DrivesSlashesAndShares) {
+  const std::string cwd  = "C:/data/pics";
+  const PathCase cases[] = {
+      {"a.bmp", "C:/data/pics/a.bmp"},
+      {"sub\\b.bmp", "C:/data/pics/sub/b.bmp"},
+      {"\\x.bmp", "C:/x.bmp"}, // the current drive's root
+      {"d:\\y\\..\\z.bmp", "D:/z.bmp"},
+      {"e:", "E:/"},
+      {"..\\..\\..\\up.bmp", "C:/up.bmp"}, // never above the root
+      {"\\\\server\\share\\a.bmp", "//server/share/a.bmp"},
+      {"\\\\server\\share\\..\\..", "//server/share/"},
+  };
+  for (const PathCase &c : cases)
+    EXPECT_EQ(ResolvePath(c.typed, cwd, ""), c.want) << c.typed;
+  EXPECT_EQ(RootOf("c:/x"), "C:/");
+  EXPECT_EQ(JoinPath("C:/", "a"), "C:/a");
+  EXPECT_EQ(JoinPath("C:/d", "a"), "C:/d/a");
+}
+#else
 TEST(ResolvePath, RelativeAbsoluteHomeAndDots) {
   const std::string cwd = "/data/pics", home = "/home/ann";
   const PathCase cases[] = {
@@ -141,6 +163,7 @@ TEST(ResolvePath, RelativeAbsoluteHomeAndDots) {
   for (const PathCase &c : cases)
     EXPECT_EQ(ResolvePath(c.typed, cwd, home), c.want) << c.typed;
 }
+#endif
 
 TEST(DirNameBaseName, SplitAtTheLastSlash) {
   EXPECT_EQ(DirName("/data/pics/a.bmp"), "/data/pics");

@@ -20,21 +20,23 @@
 // takes the files that are left.
 #include "batch.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <math.h>
-#include <poll.h>
 #include <signal.h>
+#ifndef _WIN32 // the workers are forked: POSIX only so far
+#include <dirent.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#endif
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -48,6 +50,7 @@ const char kProgram[] = "vestrola-convert";
 
 namespace {
 
+#ifndef _WIN32
 // The result of a file whose worker ended before reporting it.
 const int kExitWorkerLost = 70;
 const int kSignals[]      = {SIGINT, SIGTERM, SIGHUP};
@@ -319,6 +322,8 @@ private:
   bool shown_    = false;
 };
 
+#endif
+
 std::string Thousands(unsigned long long value) {
   std::string digits = std::to_string(value), out;
   for (size_t i = 0; i < digits.size(); i++) {
@@ -467,6 +472,31 @@ std::string ProgressLine(size_t done, size_t total, size_t failed,
   return line;
 }
 
+#ifdef _WIN32
+// Not on Windows yet: its workers would be child processes of its own.
+int RunBatch(const BatchJob &) {
+  fprintf(stderr, "%s: the batch form is not available on Windows yet\n",
+          kProgram);
+  return 64;
+}
+
+namespace {
+
+// Windows: the one-file form's end signals remove its unfinished output,
+// then end the program by the signal as before.
+void OnSignal(int sig) {
+  _lremovetempfiles();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+} // namespace
+
+void RemoveTemporaryFileOnSignals() {
+  signal(SIGINT, OnSignal);
+  signal(SIGTERM, OnSignal);
+}
+#else
 namespace {
 
 // Everything a batch holds while it runs. The destructor gives it back on
@@ -854,5 +884,6 @@ void RemoveTemporaryFileOnSignals() {
   for (int sig : kSignals)
     Catch(sig, &previous);
 }
+#endif
 
 } // namespace convert

@@ -106,11 +106,15 @@ int Fail(const char *lpszFile, WORD code) {
 }
 
 int ProcessorsAvailable() {
+#ifdef _WIN32
+  return 1; // the batch form's workers are not there yet
+#else
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
     return CPU_COUNT(&set);
   long n = sysconf(_SC_NPROCESSORS_ONLN);
   return n > 0 ? (int)n : 1;
+#endif
 }
 
 struct Options {
@@ -253,7 +257,12 @@ Options ParseArguments(int argc, char **argv) {
 int ReadList(const char *lpszList, bool bNull,
              std::vector<std::string> *lpNames) {
   bool bStdin = strcmp(lpszList, "-") == 0;
-  int fd      = bStdin ? STDIN_FILENO : open(lpszList, O_RDONLY | O_CLOEXEC);
+#ifdef _WIN32
+  const int kFlags = O_RDONLY | O_BINARY; // the names as they are
+#else
+  const int kFlags = O_RDONLY | O_CLOEXEC;
+#endif
+  int fd = bStdin ? STDIN_FILENO : open(lpszList, kFlags);
   if (fd < 0)
     return Fail(lpszList, DIB_ERR_OPEN);
   std::string text;
