@@ -20,6 +20,11 @@ if [ ! -x "$convert" ]; then
   cmake --build build/release -j"$JOBS" --target vestrola-convert
 fi
 
+# Wine makes the Unix names of files from Windows names by the locale's
+# character set: names beyond every code page need a UTF-8 one, as a
+# desktop session has and a bare environment (a chroot, a CI runner) has
+# not.
+export LC_ALL=C.UTF-8
 export WINEPREFIX=$PWD/build/windows-wine WINEDEBUG=-all
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
