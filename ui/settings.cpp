@@ -66,6 +66,22 @@ void BuildIniFileName(HINSTANCE hInstance) {
   PlaceIniFile();
 }
 
+// Puts the settings file at lpszSub within the user's configuration
+// folder; a folder unknown or a path too long keeps none.
+static void PlaceInConfigFolder(LPCSTR lpszSub) {
+  char szFolder[INI_BUFFER_SIZE];
+  int n;
+
+  n = GetUserConfigFolder(szFolder, sizeof szFolder);
+  if (n <= 0 || (size_t)n + lstrlen(lpszSub) >= sizeof g_szIniFile) {
+    g_szIniFile[0] = '\0'; // nothing is read, and saving fails
+    return;
+  }
+  lstrcpy(g_szIniFile, szFolder);
+  lstrcat(g_szIniFile, lpszSub);
+  g_bIniInConfig = TRUE;
+}
+
 #ifdef _WIN32
 // On Windows the settings lie beside the program, as in 3.1, unless its
 // folder cannot be written (Program Files): then in the user's
@@ -73,9 +89,7 @@ void BuildIniFileName(HINSTANCE hInstance) {
 void PlaceIniFile(void) {
   static const char szSub[] = "\\Vestrola\\vestrola.INI";
   char szTemp[INI_BUFFER_SIZE];
-  char szFolder[INI_BUFFER_SIZE];
   HFILE hf;
-  int n;
 
   g_bIniInConfig = FALSE;
   hf             = _lcreattemp(g_szIniFile, szTemp);
@@ -84,14 +98,7 @@ void PlaceIniFile(void) {
     _lremove(szTemp);
     return;
   }
-  n = GetUserConfigFolder(szFolder, sizeof szFolder);
-  if (n <= 0 || (size_t)n + sizeof szSub > sizeof g_szIniFile) {
-    g_szIniFile[0] = '\0'; // nothing is read, and saving fails
-    return;
-  }
-  lstrcpy(g_szIniFile, szFolder);
-  lstrcat(g_szIniFile, szSub);
-  g_bIniInConfig = TRUE;
+  PlaceInConfigFolder(szSub);
 }
 #else
 // Where the settings live: a copy installed under a system prefix (/usr,
@@ -136,21 +143,12 @@ static BOOL BesideIsWritable(void) {
 
 void PlaceIniFile(void) {
   static const char szSub[] = "/vestrola/vestrola.INI";
-  char szFolder[INI_BUFFER_SIZE];
-  int n;
 
   g_bIniInConfig = FALSE;
   if (!InSystemPrefix(g_szIniFile) && BesideIsWritable())
     return;
 
-  n = GetUserConfigFolder(szFolder, sizeof szFolder);
-  if (n <= 0 || (size_t)n + sizeof szSub > sizeof g_szIniFile) {
-    g_szIniFile[0] = '\0'; // nothing is read, and saving fails
-    return;
-  }
-  lstrcpy(g_szIniFile, szFolder);
-  lstrcat(g_szIniFile, szSub);
-  g_bIniInConfig = TRUE;
+  PlaceInConfigFolder(szSub);
 }
 #endif
 
