@@ -44,7 +44,7 @@ read -r f t < <(grep -Eo 'tests passed, [0-9]+ tests? failed out of [0-9]+' \
 xdnd=()
 [ ! -x build/release/tests/ui/xdnd_source ] ||
   xdnd=(--xdnd build/release/tests/ui/xdnd_source)
-xvfb-run -a -n $((RANDOM % 5000 + 2000)) -s '-screen 0 640x480x24' \
+xvfb-run -n $((RANDOM % 5000 + 2000)) -a -s '-noreset -screen 0 640x480x24' \
   /usr/bin/python3 tests/windows/wine_ui.py --program build/windows \
   --golden tests/golden --convert "$convert" --out build/windows-tests \
   "${xdnd[@]}" |

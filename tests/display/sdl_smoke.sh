@@ -5,4 +5,4 @@ set -u
 prog="$1"
 command -v xvfb-run >/dev/null 2>&1 || { echo "xvfb-run missing"; exit 77; }
 command -v import >/dev/null 2>&1 || { echo "import missing"; exit 77; }
-WIN16_DISPLAY=sdl exec xvfb-run -a -s "-screen 0 1024x768x24" "$prog"
+WIN16_DISPLAY=sdl exec xvfb-run -a -s "-noreset -screen 0 1024x768x24" "$prog"

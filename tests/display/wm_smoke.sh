@@ -39,7 +39,7 @@ INNER
 rc=0
 for mode in nowm wm; do
   # A random first display number: -a alone always tries :99 first.
-  xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 1024x768x24" \
+  xvfb-run -n $((200 + RANDOM % 600)) -a -s "-noreset -screen 0 1024x768x24" \
     bash "$work/inner.sh" "$prog" "$mode" "$work" || rc=1
   /usr/bin/python3 - "$work/$mode-1.png" "$work/$mode-2.png" "$mode" <<'PY' || rc=1
 import sys
@@ -73,7 +73,7 @@ while read -r dpi xft win16 gdk want; do
   [ "$xft" = - ] && xft=""
   [ "$win16" = - ] && win16=""
   [ "$gdk" = - ] && gdk=""
-  got=$(xvfb-run -a -n $((200 + RANDOM % 600)) \
+  got=$(xvfb-run -n $((200 + RANDOM % 600)) -a \
     -s "-screen 0 1024x768x24 -dpi $dpi -noreset" \
     bash "$work/metrics.sh" "$prog" "$xft" "$win16" "$gdk")
   if [ "$got" != "$want" ]; then

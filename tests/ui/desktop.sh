@@ -156,7 +156,7 @@ INNER
 chmod +x "$work/drive.sh"
 
 for mode in nowm wm; do
-  xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 1024x768x24" \
+  xvfb-run -n $((200 + RANDOM % 600)) -a -s "-noreset -screen 0 1024x768x24" \
     "$work/drive.sh" "$work" "$mode" || rc=1
   # Restored whole: the window looks as it did before it was minimized.
   /usr/bin/python3 - "$work/$mode-before.png" "$work/$mode-after.png" <<'PY' || fail "$mode: restored window differs"

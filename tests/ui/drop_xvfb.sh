@@ -192,6 +192,6 @@ exit "$fail"
 INNER
 chmod +x "$work/drive.sh"
 
-xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 800x600x24" \
+xvfb-run -n $((200 + RANDOM % 600)) -a -s "-noreset -screen 0 800x600x24" \
   "$work/drive.sh" "$work" "$source_tool" "$wm"
 echo "drop: ok"

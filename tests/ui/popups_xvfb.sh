@@ -164,7 +164,7 @@ chmod +x "$work/drive.sh"
 for mode in nowm wm x8; do
   depth=24
   [ $mode = x8 ] && depth=8
-  xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 1024x768x$depth" \
+  xvfb-run -n $((200 + RANDOM % 600)) -a -s "-noreset -screen 0 1024x768x$depth" \
     "$work/drive.sh" "$work" "$mode" || rc=1
 done
 [ "$rc" = 0 ] && echo "popups: ok"

@@ -48,10 +48,10 @@ INNER
 chmod +x "$work/drive.sh"
 
 fail=0
-xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 1024x768x24 -dpi 384" \
+xvfb-run -n $((200 + RANDOM % 600)) -a -s "-noreset -screen 0 1024x768x24 -dpi 384" \
   "$work/drive.sh" "$work" fits:2:1024:768 || { echo "screen: FAILED at 384 dpi" >&2; fail=1; }
 rm -f "$work/vestrola.INI"
-xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 320x200x24" \
+xvfb-run -n $((200 + RANDOM % 600)) -a -s "-noreset -screen 0 320x200x24" \
   "$work/drive.sh" "$work" corner || { echo "screen: FAILED on 320 x 200" >&2; fail=1; }
 [ "$fail" -eq 0 ] && echo "screen: ok"
 exit "$fail"

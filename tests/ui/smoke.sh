@@ -78,7 +78,7 @@ chmod +x "$work/drive.sh"
 
 # A random first display number: other tests start servers of their own
 # at the same time, and -a alone always tries :99 first.
-xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 1024x768x24" \
+xvfb-run -n $((200 + RANDOM % 600)) -a -s "-noreset -screen 0 1024x768x24" \
   "$work/drive.sh" "$work"
 
 fail() { echo "smoke: $*" >&2; exit 1; }

@@ -150,6 +150,6 @@ INNER
 chmod +x "$work/slow.sh"
 cp "$binary" "$work/vestrola"
 cp "$(dirname "$0")/xwait.sh" "$work/"
-xvfb-run -a -s "-screen 0 1024x768x24" "$work/slow.sh" "$work/vestrola" "$slow" "$work" ||
+xvfb-run -a -s "-noreset -screen 0 1024x768x24" "$work/slow.sh" "$work/vestrola" "$slow" "$work" ||
   fail "a slow server was taken for none"
 exit $rc
