@@ -65,8 +65,8 @@ void ComboOutOfMemory(Combo &c, HWND hwnd) {
 LRESULT HandleCombo(Combo &c, HWND hwnd, UINT msg, WPARAM wParam,
                     LPARAM lParam);
 
-ControlClass<Combo> g_comboClass = {CreateCombo,      HandleCombo, nullptr,
-                                    ComboOutOfMemory, CB_ERR,      {}};
+StateClass<Combo> g_comboClass = {CreateCombo,      HandleCombo, nullptr,
+                                  ComboOutOfMemory, CB_ERR,      {}};
 
 // ------------------------------------------------------ the procedure
 
@@ -523,7 +523,7 @@ LRESULT ForwardToList(Combo &c, HWND hwnd, UINT msg, WPARAM wParam,
 
 struct ComboClass {
   ComboClass() {
-    RegisterSystemClass("COMBOBOX", ControlProc<Combo, g_comboClass>,
+    RegisterSystemClass("COMBOBOX", StateProc<Combo, g_comboClass>,
                         CS_DBLCLKS | CS_GLOBALCLASS);
   }
 } g_comboClassRegistration;

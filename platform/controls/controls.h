@@ -5,13 +5,11 @@
 
 #include "controls/folders.h"
 #include "dialog/dialog.h"
+#include "user/wndstate.h"
 #include "win16.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <memory>
-#include <new>
 #include <string>
 
 namespace win16::controls {
@@ -32,6 +30,8 @@ namespace win16::controls {
 // own controls.
 using win16::NotifyParent;
 using win16::RegisterSystemClass;
+using win16::StateClass;
+using win16::StateProc;
 
 // The font a control draws with, or the system font for 0.
 HFONT ControlFont(HFONT font);
@@ -41,55 +41,6 @@ HFONT ControlFont(HFONT font);
 // that brush (white when the parent gives none).
 void FillControlBackground(HWND hwnd, HWND parent, HDC hdc, const RECT &rc,
                            WORD ctlType);
-
-// A control class whose windows each keep a State: how ControlProc makes
-// it, hands it the messages, drops it and runs out of memory.
-template <class State> struct ControlClass {
-  // The state of a new window, from its CREATESTRUCT (null from a caller
-  // that gave none).
-  std::unique_ptr<State> (*create)(HWND hwnd, const CREATESTRUCT *cs);
-  // Every message after WM_NCCREATE and before WM_NCDESTROY.
-  using Handler = LRESULT (*)(State &state, HWND hwnd, UINT msg, WPARAM wParam,
-                              LPARAM lParam);
-  Handler handle;
-  // At WM_NCDESTROY, before the state goes; may be null.
-  void (*destroy)(State &state, HWND hwnd);
-  // Memory ran out in a window that has its state: tells the parent.
-  void (*outOfMemory)(State &state, HWND hwnd);
-  // The answer then (WM_NCCREATE answers FALSE: the window is not made).
-  LRESULT errSpace;
-  // The state of each window, by handle.
-  std::map<HWND, std::unique_ptr<State>> states;
-};
-
-// The window procedure of every class that keeps per-window state: the
-// state is made at WM_NCCREATE and dropped at WM_NCDESTROY in this one
-// place; a message without state (before WM_NCCREATE, or after a failed
-// one) goes to DefWindowProc.
-template <class State, ControlClass<State> &cls>
-LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  try {
-    if (msg == WM_NCCREATE) {
-      cls.states[hwnd] = cls.create(hwnd, (const CREATESTRUCT *)lParam);
-      return DefWindowProc(hwnd, msg, wParam, lParam);
-    }
-    auto it = cls.states.find(hwnd);
-    if (it == cls.states.end() || !it->second)
-      return DefWindowProc(hwnd, msg, wParam, lParam);
-    if (msg == WM_NCDESTROY) {
-      if (cls.destroy)
-        cls.destroy(*it->second, hwnd);
-      cls.states.erase(it);
-      return DefWindowProc(hwnd, msg, wParam, lParam);
-    }
-    return cls.handle(*it->second, hwnd, msg, wParam, lParam);
-  } catch (const std::bad_alloc &) {
-    auto it = cls.states.find(hwnd);
-    if (it != cls.states.end() && it->second)
-      cls.outOfMemory(*it->second, hwnd);
-    return msg == WM_NCCREATE ? FALSE : cls.errSpace;
-  }
-}
 
 // Height of one text line of a font, in pixels.
 int LineHeight(HWND hwnd, HFONT font);

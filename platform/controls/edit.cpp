@@ -76,8 +76,8 @@ LRESULT HandleEdit(Edit &e, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void DestroyEdit(Edit &e, HWND hwnd);
 
 // Out of memory the parent hears EN_ERRSPACE and the message gets 0.
-ControlClass<Edit> g_editClass = {CreateEdit,      HandleEdit, DestroyEdit,
-                                  EditOutOfMemory, 0,          {}};
+StateClass<Edit> g_editClass = {CreateEdit,      HandleEdit, DestroyEdit,
+                                EditOutOfMemory, 0,          {}};
 
 // ------------------------------------------------------ the procedure
 
@@ -724,7 +724,7 @@ LRESULT HandleSize(Edit &e, HWND hwnd) {
 
 struct EditClass {
   EditClass() {
-    RegisterSystemClass("EDIT", ControlProc<Edit, g_editClass>,
+    RegisterSystemClass("EDIT", StateProc<Edit, g_editClass>,
                         CS_DBLCLKS | CS_GLOBALCLASS, 0, IDC_IBEAM);
   }
 } g_editClassRegistration;

@@ -81,8 +81,8 @@ void ListOutOfMemory(ListBox &lb, HWND hwnd) {
 LRESULT HandleList(ListBox &lb, HWND hwnd, UINT msg, WPARAM wParam,
                    LPARAM lParam);
 
-ControlClass<ListBox> g_listClass = {CreateList,      HandleList,  nullptr,
-                                     ListOutOfMemory, LB_ERRSPACE, {}};
+StateClass<ListBox> g_listClass = {CreateList,      HandleList,  nullptr,
+                                   ListOutOfMemory, LB_ERRSPACE, {}};
 
 // ------------------------------------------------------ the procedure
 
@@ -818,10 +818,9 @@ LRESULT SetTopIndex(ListBox &lb, HWND hwnd, WPARAM index) {
 
 struct ListClasses {
   ListClasses() {
-    RegisterSystemClass("LISTBOX", ControlProc<ListBox, g_listClass>,
+    RegisterSystemClass("LISTBOX", StateProc<ListBox, g_listClass>,
                         CS_DBLCLKS | CS_GLOBALCLASS);
-    RegisterSystemClass(WIN16_COMBOLBOX_CLASS,
-                        ControlProc<ListBox, g_listClass>,
+    RegisterSystemClass(WIN16_COMBOLBOX_CLASS, StateProc<ListBox, g_listClass>,
                         CS_DBLCLKS | CS_GLOBALCLASS | CS_SAVEBITS);
   }
 } g_listClasses;
