@@ -30,6 +30,7 @@
 #include FT_WINFONTS_H
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -121,15 +122,54 @@ const char *FamilyFor(const LOGFONT &lf, int *family, bool *mono) {
 }
 
 #ifdef _WIN32
+// Text for fontconfig's XML: a folder may hold '&' or '<' in its name
+// ("Tom & Jerry"), which would break the configuration and lose the faces.
+std::string XmlText(const std::string &s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    default:
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The folder the cache lives in under the user's local folder: the
+// program's own name ("vestrola.exe" -> "Vestrola").
+std::string CacheFolderName() {
+  char path[WIN16_MAX_PATH];
+  int n = GetModuleFileName(0, path, sizeof path);
+  std::string p(path, n > 0 ? size_t(n) : 0);
+  p          = p.substr(p.find_last_of("\\/") + 1);
+  size_t dot = p.rfind('.');
+  if (dot != std::string::npos && dot > 0)
+    p.erase(dot);
+  if (p.empty())
+    return "win16";
+  p[0] = char(toupper((unsigned char)p[0]));
+  return p;
+}
+
 // Windows has no fontconfig setup of its own: it is configured here, in
 // memory, with the program's fonts folder and a cache in the user's local
 // folder (fontconfig's own word for that folder fails under Wine).
 bool StartFontconfig() {
-  std::string cache = winsys::UserFolder("LOCALAPPDATA", "Vestrola");
-  std::string xml   = "<?xml version=\"1.0\"?><fontconfig><dir>" +
-                    ProgramFontFolder() + "</dir>";
+  std::string cache =
+      winsys::UserFolder("LOCALAPPDATA", CacheFolderName().c_str());
+  std::string xml = "<?xml version=\"1.0\"?><fontconfig><dir>" +
+                    XmlText(ProgramFontFolder()) + "</dir>";
   if (!cache.empty())
-    xml += "<cachedir>" + cache + "\\fontconfig</cachedir>";
+    xml += "<cachedir>" + XmlText(cache) + "\\fontconfig</cachedir>";
   for (const char *alias :
        {"Arial", "Helvetica", "MS Sans Serif", "sans-serif"})
     xml += std::string("<alias><family>") + alias +

@@ -98,7 +98,7 @@ class Program:
     """vestrola.exe started under Wine in a scratch folder of its own."""
 
     def __init__(self, case, args, argv=(), ini=None):
-        self.dir = os.path.join(case.tmp, "program")
+        self.dir = os.path.join(case.tmp, "Tom & Jerry's programs")
         shutil.rmtree(self.dir, ignore_errors=True)
         os.makedirs(self.dir)
         shutil.copy(os.path.join(args.program, "vestrola.exe"), self.dir)
