@@ -79,6 +79,19 @@ protected:
     Register("TestWnd", CS_DBLCLKS, HBRUSH(COLOR_WINDOW + 1), 8);
     Register("TestGrey", 0, HBRUSH(COLOR_BTNFACE + 1));
   }
+  // Where a suite runs in one process (Windows), what a test left behind
+  // must not meet the next one: its windows go, and the classes with them.
+  void TearDown() override {
+    for (int i = 0; i < 100; i++) {
+      HWND h = GetWindow(GetDesktopWindow(), GW_CHILD);
+      if (!h)
+        break;
+      DestroyWindow(h);
+    }
+    TestPumpMessages();
+    UnregisterClass("TestWnd", 1);
+    UnregisterClass("TestGrey", 1);
+  }
   // A visible top-level window with a caption.
   HWND Top(int x = 50, int y = 40, int cx = 200, int cy = 150,
            DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
