@@ -64,25 +64,40 @@ int LineWidth(FontFace &f, const std::u32string &t, bool expandTabs) {
   return x;
 }
 
-// Draws a line with its cell's top-left at logical (x, y). opaque fills
-// the cell with the background colour first; clip (logical) further
-// limits the pixels drawn.
-int DrawLine(DrawContext &ctx, FontFace &f, const LOGFONT &lf, int x, int y,
-             const Line &line, bool opaque, const IRect *clip,
-             const int16_t *dx, bool expandTabs) {
-  DrawContext c = ctx;
-  if (clip)
-    c.clip.Intersect(clip->Offset(ctx.ox, ctx.oy));
+// The font a line is drawn in: its face's glyphs, and the logical font's
+// underline and strike-out.
+struct TextFont {
+  FontFace &face;
+  const LOGFONT &log;
+};
+
+// How a line is drawn besides its font, as ExtTextOut and DrawText ask.
+struct LineOptions {
+  bool opaque       = false;   // the cell filled with the background first
+  const IRect *clip = nullptr; // logical; further limits the pixels drawn
+  const int16_t *dx = nullptr; // each character's advance, else the font's
+  bool expandTabs   = false;   // a tab moves to the next tab stop
+};
+
+// Draws a line with its cell's top-left at logical (x, y); its width.
+int DrawLine(DrawContext &ctx, const TextFont &font, int x, int y,
+             const Line &line, const LineOptions &how) {
+  FontFace &f       = font.face;
+  const LOGFONT &lf = font.log;
+  DrawContext c     = ctx;
+  if (how.clip)
+    c.clip.Intersect(how.clip->Offset(ctx.ox, ctx.oy));
   int width = 0;
   std::vector<int> pos(line.text.size() + 1, 0);
   for (size_t i = 0; i < line.text.size(); ++i) {
-    int adv = dx ? dx[i] : Advance(f, line.text[i], width, expandTabs);
-    pos[i]  = width;
+    int adv =
+        how.dx ? how.dx[i] : Advance(f, line.text[i], width, how.expandTabs);
+    pos[i] = width;
     width += adv;
   }
   pos[line.text.size()] = width;
   int sx = x + ctx.ox, sy = y + ctx.oy;
-  if (opaque) {
+  if (how.opaque) {
     BrushPainter bg;
     bg.null  = false;
     bg.solid = DeviceColor(ctx.dc, ctx.dc->s.bkColor);
@@ -91,7 +106,7 @@ int DrawLine(DrawContext &ctx, FontFace &f, const LOGFONT &lf, int x, int y,
   uint32_t fg = DeviceColor(ctx.dc, ctx.dc->s.textColor);
   for (size_t i = 0; i < line.text.size(); ++i) {
     char32_t ch = line.text[i];
-    if (ch == U'\t' && expandTabs)
+    if (ch == U'\t' && how.expandTabs)
       continue;
     const Glyph &g = GlyphOf(f, ch);
     int gx = sx + pos[i] + g.left, gy = sy + f.ascent - g.top;
@@ -160,9 +175,11 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT fuOptions, LPCRECT lprc,
       }
       dx.resize(line.text.size(), 0);
     }
-    DrawLine(ctx, *f, *lf, x, y, line, dc->s.bkMode == OPAQUE,
-             lprc && (fuOptions & ETO_CLIPPED) ? &rc : nullptr,
-             dx.empty() ? nullptr : dx.data(), false);
+    LineOptions how;
+    how.opaque = dc->s.bkMode == OPAQUE;
+    how.clip   = lprc && (fuOptions & ETO_CLIPPED) ? &rc : nullptr;
+    how.dx     = dx.empty() ? nullptr : dx.data();
+    DrawLine(ctx, {*f, *lf}, x, y, line, how);
     return TRUE;
   } catch (const std::bad_alloc &) {
     return FALSE;
@@ -387,15 +404,18 @@ int DrawText(HDC hdc, LPCSTR lpString, int nCount, LPRECT lpRect,
     if (!BeginDraw(hdc, ctx))
       return total;
     IRect clip{lpRect->left, lpRect->top, lpRect->right, lpRect->bottom};
+    LineOptions how;
+    how.opaque     = dc->s.bkMode == OPAQUE;
+    how.clip       = (uFormat & DT_NOCLIP) ? nullptr : &clip;
+    how.expandTabs = tabs;
     for (size_t i = 0; i < lines.size(); ++i) {
       int x = lpRect->left;
       if (uFormat & DT_CENTER)
         x = lpRect->left + (boxW - widths[i]) / 2;
       else if (uFormat & DT_RIGHT)
         x = lpRect->right - widths[i];
-      DrawLine(ctx, *f, *lf, x, y + static_cast<int>(i) * lineH, lines[i],
-               dc->s.bkMode == OPAQUE, (uFormat & DT_NOCLIP) ? nullptr : &clip,
-               nullptr, tabs);
+      DrawLine(ctx, {*f, *lf}, x, y + static_cast<int>(i) * lineH, lines[i],
+               how);
     }
     if (uFormat & (DT_VCENTER | DT_BOTTOM) && (uFormat & DT_SINGLELINE))
       return y - lpRect->top + total;

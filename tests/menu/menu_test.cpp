@@ -150,6 +150,92 @@ TEST_F(DialogTest, MenuCalls) {
   EXPECT_EQ(GetMenuItemCount(0), -1);
 }
 
+// TrackPopupMenu: the TPM_ flags place the popup against x and say whether
+// the right button chooses; other bits mean nothing (the popup opens
+// below y with nothing selected, so Enter chooses nothing).
+TEST_F(DialogTest, TrackPopupMenuFlagsPlaceAndChoose) {
+  HWND hwnd = CreateMain();
+  ASSERT_NE(hwnd, 0);
+  HMENU menu = CreatePopupMenu();
+  ASSERT_NE(menu, 0);
+  AppendMenu(menu, MF_STRING, 201, "&One");
+  AppendMenu(menu, MF_STRING, 202, "&Two");
+  AppendMenu(menu, MF_STRING, 203, "T&hree");
+  const int x = 300, y = 200;
+  enum Act { kLeftClick, kRightClick, kEnter };
+  struct {
+    const char *name;
+    UINT flags;
+    int probeX;  // a point inside the popup: x + probeX, y + 4
+    Act act;     // on the middle item (Enter: on the selection)
+    UINT chosen; // 0: none
+  } const cases[] = {
+      {"left aligned", TPM_LEFTALIGN, 4, kLeftClick, 202},
+      {"centred", TPM_CENTERALIGN, 0, kLeftClick, 202},
+      {"right aligned", TPM_RIGHTALIGN, -4, kLeftClick, 202},
+      {"right button", TPM_RIGHTBUTTON, 4, kRightClick, 202},
+      {"right button not asked for", 0, 4, kRightClick, 0},
+      {"other bits", 0xF000, 4, kEnter, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    g_mainLog.clear();
+    BOOL tracked   = FALSE;
+    RECT rc        = {0, 0, 0, 0};
+    bool stillOpen = false;
+    // The popup where this case's one opens; 0 when none is there.
+    auto popupAt = [&]() -> HWND {
+      HWND h = WindowFromPoint({(int16_t)(x + c.probeX), (int16_t)(y + 4)});
+      char name[32] = "";
+      if (h)
+        GetClassName(h, name, sizeof name);
+      return std::string(name) == WIN16_MENU_CLASS ? h : 0;
+    };
+    RunSteps(hwnd, {
+                       [&] {
+                         tracked = TrackPopupMenu(menu, c.flags, x, y, 0, hwnd,
+                                                  nullptr);
+                       },
+                       [&] {
+                         HWND popup = popupAt();
+                         ASSERT_NE(popup, 0);
+                         GetWindowRect(popup, &rc);
+                         int midX = (rc.left + rc.right) / 2;
+                         int midY = (rc.top + rc.bottom) / 2;
+                         if (c.act == kEnter) {
+                           TestKeyPress(VK_RETURN);
+                         } else {
+                           int button = c.act == kRightClick ? 1 : 0;
+                           TestMouseDown(button, midX, midY);
+                           TestMouseUp(button, midX, midY);
+                         }
+                       },
+                       [&] {
+                         stillOpen = popupAt() != 0;
+                         if (stillOpen)
+                           TestKeyPress(VK_ESCAPE);
+                       },
+                   });
+    EXPECT_TRUE(tracked);
+    int width = rc.right - rc.left;
+    EXPECT_GT(width, 0);
+    int left = c.flags & TPM_CENTERALIGN  ? x - width / 2
+               : c.flags & TPM_RIGHTALIGN ? x - width
+                                          : x;
+    EXPECT_EQ(rc.left, left);
+    EXPECT_EQ(rc.top, y);
+    EXPECT_EQ(stillOpen, c.chosen == 0);
+    const LoggedMessage *command = LastLogged(WM_COMMAND);
+    if (c.chosen) {
+      ASSERT_NE(command, nullptr);
+      EXPECT_EQ(command->wParam, c.chosen);
+    } else {
+      EXPECT_EQ(command, nullptr);
+    }
+  }
+  DestroyMenu(menu);
+}
+
 TEST_F(DialogTest, SystemMenuByKeyboard) {
   HWND hwnd = CreateMain();
   ASSERT_NE(hwnd, 0);
