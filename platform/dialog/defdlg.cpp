@@ -194,10 +194,9 @@ std::unique_ptr<DialogInfo> TakePending(HWND hDlg, const CREATESTRUCT *cs) {
   return info;
 }
 
-void DeleteDialogFont(DialogInfo &info) {
+void DeleteDialogFont(const DialogInfo &info) {
   if (info.ownFont && info.font)
     DeleteObject(info.font);
-  info.font = 0;
 }
 
 // The dialog procedure sees WM_NCDESTROY while the state is still there.
@@ -236,16 +235,16 @@ HWND CreateDialogWindow(const DialogInfo &info, const CREATESTRUCT &cs) {
   }
   const DialogInfo *previous = g_pending;
   g_pending                  = &info;
-  HWND hDlg                  = CreateWindowEx(
-                       cs.dwExStyle, cs.lpszClass, cs.lpszName, (DWORD)cs.style, cs.x, cs.y,
-                       cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+
+  HWND hDlg = CreateWindowEx(
+      cs.dwExStyle, cs.lpszClass, cs.lpszName, (DWORD)cs.style, cs.x, cs.y,
+      cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
   bool taken = g_pending == nullptr;
   g_pending  = previous;
   if (taken)
     return hDlg;
   if (!hDlg) {
-    DialogInfo unused = info;
-    DeleteDialogFont(unused);
+    DeleteDialogFont(info);
     return 0;
   }
   // Its procedure kept WM_NCCREATE from DefDlgProc.
