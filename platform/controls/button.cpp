@@ -8,7 +8,6 @@
 #include "user/user.h"
 #include "user/wndstate.h"
 
-#include <memory>
 #include <string>
 
 using win16::NotifyParent;
@@ -277,12 +276,6 @@ LRESULT HandleSetStyle(HWND hwnd, WPARAM type, bool redraw) {
 
 // ----------------------------------------------------- the procedure
 
-std::unique_ptr<Button> CreateButton(HWND hwnd, const CREATESTRUCT *cs) {
-  (void)hwnd;
-  (void)cs;
-  return std::make_unique<Button>();
-}
-
 LRESULT HandleButton(Button &b, HWND hwnd, UINT msg, WPARAM wParam,
                      LPARAM lParam) {
   switch (msg) {
@@ -357,7 +350,7 @@ LRESULT HandleButton(Button &b, HWND hwnd, UINT msg, WPARAM wParam,
 // A button has no way to tell its parent that memory ran out: the message
 // gets 0.
 win16::StateClass<Button> g_buttonClass = {
-    CreateButton, HandleButton, nullptr, nullptr, 0, {}};
+    win16::CreateState<Button>, HandleButton, nullptr, nullptr, 0, {}};
 
 struct RegisterButtonClass {
   RegisterButtonClass() {

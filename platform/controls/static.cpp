@@ -6,7 +6,6 @@
 #include "user/user.h"
 #include "user/wndstate.h"
 
-#include <memory>
 #include <string>
 
 namespace {
@@ -61,12 +60,6 @@ void LoadStaticIcon(Static &st, HWND hwnd, LPCSTR name) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-std::unique_ptr<Static> CreateStatic(HWND hwnd, const CREATESTRUCT *cs) {
-  (void)hwnd;
-  (void)cs;
-  return std::make_unique<Static>();
-}
-
 LRESULT HandleStatic(Static &st, HWND hwnd, UINT msg, WPARAM wParam,
                      LPARAM lParam) {
   switch (msg) {
@@ -118,7 +111,7 @@ LRESULT HandleStatic(Static &st, HWND hwnd, UINT msg, WPARAM wParam,
 // A static has no way to tell its parent that memory ran out: the message
 // gets 0.
 win16::StateClass<Static> g_staticClass = {
-    CreateStatic, HandleStatic, nullptr, nullptr, 0, {}};
+    win16::CreateState<Static>, HandleStatic, nullptr, nullptr, 0, {}};
 
 struct RegisterStaticClass {
   RegisterStaticClass() {

@@ -35,6 +35,12 @@ template <class State, class Result = LRESULT> struct StateClass {
   std::map<HWND, std::unique_ptr<State>> states;
 };
 
+// The create of a state that needs nothing from the CREATESTRUCT.
+template <class State>
+std::unique_ptr<State> CreateState(HWND, const CREATESTRUCT *) {
+  return std::make_unique<State>();
+}
+
 // The state of a window, or null.
 template <class State, class Result>
 State *FindState(StateClass<State, Result> &cls, HWND hwnd) {
