@@ -18,13 +18,14 @@
 #include "controls/folders.h"
 #include "dialog/dialog.h"
 #include "commdlg/filedlg.h"
+#include "user/wndstate.h"
 #include "win16.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <map>
+#include <memory>
 #include <new>
 #include <string>
 #include <sys/stat.h>
@@ -57,16 +58,9 @@ struct FileDialog {
   std::string home;
   std::vector<std::string> dirPaths;   // per item of the folder tree
   std::vector<std::string> placePaths; // per item of "Places:"
-  DWORD error   = 0;                   // set when the dialog ends in a failure
-  int listError = 0; // errno of the last folder that could not be listed
+  DWORD *error = nullptr; // the caller's: set when the dialog ends in a failure
+  int listError = 0;      // errno of the last folder that could not be listed
 };
-
-std::map<HWND, FileDialog *> g_dialogs;
-
-FileDialog *Dlg(HWND hDlg) {
-  auto it = g_dialogs.find(hDlg);
-  return it == g_dialogs.end() ? nullptr : it->second;
-}
 
 // ---------------------------------------------------------- file system
 
@@ -333,7 +327,7 @@ void FocusName(HWND hDlg) {
 bool WriteResult(FileDialog &fd, const std::string &path) {
   OPENFILENAME *ofn = fd.ofn;
   if (path.size() + 1 > ofn->nMaxFile) {
-    fd.error = FNERR_BUFFERTOOSMALL;
+    *fd.error = FNERR_BUFFERTOOSMALL;
     return false;
   }
   memcpy(ofn->lpstrFile, Shown(path).c_str(), path.size() + 1);
@@ -362,88 +356,63 @@ std::string PathNotFound(const std::string &typed) {
   return typed + "\nPath not found.\nPlease verify the correct path was given.";
 }
 
-// OK, Enter or a double click on a file: decides what the name box asks
-// for (a file, a folder to walk into, a pattern) and acts on it.
-void Confirm(HWND hDlg, FileDialog &fd, bool fromFileList) {
-  HWND focus = GetFocus();
-  // Enter in the file list chooses the name the list put into the box.
-  if (focus && focus == GetDlgItem(hDlg, FILEDLG_IDC_FILES) &&
-      SendMessage(focus, LB_GETCURSEL, 0, 0) >= 0)
-    fromFileList = true;
-  if (!fromFileList && focus == GetDlgItem(hDlg, FILEDLG_IDC_DIRS)) {
-    int i = (int)SendMessage(focus, LB_GETCURSEL, 0, 0);
-    if (i >= 0 && i < (int)fd.dirPaths.size() && fd.dirPaths[i] != fd.cwd)
-      ChangeFolder(hDlg, fd, fd.dirPaths[i]);
-    return;
-  }
+// Walks into the folder chosen in the tree, when that is not the current
+// one: true when there was such a folder.
+bool OpenChosenFolder(HWND hDlg, FileDialog &fd, HWND dirs) {
+  int i = dirs ? (int)SendMessage(dirs, LB_GETCURSEL, 0, 0) : -1;
+  if (i < 0 || i >= (int)fd.dirPaths.size() || fd.dirPaths[i] == fd.cwd)
+    return false;
+  ChangeFolder(hDlg, fd, fd.dirPaths[i]);
+  return true;
+}
+
+// The name box's text without the blanks around it.
+std::string TypedName(HWND hDlg) {
   std::string typed = GetItemText(hDlg, FILEDLG_IDC_FILENAME);
   size_t a          = typed.find_first_not_of(' ');
   typed             = a == std::string::npos ? "" : typed.substr(a);
   while (!typed.empty() && typed.back() == ' ')
     typed.pop_back();
-  if (typed.empty()) {
-    // OK with no name opens the folder chosen in the tree, if any.
-    HWND dirs = GetDlgItem(hDlg, FILEDLG_IDC_DIRS);
-    int i     = dirs ? (int)SendMessage(dirs, LB_GETCURSEL, 0, 0) : -1;
-    if (i >= 0 && i < (int)fd.dirPaths.size() && fd.dirPaths[i] != fd.cwd) {
-      ChangeFolder(hDlg, fd, fd.dirPaths[i]);
-      return;
-    }
-    MessageBeep(0);
-    FocusName(hDlg);
-    return;
-  }
-  const OPENFILENAME *ofn = fd.ofn;
-  // A name from the file list is taken as it is, even with a '*' in it.
-  std::string full = fromFileList ? JoinPath(fd.cwd, typed)
-                                  : ResolvePath(typed, fd.cwd, fd.home);
-  bool endsInSlash = typed.back() == '/' || Shown("/")[0] == typed.back();
+  return typed;
+}
 
-  // A pattern filters the list, in the folder it names.
-  if (!fromFileList && HasWildcards(BaseName(full)) && !endsInSlash) {
-    std::string dir = DirName(full);
-    if (!IsDir(dir)) {
-      RefuseName(hDlg, fd, PathNotFound(typed));
-      return;
-    }
-    fd.pattern      = BaseName(full);
-    fd.typedPattern = true;
-    if (dir != fd.cwd) {
-      if (!ChangeFolder(hDlg, fd, dir))
-        return;
-    } else {
-      Refresh(hDlg, fd);
-    }
-    SetDlgItemText(hDlg, FILEDLG_IDC_FILENAME, fd.pattern.c_str());
-    FocusName(hDlg);
-    return;
-  }
-
-  // A folder: walk into it. The name box then shows the pattern the list
-  // follows again, the type's or a typed one, as Windows 3.1 did.
-  if (IsDir(full)) {
-    if (ChangeFolder(hDlg, fd, full))
-      SetDlgItemText(hDlg, FILEDLG_IDC_FILENAME, fd.pattern.c_str());
-    FocusName(hDlg);
-    return;
-  }
-  if (endsInSlash) {
+// A pattern filters the list, in the folder it names.
+void ApplyPattern(HWND hDlg, FileDialog &fd, const std::string &typed,
+                  const std::string &full) {
+  std::string dir = DirName(full);
+  if (!IsDir(dir)) {
     RefuseName(hDlg, fd, PathNotFound(typed));
     return;
   }
+  fd.pattern      = BaseName(full);
+  fd.typedPattern = true;
+  if (dir != fd.cwd) {
+    if (!ChangeFolder(hDlg, fd, dir))
+      return;
+  } else {
+    Refresh(hDlg, fd);
+  }
+  SetDlgItemText(hDlg, FILEDLG_IDC_FILENAME, fd.pattern.c_str());
+  FocusName(hDlg);
+}
 
-  std::string dir = DirName(full);
+// Whether the file the name box names, in the folder dir, may be
+// answered, as the flags ask; a refusal has told the user why. The default
+// extension is added to a name without one.
+bool FileAcceptable(HWND hDlg, const FileDialog &fd, const std::string &typed,
+                    const std::string &dir, std::string &full) {
+  const OPENFILENAME *ofn = fd.ofn;
   if (!IsDir(dir)) {
     // Without OFN_PATHMUSTEXIST there is still nowhere to put the file.
     RefuseName(hDlg, fd, PathNotFound(typed));
-    return;
+    return false;
   }
   bool exists = Exists(full);
   if (!fd.save && (ofn->Flags & OFN_FILEMUSTEXIST) && !exists) {
     RefuseName(hDlg, fd,
                typed + "\nFile not found.\nPlease verify the correct "
                        "filename was given.");
-    return;
+    return false;
   }
   if (ofn->lpstrDefExt && *ofn->lpstrDefExt &&
       BaseName(full).find('.') == std::string::npos) {
@@ -459,7 +428,7 @@ void Confirm(HWND hDlg, FileDialog &fd, bool fromFileList) {
     if (MessageBox(hDlg, q.c_str(), fd.title.c_str(),
                    MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) {
       FocusName(hDlg);
-      return;
+      return false;
     }
   }
   // Windows creates and deletes a test file; asking the system whether
@@ -469,8 +438,14 @@ void Confirm(HWND hDlg, FileDialog &fd, bool fromFileList) {
     RefuseName(hDlg, fd,
                BaseName(full) + "\nCannot create the file.\nMake sure the "
                                 "path and filename are correct.");
-    return;
+    return false;
   }
+  return true;
+}
+
+// Ends the dialog with the chosen file, in the folder dir, as its answer.
+void AcceptFile(HWND hDlg, FileDialog &fd, const std::string &dir,
+                const std::string &full) {
   // The folder of the chosen file becomes the current one, as if the
   // user had walked there.
   if (dir != fd.cwd && chdir(dir.c_str()) == 0)
@@ -487,8 +462,54 @@ void Confirm(HWND hDlg, FileDialog &fd, bool fromFileList) {
   EndDialog(hDlg, IDOK);
 }
 
+// OK, Enter or a double click on a file: decides what the name box asks
+// for (a file, a folder to walk into, a pattern) and acts on it.
+void Confirm(HWND hDlg, FileDialog &fd, bool fromFileList) {
+  HWND focus = GetFocus();
+  // Enter in the file list chooses the name the list put into the box;
+  // in the folder tree it walks into the folder chosen there.
+  if (focus && focus == GetDlgItem(hDlg, FILEDLG_IDC_FILES) &&
+      SendMessage(focus, LB_GETCURSEL, 0, 0) >= 0)
+    fromFileList = true;
+  if (!fromFileList && focus == GetDlgItem(hDlg, FILEDLG_IDC_DIRS)) {
+    OpenChosenFolder(hDlg, fd, focus);
+    return;
+  }
+  std::string typed = TypedName(hDlg);
+  if (typed.empty()) {
+    // OK with no name opens the folder chosen in the tree, if any.
+    if (OpenChosenFolder(hDlg, fd, GetDlgItem(hDlg, FILEDLG_IDC_DIRS)))
+      return;
+    MessageBeep(0);
+    FocusName(hDlg);
+    return;
+  }
+  // A name from the file list is taken as it is, even with a '*' in it.
+  std::string full = fromFileList ? JoinPath(fd.cwd, typed)
+                                  : ResolvePath(typed, fd.cwd, fd.home);
+  bool endsInSlash = typed.back() == '/' || Shown("/")[0] == typed.back();
+  if (!fromFileList && HasWildcards(BaseName(full)) && !endsInSlash) {
+    ApplyPattern(hDlg, fd, typed, full);
+    return;
+  }
+  // A folder: walk into it. The name box then shows the pattern the list
+  // follows again, the type's or a typed one, as Windows 3.1 did.
+  if (IsDir(full)) {
+    if (ChangeFolder(hDlg, fd, full))
+      SetDlgItemText(hDlg, FILEDLG_IDC_FILENAME, fd.pattern.c_str());
+    FocusName(hDlg);
+    return;
+  }
+  if (endsInSlash) {
+    RefuseName(hDlg, fd, PathNotFound(typed));
+    return;
+  }
+  std::string dir = DirName(full);
+  if (FileAcceptable(hDlg, fd, typed, dir, full))
+    AcceptFile(hDlg, fd, dir, full);
+}
+
 void InitDialog(HWND hDlg, FileDialog &fd) {
-  g_dialogs[hDlg] = &fd;
   SetWindowText(hDlg, fd.title.c_str());
 
   // Centred on the screen.
@@ -553,117 +574,137 @@ void InitDialog(HWND hDlg, FileDialog &fd) {
   FocusName(hDlg);
 }
 
-BOOL FileDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
-  try {
-    if (msg == WM_INITDIALOG) {
-      InitDialog(hDlg, *(FileDialog *)lParam);
-      return FALSE; // the focus is set
-    }
-    FileDialog *pfd = Dlg(hDlg);
-    if (!pfd)
-      return FALSE;
-    FileDialog &fd = *pfd;
-    switch (msg) {
-    case WM_COMMAND: {
-      WORD code = HIWORD(lParam);
-      switch (wParam) {
-      case IDOK:
-        Confirm(hDlg, fd, false);
-        return TRUE;
-      case IDCANCEL:
-        EndDialog(hDlg, IDCANCEL);
-        return TRUE;
-      case FILEDLG_IDC_FILES: {
-        HWND files = (HWND)LOWORD(lParam);
-        int i      = (int)SendMessage(files, LB_GETCURSEL, 0, 0);
-        if (i < 0)
-          return TRUE;
-        if (code == LBN_SELCHANGE || code == LBN_DBLCLK) {
-          int len = (int)SendMessage(files, LB_GETTEXTLEN, (WPARAM)i, 0);
-          std::string name((size_t)std::max(len, 0) + 1, '\0');
-          SendMessage(files, LB_GETTEXT, (WPARAM)i, (LPARAM)&name[0]);
-          name.resize(strlen(name.c_str()));
-          SetDlgItemText(hDlg, FILEDLG_IDC_FILENAME, name.c_str());
-          if (code == LBN_DBLCLK)
-            Confirm(hDlg, fd, true);
-        }
-        return TRUE;
-      }
-      case FILEDLG_IDC_DIRS:
-        if (code == LBN_DBLCLK) {
-          int i = (int)SendMessage((HWND)LOWORD(lParam), LB_GETCURSEL, 0, 0);
-          if (i >= 0 && i < (int)fd.dirPaths.size() && fd.dirPaths[i] != fd.cwd)
-            ChangeFolder(hDlg, fd, fd.dirPaths[i]);
-        }
-        return TRUE;
-      case FILEDLG_IDC_TYPES:
-        if (Chosen((HWND)LOWORD(lParam), code)) {
-          int i = (int)SendMessage((HWND)LOWORD(lParam), CB_GETCURSEL, 0, 0);
-          if (i >= 0 && i < (int)fd.filters.size()) {
-            fd.pattern      = fd.filters[i].pattern;
-            fd.typedPattern = false;
-            if (fd.pattern.empty())
-              fd.pattern = "*";
-            // However the type was chosen, the name box shows its pattern.
-            SetDlgItemText(hDlg, FILEDLG_IDC_FILENAME, fd.pattern.c_str());
-            Refresh(hDlg, fd);
-          }
-        }
-        return TRUE;
-      case FILEDLG_IDC_PLACES: {
-        HWND places = (HWND)LOWORD(lParam);
-        if (Chosen(places, code)) {
-          int i = (int)SendMessage(places, CB_GETCURSEL, 0, 0);
-          if (i >= 0 && i < (int)fd.placePaths.size() &&
-              fd.placePaths[i] != fd.cwd &&
-              !ChangeFolder(hDlg, fd, fd.placePaths[i]))
-            FillPlaces(hDlg, fd);
-        }
-        return TRUE;
-      }
-      default:
-        break;
-      }
-      break;
-    }
-    case WM_FILEDLG_UNREADABLE:
-      // Told once the box is up rather than before it shows.
-      Complain(hDlg, fd,
-               fd.cwd + "\nThis folder cannot be read.\n" +
-                   strerror(fd.listError));
-      return TRUE;
-    case WM_MOUSEWHEEL: {
-      // The wheel reaches the control with the focus; the lists scroll
-      // when the mouse is over them, wherever the focus is.
-      POINT pt{(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
-      for (int id : {FILEDLG_IDC_FILES, FILEDLG_IDC_DIRS}) {
-        HWND list = GetDlgItem(hDlg, id);
-        RECT rc;
-        if (!list)
-          continue;
-        GetWindowRect(list, &rc);
-        if (PtInRect(&rc, pt)) {
-          SendMessage(list, WM_MOUSEWHEEL, wParam, lParam);
-          return TRUE;
-        }
-      }
-      break;
-    }
-    case WM_DESTROY:
-      g_dialogs.erase(hDlg);
-      break;
-    default:
-      break;
-    }
-  } catch (const std::bad_alloc &) {
-    FileDialog *fd = Dlg(hDlg);
-    if (fd)
-      fd->error = CDERR_MEMALLOCFAILURE;
-    EndDialog(hDlg, IDABORT);
+// ------------------------------------------------ the dialog procedure
+
+// The dialog's own copy of what RunFileDialog prepared.
+std::unique_ptr<FileDialog> CreateFileDialog(HWND hDlg,
+                                             const CREATESTRUCT *cs) {
+  (void)hDlg;
+  if (!cs || !cs->lpCreateParams)
+    return nullptr;
+  return std::make_unique<FileDialog>(*(const FileDialog *)cs->lpCreateParams);
+}
+
+// A file chosen in the list goes into the name box; a double click also
+// confirms it.
+void FilesNotified(HWND hDlg, FileDialog &fd, HWND files, WORD code) {
+  int i = (int)SendMessage(files, LB_GETCURSEL, 0, 0);
+  if (i < 0 || (code != LBN_SELCHANGE && code != LBN_DBLCLK))
+    return;
+  int len = (int)SendMessage(files, LB_GETTEXTLEN, (WPARAM)i, 0);
+  std::string name((size_t)std::max(len, 0) + 1, '\0');
+  SendMessage(files, LB_GETTEXT, (WPARAM)i, (LPARAM)&name[0]);
+  name.resize(strlen(name.c_str()));
+  SetDlgItemText(hDlg, FILEDLG_IDC_FILENAME, name.c_str());
+  if (code == LBN_DBLCLK)
+    Confirm(hDlg, fd, true);
+}
+
+// A type chosen lists its pattern; however it was chosen, the name box
+// shows that pattern.
+void TypesNotified(HWND hDlg, FileDialog &fd, HWND types, WORD code) {
+  if (!Chosen(types, code))
+    return;
+  int i = (int)SendMessage(types, CB_GETCURSEL, 0, 0);
+  if (i < 0 || i >= (int)fd.filters.size())
+    return;
+  fd.pattern      = fd.filters[i].pattern;
+  fd.typedPattern = false;
+  if (fd.pattern.empty())
+    fd.pattern = "*";
+  SetDlgItemText(hDlg, FILEDLG_IDC_FILENAME, fd.pattern.c_str());
+  Refresh(hDlg, fd);
+}
+
+// A place chosen is walked into; one that cannot be opened puts the
+// choice back on the place of the current folder.
+void PlacesNotified(HWND hDlg, FileDialog &fd, HWND places, WORD code) {
+  if (!Chosen(places, code))
+    return;
+  int i = (int)SendMessage(places, CB_GETCURSEL, 0, 0);
+  if (i >= 0 && i < (int)fd.placePaths.size() && fd.placePaths[i] != fd.cwd &&
+      !ChangeFolder(hDlg, fd, fd.placePaths[i]))
+    FillPlaces(hDlg, fd);
+}
+
+// One handler per control.
+BOOL Command(HWND hDlg, FileDialog &fd, WPARAM id, HWND ctl, WORD code) {
+  switch (id) {
+  case IDOK:
+    Confirm(hDlg, fd, false);
     return TRUE;
+  case IDCANCEL:
+    EndDialog(hDlg, IDCANCEL);
+    return TRUE;
+  case FILEDLG_IDC_FILES:
+    FilesNotified(hDlg, fd, ctl, code);
+    return TRUE;
+  case FILEDLG_IDC_DIRS:
+    if (code == LBN_DBLCLK)
+      OpenChosenFolder(hDlg, fd, ctl);
+    return TRUE;
+  case FILEDLG_IDC_TYPES:
+    TypesNotified(hDlg, fd, ctl, code);
+    return TRUE;
+  case FILEDLG_IDC_PLACES:
+    PlacesNotified(hDlg, fd, ctl, code);
+    return TRUE;
+  default:
+    return FALSE;
+  }
+}
+
+// The wheel reaches the control with the focus; the lists scroll when
+// the mouse is over them, wherever the focus is.
+BOOL MouseWheel(HWND hDlg, WPARAM wParam, LPARAM lParam) {
+  POINT pt{(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
+  for (int id : {FILEDLG_IDC_FILES, FILEDLG_IDC_DIRS}) {
+    HWND list = GetDlgItem(hDlg, id);
+    RECT rc;
+    if (!list)
+      continue;
+    GetWindowRect(list, &rc);
+    if (PtInRect(&rc, pt)) {
+      SendMessage(list, WM_MOUSEWHEEL, wParam, lParam);
+      return TRUE;
+    }
   }
   return FALSE;
 }
+
+BOOL HandleFileDialog(FileDialog &fd, HWND hDlg, UINT msg, WPARAM wParam,
+                      LPARAM lParam) {
+  switch (msg) {
+  case WM_INITDIALOG:
+    InitDialog(hDlg, fd);
+    return FALSE; // the focus is set
+  case WM_COMMAND:
+    return Command(hDlg, fd, wParam, (HWND)LOWORD(lParam), HIWORD(lParam));
+  case WM_FILEDLG_UNREADABLE:
+    // Told once the box is up rather than before it shows.
+    Complain(hDlg, fd,
+             fd.cwd + "\nThis folder cannot be read.\n" +
+                 strerror(fd.listError));
+    return TRUE;
+  case WM_MOUSEWHEEL:
+    return MouseWheel(hDlg, wParam, lParam);
+  default:
+    return FALSE;
+  }
+}
+
+// Out of memory the dialog ends in CDERR_MEMALLOCFAILURE.
+void FileDialogOutOfMemory(FileDialog &fd, HWND hDlg) {
+  *fd.error = CDERR_MEMALLOCFAILURE;
+  EndDialog(hDlg, IDABORT);
+}
+
+win16::StateClass<FileDialog, BOOL> g_fileDialogClass = {CreateFileDialog,
+                                                         HandleFileDialog,
+                                                         nullptr,
+                                                         FileDialogOutOfMemory,
+                                                         TRUE,
+                                                         {}};
 
 // The Windows 3.1 layout, in dialog units of the 8-point "Helv" font.
 const win16::ControlTemplate kOpenControls[] = {
@@ -717,8 +758,10 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
     return FALSE;
   }
   try {
+    DWORD error = 0;
     FileDialog fd;
     fd.ofn   = ofn;
+    fd.error = &error;
     fd.save  = save;
     fd.title = ofn->lpstrTitle ? ofn->lpstrTitle : (save ? "Save As" : "Open");
     fd.filters        = ParseFilter(ofn->lpstrFilter);
@@ -762,16 +805,17 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
 
     HINSTANCE inst =
         ofn->hwndOwner ? GetWindowWord(ofn->hwndOwner, GWW_HINSTANCE) : 0;
-    int r = win16::DialogBoxIndirectParam(inst, &tmpl, ofn->hwndOwner,
-                                          FileDialogProc, (LPARAM)&fd);
+    int r = win16::DialogBoxIndirectParam(
+        inst, &tmpl, ofn->hwndOwner,
+        win16::StateDlgProc<FileDialog, g_fileDialogClass>, (LPARAM)&fd);
     if ((ofn->Flags & OFN_NOCHANGEDIR) && !start.empty())
       (void)chdir(start.c_str());
     if (r == -1) {
       g_dwExtendedError = CDERR_DIALOGFAILURE;
       return FALSE;
     }
-    if (fd.error) {
-      g_dwExtendedError = fd.error;
+    if (error) {
+      g_dwExtendedError = error;
       return FALSE;
     }
     return r == IDOK ? TRUE : FALSE;

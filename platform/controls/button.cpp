@@ -6,6 +6,7 @@
 // Known difference: BM_SETCHECK leaves WS_TABSTOP of radio buttons alone.
 #include "dialog/dlgpriv.h"
 #include "user/user.h"
+#include "user/wndstate.h"
 
 #include <string>
 
@@ -15,23 +16,17 @@ using win16::dlg::ButtonType;
 
 namespace {
 
-// Per-window state, in the window's extra bytes.
-constexpr int kStateWord  = 0; // the bits below
-constexpr int kFontWord   = 2; // HFONT from WM_SETFONT, 0 for the system font
-constexpr int kExtraBytes = 4;
+// The state of one button.
+struct Button {
+  WORD bits  = 0; // the bits below
+  HFONT font = 0; // from WM_SETFONT, 0 for the system font
+};
 
 constexpr WORD kCheckMask = 0x0003; // BST_CHECKED, BST_INDETERMINATE
 constexpr WORD kPushed    = BST_PUSHED;
 constexpr WORD kFocus     = BST_FOCUS;
 constexpr WORD kTracking  = 0x0010; // the mouse button went down on us
 constexpr WORD kSpaceDown = 0x0020; // the space bar went down on us
-
-WORD GetState(HWND hwnd) {
-  return GetWindowWord(hwnd, kStateWord);
-}
-void SetState(HWND hwnd, WORD state) {
-  SetWindowWord(hwnd, kStateWord, state);
-}
 
 void PaintPush(HWND hwnd, HDC hdc, DWORD style, WORD state);
 void PaintCheck(HWND hwnd, HDC hdc, DWORD style, WORD state);
@@ -75,19 +70,17 @@ void Redraw(HWND hwnd) {
   UpdateWindow(hwnd);
 }
 
-void SetPushed(HWND hwnd, bool pushed) {
-  WORD state = GetState(hwnd);
-  if (((state & kPushed) != 0) == pushed)
+void SetPushed(Button &b, HWND hwnd, bool pushed) {
+  if (((b.bits & kPushed) != 0) == pushed)
     return;
-  SetState(hwnd, pushed ? (WORD)(state | kPushed) : (WORD)(state & ~kPushed));
+  b.bits = pushed ? (WORD)(b.bits | kPushed) : (WORD)(b.bits & ~kPushed);
   Redraw(hwnd);
 }
 
-void SetCheck(HWND hwnd, WORD check) {
-  WORD state = GetState(hwnd);
-  if ((state & kCheckMask) == check)
+void SetCheck(Button &b, HWND hwnd, WORD check) {
+  if ((b.bits & kCheckMask) == check)
     return;
-  SetState(hwnd, (WORD)((state & ~kCheckMask) | (check & kCheckMask)));
+  b.bits = (WORD)((b.bits & ~kCheckMask) | (check & kCheckMask));
   Redraw(hwnd);
 }
 
@@ -111,16 +104,16 @@ void UncheckGroup(HWND hwnd) {
 
 // What a completed click does: automatic types change their mark, and
 // the parent hears BN_CLICKED.
-void Click(HWND hwnd) {
+void Click(Button &b, HWND hwnd) {
   switch (TypeOf(hwnd)) {
   case BS_AUTOCHECKBOX:
-    SetCheck(hwnd, (GetState(hwnd) & kCheckMask) ? 0 : 1);
+    SetCheck(b, hwnd, (b.bits & kCheckMask) ? 0 : 1);
     break;
   case BS_AUTO3STATE:
-    SetCheck(hwnd, (WORD)(((GetState(hwnd) & kCheckMask) + 1) % 3));
+    SetCheck(b, hwnd, (WORD)(((b.bits & kCheckMask) + 1) % 3));
     break;
   case BS_AUTORADIOBUTTON:
-    SetCheck(hwnd, 1);
+    SetCheck(b, hwnd, 1);
     UncheckGroup(hwnd);
     break;
   }
@@ -147,13 +140,12 @@ LRESULT DlgCode(UINT type) {
 
 // ------------------------------------------------------------ messages
 
-void Paint(HWND hwnd) {
+void Paint(const Button &b, HWND hwnd) {
   PAINTSTRUCT ps;
   HDC hdc     = BeginPaint(hwnd, &ps);
   DWORD style = (DWORD)GetWindowLong(hwnd, GWL_STYLE);
-  HFONT font  = GetWindowWord(hwnd, kFontWord);
-  HGDIOBJ old = font ? SelectObject(hdc, font) : 0;
-  kPaint[ButtonType(style)](hwnd, hdc, style, GetState(hwnd));
+  HGDIOBJ old = b.font ? SelectObject(hdc, b.font) : 0;
+  kPaint[ButtonType(style)](hwnd, hdc, style, b.bits);
   if (old)
     SelectObject(hdc, old);
   EndPaint(hwnd, &ps);
@@ -166,110 +158,108 @@ bool InClient(HWND hwnd, LPARAM lParam) {
   return PtInRect(&rc, pt) != 0;
 }
 
-LRESULT HandleLButtonDown(HWND hwnd) {
+LRESULT HandleLButtonDown(Button &b, HWND hwnd) {
   if (TypeOf(hwnd) == BS_GROUPBOX)
     return 0;
   SetCapture(hwnd);
-  SetState(hwnd, (WORD)(GetState(hwnd) | kTracking));
+  b.bits = (WORD)(b.bits | kTracking);
   if (GetFocus() != hwnd)
     SetFocus(hwnd);
-  SetPushed(hwnd, true);
+  SetPushed(b, hwnd, true);
   return 0;
 }
 
-LRESULT HandleMouseMove(HWND hwnd, LPARAM lParam) {
-  if (GetState(hwnd) & kTracking)
-    SetPushed(hwnd, InClient(hwnd, lParam));
+LRESULT HandleMouseMove(Button &b, HWND hwnd, LPARAM lParam) {
+  if (b.bits & kTracking)
+    SetPushed(b, hwnd, InClient(hwnd, lParam));
   return 0;
 }
 
-LRESULT HandleLButtonUp(HWND hwnd, LPARAM lParam) {
-  WORD state = GetState(hwnd);
-  if (!(state & kTracking))
+LRESULT HandleLButtonUp(Button &b, HWND hwnd, LPARAM lParam) {
+  if (!(b.bits & kTracking))
     return 0;
-  SetState(hwnd, (WORD)(state & ~kTracking));
+  b.bits = (WORD)(b.bits & ~kTracking);
   if (GetCapture() == hwnd)
     ReleaseCapture();
   bool inside = InClient(hwnd, lParam);
-  SetPushed(hwnd, false);
+  SetPushed(b, hwnd, false);
   if (inside)
-    Click(hwnd);
+    Click(b, hwnd);
   return 0;
 }
 
-LRESULT HandleCancelMode(HWND hwnd) {
-  WORD state = GetState(hwnd);
-  SetState(hwnd, (WORD)(state & ~(kTracking | kSpaceDown)));
+LRESULT HandleCancelMode(Button &b, HWND hwnd) {
+  b.bits = (WORD)(b.bits & ~(kTracking | kSpaceDown));
   if (GetCapture() == hwnd)
     ReleaseCapture();
-  SetPushed(hwnd, false);
+  SetPushed(b, hwnd, false);
   return 0;
 }
 
 // The space bar: true when it was the button's.
-bool HandleSpaceDown(HWND hwnd) {
-  if (TypeOf(hwnd) == BS_GROUPBOX || (GetState(hwnd) & kSpaceDown))
+bool HandleSpaceDown(Button &b, HWND hwnd) {
+  if (TypeOf(hwnd) == BS_GROUPBOX || (b.bits & kSpaceDown))
     return false;
-  SetState(hwnd, (WORD)(GetState(hwnd) | kSpaceDown));
-  SetPushed(hwnd, true);
+  b.bits = (WORD)(b.bits | kSpaceDown);
+  SetPushed(b, hwnd, true);
   return true;
 }
 
-bool HandleSpaceUp(HWND hwnd) {
-  WORD state = GetState(hwnd);
+bool HandleSpaceUp(Button &b, HWND hwnd) {
+  WORD state = b.bits;
   if (!(state & kSpaceDown))
     return false;
-  SetState(hwnd, (WORD)(state & ~kSpaceDown));
+  b.bits         = (WORD)(state & ~kSpaceDown);
   bool wasPushed = (state & kPushed) != 0;
-  SetPushed(hwnd, false);
+  SetPushed(b, hwnd, false);
   if (wasPushed)
-    Click(hwnd);
+    Click(b, hwnd);
   return true;
 }
 
-LRESULT HandleClick(HWND hwnd) {
+LRESULT HandleClick(Button &b, HWND hwnd) {
   if (!IsWindowEnabled(hwnd) || TypeOf(hwnd) == BS_GROUPBOX)
     return 0;
-  SetPushed(hwnd, true);
-  SetPushed(hwnd, false);
-  Click(hwnd);
+  SetPushed(b, hwnd, true);
+  SetPushed(b, hwnd, false);
+  Click(b, hwnd);
   return 0;
 }
 
-LRESULT HandleSetFocus(HWND hwnd, HWND losing) {
-  SetState(hwnd, (WORD)(GetState(hwnd) | kFocus));
+LRESULT HandleSetFocus(Button &b, HWND hwnd, HWND losing) {
+  b.bits = (WORD)(b.bits | kFocus);
   Redraw(hwnd);
   if (HWND dlg = win16::dlg::DialogOfControl(hwnd))
     win16::dlg::CheckDefPushButton(dlg, losing, hwnd);
   // An unchecked radio button that gets the focus other than by a
   // press of the mouse (which captures it first) is chosen, as in
   // Windows: the arrows then choose within the group.
-  if (IsRadio(TypeOf(hwnd)) && GetCapture() != hwnd &&
-      !(GetState(hwnd) & kCheckMask) && IsWindow(hwnd))
-    Click(hwnd);
+  if (IsRadio(TypeOf(hwnd)) && GetCapture() != hwnd && !(b.bits & kCheckMask) &&
+      IsWindow(hwnd))
+    Click(b, hwnd);
   return 0;
 }
 
-LRESULT HandleKillFocus(HWND hwnd, HWND gaining) {
-  WORD state = GetState(hwnd);
-  SetState(hwnd, (WORD)(state & ~(kFocus | kTracking | kSpaceDown)));
+LRESULT HandleKillFocus(Button &b, HWND hwnd, HWND gaining) {
+  WORD state = b.bits;
+  b.bits     = (WORD)(state & ~(kFocus | kTracking | kSpaceDown));
   if ((state & kTracking) && GetCapture() == hwnd)
     ReleaseCapture();
-  SetState(hwnd, (WORD)(GetState(hwnd) & ~kPushed));
+  b.bits = (WORD)(b.bits & ~kPushed);
   Redraw(hwnd);
   if (HWND dlg = win16::dlg::DialogOfControl(hwnd))
     win16::dlg::CheckDefPushButton(dlg, hwnd, gaining);
   return 0;
 }
 
-LRESULT HandleSetCheck(HWND hwnd, WPARAM wParam) {
+LRESULT HandleSetCheck(Button &b, HWND hwnd, WPARAM wParam) {
   UINT type = TypeOf(hwnd);
   if (!IsCheckable(type))
     return 0;
   WORD check = (WORD)wParam;
   if (check > 2 || (check == 2 && type != BS_3STATE && type != BS_AUTO3STATE))
     check = 1;
-  SetCheck(hwnd, check);
+  SetCheck(b, hwnd, check);
   return 0;
 }
 
@@ -286,39 +276,40 @@ LRESULT HandleSetStyle(HWND hwnd, WPARAM type, bool redraw) {
 
 // ----------------------------------------------------- the procedure
 
-LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT HandleButton(Button &b, HWND hwnd, UINT msg, WPARAM wParam,
+                     LPARAM lParam) {
   switch (msg) {
   case WM_CREATE:
-    SetState(hwnd, 0);
+    b.bits = 0;
     return 0;
   case WM_ERASEBKGND:
     return 1; // the paint covers the whole button
   case WM_PAINT:
-    Paint(hwnd);
+    Paint(b, hwnd);
     return 0;
   case WM_LBUTTONDOWN:
   case WM_LBUTTONDBLCLK:
-    return HandleLButtonDown(hwnd);
+    return HandleLButtonDown(b, hwnd);
   case WM_MOUSEMOVE:
-    return HandleMouseMove(hwnd, lParam);
+    return HandleMouseMove(b, hwnd, lParam);
   case WM_LBUTTONUP:
-    return HandleLButtonUp(hwnd, lParam);
+    return HandleLButtonUp(b, hwnd, lParam);
   case WM_CANCELMODE:
-    return HandleCancelMode(hwnd);
+    return HandleCancelMode(b, hwnd);
   case WM_KEYDOWN:
-    if (wParam == VK_SPACE && HandleSpaceDown(hwnd))
+    if (wParam == VK_SPACE && HandleSpaceDown(b, hwnd))
       return 0;
     return DefWindowProc(hwnd, msg, wParam, lParam);
   case WM_KEYUP:
-    if (wParam == VK_SPACE && HandleSpaceUp(hwnd))
+    if (wParam == VK_SPACE && HandleSpaceUp(b, hwnd))
       return 0;
     return DefWindowProc(hwnd, msg, wParam, lParam);
   case WIN16_BM_CLICK:
-    return HandleClick(hwnd);
+    return HandleClick(b, hwnd);
   case WM_SETFOCUS:
-    return HandleSetFocus(hwnd, (HWND)wParam);
+    return HandleSetFocus(b, hwnd, (HWND)wParam);
   case WM_KILLFOCUS:
-    return HandleKillFocus(hwnd, (HWND)wParam);
+    return HandleKillFocus(b, hwnd, (HWND)wParam);
   case WM_ENABLE:
     Redraw(hwnd);
     return 0;
@@ -328,12 +319,12 @@ LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return r;
   }
   case WM_SETFONT:
-    SetWindowWord(hwnd, kFontWord, (WORD)wParam);
+    b.font = (HFONT)wParam;
     if (LOWORD(lParam))
       Redraw(hwnd);
     return 0;
   case WM_GETFONT:
-    return GetWindowWord(hwnd, kFontWord);
+    return b.font;
   case WM_GETDLGCODE:
     return DlgCode(TypeOf(hwnd));
   case WM_NCHITTEST:
@@ -341,13 +332,13 @@ LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return HTTRANSPARENT; // as a static
     return DefWindowProc(hwnd, msg, wParam, lParam);
   case BM_GETCHECK:
-    return GetState(hwnd) & kCheckMask;
+    return b.bits & kCheckMask;
   case BM_SETCHECK:
-    return HandleSetCheck(hwnd, wParam);
+    return HandleSetCheck(b, hwnd, wParam);
   case BM_GETSTATE:
-    return GetState(hwnd) & (kCheckMask | kPushed | kFocus);
+    return b.bits & (kCheckMask | kPushed | kFocus);
   case BM_SETSTATE:
-    SetPushed(hwnd, wParam != 0);
+    SetPushed(b, hwnd, wParam != 0);
     return 0;
   case BM_SETSTYLE:
     return HandleSetStyle(hwnd, wParam, LOWORD(lParam) != 0);
@@ -356,9 +347,15 @@ LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// A button has no way to tell its parent that memory ran out: the message
+// gets 0.
+win16::StateClass<Button> g_buttonClass = {
+    win16::CreateState<Button>, HandleButton, nullptr, nullptr, 0, {}};
+
 struct RegisterButtonClass {
   RegisterButtonClass() {
-    RegisterSystemClass("BUTTON", ButtonWndProc, CS_DBLCLKS, kExtraBytes);
+    RegisterSystemClass("BUTTON", win16::StateProc<Button, g_buttonClass>,
+                        CS_DBLCLKS);
   }
 } g_registerButtonClass;
 

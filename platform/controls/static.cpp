@@ -4,26 +4,28 @@
 // statics send none).
 #include "dialog/dlgpriv.h"
 #include "user/user.h"
+#include "user/wndstate.h"
 
 #include <string>
 
 namespace {
 
-// Per-window state, in the window's extra bytes.
-constexpr int kFontWord   = 0; // HFONT from WM_SETFONT, 0 for the system font
-constexpr int kIconWord   = 2; // SS_ICON: the icon shown
-constexpr int kExtraBytes = 4;
+// The state of one static.
+struct Static {
+  HFONT font = 0; // from WM_SETFONT, 0 for the system font
+  HICON icon = 0; // SS_ICON: the icon shown
+};
 
 UINT StaticType(HWND hwnd) {
   return (UINT)(GetWindowLong(hwnd, GWL_STYLE) & 0x0F);
 }
 
-void PaintText(HWND hwnd, HDC hdc, DWORD style);
-void PaintIcon(HWND hwnd, HDC hdc, DWORD style);
-void PaintRect(HWND hwnd, HDC hdc, DWORD style);
-void PaintFrame(HWND hwnd, HDC hdc, DWORD style);
+void PaintText(const Static &st, HWND hwnd, HDC hdc, DWORD style);
+void PaintIcon(const Static &st, HWND hwnd, HDC hdc, DWORD style);
+void PaintRect(const Static &st, HWND hwnd, HDC hdc, DWORD style);
+void PaintFrame(const Static &st, HWND hwnd, HDC hdc, DWORD style);
 
-using PaintFunc = void (*)(HWND, HDC, DWORD);
+using PaintFunc = void (*)(const Static &, HWND, HDC, DWORD);
 
 // From the type in the style's low four bits to the paint function.
 const PaintFunc kPaint[16] = {
@@ -43,7 +45,7 @@ const PaintFunc kPaint[16] = {
     nullptr,    nullptr, nullptr,
 };
 
-void LoadStaticIcon(HWND hwnd, LPCSTR name) {
+void LoadStaticIcon(Static &st, HWND hwnd, LPCSTR name) {
   HICON icon = 0;
   if (name && name[0]) {
     HINSTANCE inst = (HINSTANCE)GetWindowWord(hwnd, GWW_HINSTANCE);
@@ -51,19 +53,20 @@ void LoadStaticIcon(HWND hwnd, LPCSTR name) {
     if (!icon)
       icon = LoadIcon(0, name);
   }
-  SetWindowWord(hwnd, kIconWord, icon);
+  st.icon = icon;
   if (icon)
     SetWindowPos(hwnd, 0, 0, 0, GetSystemMetrics(SM_CXICON),
                  GetSystemMetrics(SM_CYICON),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-LRESULT StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT HandleStatic(Static &st, HWND hwnd, UINT msg, WPARAM wParam,
+                     LPARAM lParam) {
   switch (msg) {
   case WM_CREATE: {
     const CREATESTRUCT *cs = (const CREATESTRUCT *)lParam;
     if (StaticType(hwnd) == SS_ICON)
-      LoadStaticIcon(hwnd, cs->lpszName);
+      LoadStaticIcon(st, hwnd, cs->lpszName);
     return 0;
   }
   case WM_ERASEBKGND:
@@ -73,24 +76,24 @@ LRESULT StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     HDC hdc     = BeginPaint(hwnd, &ps);
     DWORD style = (DWORD)GetWindowLong(hwnd, GWL_STYLE);
     if (PaintFunc paint = kPaint[style & 0x0F])
-      paint(hwnd, hdc, style);
+      paint(st, hwnd, hdc, style);
     EndPaint(hwnd, &ps);
     return 0;
   }
   case WM_SETTEXT: {
     LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
     if (StaticType(hwnd) == SS_ICON)
-      LoadStaticIcon(hwnd, (LPCSTR)lParam);
+      LoadStaticIcon(st, hwnd, (LPCSTR)lParam);
     InvalidateRect(hwnd, nullptr, TRUE);
     return r;
   }
   case WM_SETFONT:
-    SetWindowWord(hwnd, kFontWord, (WORD)wParam);
+    st.font = (HFONT)wParam;
     if (LOWORD(lParam))
       InvalidateRect(hwnd, nullptr, TRUE);
     return 0;
   case WM_GETFONT:
-    return GetWindowWord(hwnd, kFontWord);
+    return st.font;
   case WM_ENABLE:
     InvalidateRect(hwnd, nullptr, TRUE);
     return 0;
@@ -105,9 +108,15 @@ LRESULT StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// A static has no way to tell its parent that memory ran out: the message
+// gets 0.
+win16::StateClass<Static> g_staticClass = {
+    win16::CreateState<Static>, HandleStatic, nullptr, nullptr, 0, {}};
+
 struct RegisterStaticClass {
   RegisterStaticClass() {
-    win16::RegisterSystemClass("STATIC", StaticWndProc, 0, kExtraBytes);
+    win16::RegisterSystemClass("STATIC",
+                               win16::StateProc<Static, g_staticClass>, 0);
   }
 } g_registerStaticClass;
 
@@ -120,11 +129,10 @@ HBRUSH ParentBrush(HWND hwnd, HDC hdc) {
   return brush ? brush : (HBRUSH)GetStockObject(WHITE_BRUSH);
 }
 
-void PaintText(HWND hwnd, HDC hdc, DWORD style) {
+void PaintText(const Static &st, HWND hwnd, HDC hdc, DWORD style) {
   RECT rc;
   GetClientRect(hwnd, &rc);
-  HFONT font      = GetWindowWord(hwnd, kFontWord);
-  HGDIOBJ oldFont = font ? SelectObject(hdc, font) : 0;
+  HGDIOBJ oldFont = st.font ? SelectObject(hdc, st.font) : 0;
   // As in Windows 3.1 the text is drawn opaque, on the background colour
   // that the parent set in WM_CTLCOLOR.
   HBRUSH brush = ParentBrush(hwnd, hdc);
@@ -159,12 +167,12 @@ void PaintText(HWND hwnd, HDC hdc, DWORD style) {
     SelectObject(hdc, oldFont);
 }
 
-void PaintIcon(HWND hwnd, HDC hdc, DWORD) {
+void PaintIcon(const Static &st, HWND hwnd, HDC hdc, DWORD) {
   RECT rc;
   GetClientRect(hwnd, &rc);
   FillRect(hdc, &rc, ParentBrush(hwnd, hdc));
-  if (HICON icon = GetWindowWord(hwnd, kIconWord))
-    DrawIcon(hdc, 0, 0, icon);
+  if (st.icon)
+    DrawIcon(hdc, 0, 0, st.icon);
 }
 
 // Windows 3.1 colours of the rectangles and frames: black is the window
@@ -182,7 +190,7 @@ int RectColorIndex(DWORD style) {
   }
 }
 
-void PaintRect(HWND hwnd, HDC hdc, DWORD style) {
+void PaintRect(const Static &, HWND hwnd, HDC hdc, DWORD style) {
   RECT rc;
   GetClientRect(hwnd, &rc);
   HBRUSH brush = CreateSolidBrush(GetSysColor(RectColorIndex(style)));
@@ -190,7 +198,7 @@ void PaintRect(HWND hwnd, HDC hdc, DWORD style) {
   DeleteObject(brush);
 }
 
-void PaintFrame(HWND hwnd, HDC hdc, DWORD style) {
+void PaintFrame(const Static &, HWND hwnd, HDC hdc, DWORD style) {
   RECT rc;
   GetClientRect(hwnd, &rc);
   HBRUSH brush = CreateSolidBrush(GetSysColor(RectColorIndex(style)));

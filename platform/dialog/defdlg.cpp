@@ -1,11 +1,34 @@
 // defdlg.cpp - DefDlgProc, the default behaviour of every dialog: its
 // dialog procedure first, then background, focus keeping, the default
-// push button, WM_CLOSE as Cancel and WM_NEXTDLGCTL.
+// push button, WM_CLOSE as Cancel and WM_NEXTDLGCTL; and the dialog
+// manager's state of each dialog, which DefDlgProc keeps.
 #include "dialog/dlgpriv.h"
 #include "menu/menu.h"
+#include "user/wndstate.h"
+
+#include <memory>
 
 namespace win16::dlg {
 namespace {
+
+// The state the dialog being created now takes at its WM_NCCREATE.
+const DialogInfo *g_pending = nullptr;
+
+std::unique_ptr<DialogInfo> TakePending(HWND hDlg, const CREATESTRUCT *cs);
+LRESULT HandleDialog(DialogInfo &info, HWND hDlg, UINT msg, WPARAM wParam,
+                     LPARAM lParam);
+void DropDialog(DialogInfo &info, HWND hDlg);
+
+// Memory that runs out under a dialog's procedure ends the box with -1,
+// DialogBox's answer for a box that failed.
+void DialogOutOfMemory(DialogInfo &info, HWND hDlg) {
+  (void)info;
+  EndDialog(hDlg, -1);
+}
+
+// Every dialog, whatever its class, passes its messages to DefDlgProc.
+StateClass<DialogInfo> g_dialogClass = {
+    TakePending, HandleDialog, DropDialog, DialogOutOfMemory, 0, {}};
 
 bool IsPushButton(HWND hwnd) {
   return hwnd && (SendMessage(hwnd, WM_GETDLGCODE, 0, 0) &
@@ -119,7 +142,6 @@ LRESULT DefaultDialogHandling(HWND hDlg, UINT msg, WPARAM wParam,
   }
   case WM_NCDESTROY: {
     LRESULT r = DefWindowProc(hDlg, msg, wParam, lParam);
-    ForgetDialog(hDlg);
     menu::ForgetSystemMenu(hDlg);
     return r;
   }
@@ -128,7 +150,107 @@ LRESULT DefaultDialogHandling(HWND hDlg, UINT msg, WPARAM wParam,
   }
 }
 
+// The dialog procedure first, then the default handling: every message
+// of a dialog, its first and last ones included (without state, only the
+// default).
+LRESULT Dialog(DialogInfo *info, HWND hDlg, UINT msg, WPARAM wParam,
+               LPARAM lParam) {
+  if (info && info->proc) {
+    DLGPROC proc = info->proc;
+    SetWindowLong(hDlg, DWL_MSGRESULT, 0);
+    BOOL handled = proc(hDlg, msg, wParam, lParam);
+    if (!IsWindow(hDlg) || msg == WM_INITDIALOG)
+      return handled;
+    if (ReturnsProcResult(msg) && handled)
+      return handled;
+    if (handled)
+      return GetWindowLong(hDlg, DWL_MSGRESULT);
+  }
+  return DefaultDialogHandling(hDlg, msg, wParam, lParam);
+}
+
+LRESULT HandleDialog(DialogInfo &info, HWND hDlg, UINT msg, WPARAM wParam,
+                     LPARAM lParam) {
+  return Dialog(&info, hDlg, msg, wParam, lParam);
+}
+
+// A window the dialog manager did not create has no state; the dialog
+// procedure of one it did sees WM_NCCREATE once the state is made.
+struct DialogDefaultForm {
+  using Result = LRESULT;
+  static LRESULT Pass(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return Dialog(FindDialog(hDlg), hDlg, msg, wParam, lParam);
+  }
+  static LRESULT Refuse(HWND) { return FALSE; }
+};
+
+std::unique_ptr<DialogInfo> TakePending(HWND hDlg, const CREATESTRUCT *cs) {
+  (void)hDlg;
+  (void)cs;
+  if (!g_pending)
+    return nullptr;
+  auto info = std::make_unique<DialogInfo>(*g_pending);
+  g_pending = nullptr;
+  return info;
+}
+
+void DeleteDialogFont(const DialogInfo &info) {
+  if (info.ownFont && info.font)
+    DeleteObject(info.font);
+}
+
+// The dialog procedure sees WM_NCDESTROY while the state is still there.
+void DropDialog(DialogInfo &info, HWND hDlg) {
+  if (info.proc) {
+    SetWindowLong(hDlg, DWL_MSGRESULT, 0);
+    info.proc(hDlg, WM_NCDESTROY, 0, 0);
+  }
+  DeleteDialogFont(info);
+}
+
 } // namespace
+
+DialogInfo *FindDialog(HWND hDlg) {
+  return hDlg ? FindState(g_dialogClass, hDlg) : nullptr;
+}
+
+HWND DialogOfControl(HWND hwndCtl) {
+  if (!hwndCtl || !(GetWindowLong(hwndCtl, GWL_STYLE) & WS_CHILD))
+    return 0;
+  HWND parent = GetParent(hwndCtl);
+  return FindDialog(parent) ? parent : 0;
+}
+
+HWND CreateDialogWindow(const DialogInfo &info, const CREATESTRUCT &cs) {
+  // A private class whose procedure keeps WM_NCDESTROY from DefDlgProc
+  // leaves its state behind: it goes when the next dialog is made.
+  auto &states = g_dialogClass.states;
+  for (auto it = states.begin(); it != states.end();) {
+    if (!IsWindow(it->first)) {
+      DeleteDialogFont(*it->second);
+      it = states.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  const DialogInfo *previous = g_pending;
+  g_pending                  = &info;
+
+  HWND hDlg = CreateWindowEx(
+      cs.dwExStyle, cs.lpszClass, cs.lpszName, (DWORD)cs.style, cs.x, cs.y,
+      cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+  bool taken = g_pending == nullptr;
+  g_pending  = previous;
+  if (taken)
+    return hDlg;
+  if (!hDlg) {
+    DeleteDialogFont(info);
+    return 0;
+  }
+  // Its procedure kept WM_NCCREATE from DefDlgProc.
+  states[hDlg] = std::make_unique<DialogInfo>(info);
+  return hDlg;
+}
 
 void SetDialogFocus(HWND hDlg, HWND hwndCtl) {
   (void)hDlg;
@@ -170,20 +292,14 @@ using namespace win16;
 using namespace win16::dlg;
 
 LRESULT DefDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
-  DialogInfo *info = FindDialog(hDlg);
-  if (info && info->proc) {
-    DLGPROC proc = info->proc;
-    SetWindowLong(hDlg, DWL_MSGRESULT, 0);
-    BOOL handled = proc(hDlg, msg, wParam, lParam);
-    if (!IsWindow(hDlg) || msg == WM_INITDIALOG)
-      return handled;
-    if (ReturnsProcResult(msg) && handled)
-      return handled;
-    if (handled) {
-      if (msg == WM_NCDESTROY)
-        ForgetDialog(hDlg);
-      return GetWindowLong(hDlg, DWL_MSGRESULT);
-    }
-  }
-  return DefaultDialogHandling(hDlg, msg, wParam, lParam);
+  return StateDispatch<DialogInfo, DialogDefaultForm, g_dialogClass>(
+      hDlg, msg, wParam, lParam);
 }
+
+namespace win16 {
+
+bool IsDialogWindow(HWND hwnd) {
+  return FindDialog(hwnd) != nullptr;
+}
+
+} // namespace win16

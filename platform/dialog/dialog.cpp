@@ -11,21 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <new>
 #include <string>
 
 namespace win16::dlg {
 namespace {
-
-std::map<HWND, DialogInfo> &Dialogs() {
-  static std::map<HWND, DialogInfo> dialogs;
-  return dialogs;
-}
-
-// The state prepared for the window being created now; the window's
-// first message (WM_NCCREATE) binds it to the new handle.
-DialogInfo *g_pending = nullptr;
 
 LRESULT StandardDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefDlgProc(hwnd, msg, wParam, lParam);
@@ -96,19 +86,6 @@ HFONT CreateTemplateFont(const DialogTemplate *tmpl) {
   return CreateFontIndirect(&lf);
 }
 
-void SweepDeadDialogs() {
-  auto &dialogs = Dialogs();
-  for (auto it = dialogs.begin(); it != dialogs.end();) {
-    if (!IsWindow(it->first)) {
-      if (it->second.ownFont && it->second.font)
-        DeleteObject(it->second.font);
-      it = dialogs.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
 // A box whose place would put part of it off the screen moves just far
 // enough to be whole on it, as Windows moves it; the top-left corner is
 // fixed last, so on a screen too small for the box it is the part shown.
@@ -131,7 +108,6 @@ HWND CreateFromTemplate(HINSTANCE hInstance, const DialogTemplate *tmpl,
                         bool modal) {
   if (!tmpl)
     return 0;
-  SweepDeadDialogs();
 
   DialogInfo info;
   info.proc  = dlgProc;
@@ -168,19 +144,21 @@ HWND CreateFromTemplate(HINSTANCE hInstance, const DialogTemplate *tmpl,
   if (!(style & WS_CHILD))
     KeepOnScreen(&x, &y, w, h);
 
-  DialogInfo *previous = g_pending;
-  g_pending            = &info;
-  HWND hDlg  = CreateWindowEx(exStyle, className, caption, style, x, y, w, h,
-                              parent, 0, hInstance, (void *)lParamInit);
-  bool bound = g_pending == nullptr;
-  g_pending  = previous;
-  if (!hDlg) {
-    if (!bound && info.ownFont)
-      DeleteObject(info.font);
+  CREATESTRUCT cs{};
+  cs.lpCreateParams = (void *)lParamInit;
+  cs.hInstance      = hInstance;
+  cs.hwndParent     = parent;
+  cs.cy             = (int16_t)h;
+  cs.cx             = (int16_t)w;
+  cs.y              = (int16_t)y;
+  cs.x              = (int16_t)x;
+  cs.style          = (LONG)style;
+  cs.lpszName       = caption;
+  cs.lpszClass      = className;
+  cs.dwExStyle      = exStyle;
+  HWND hDlg         = CreateDialogWindow(info, cs);
+  if (!hDlg)
     return 0;
-  }
-  if (!bound)
-    Dialogs()[hDlg] = info; // its procedure never saw a message
   DialogInfo *dlg = FindDialog(hDlg);
   if (!dlg)
     return 0;
@@ -238,38 +216,6 @@ HWND CreateFromTemplate(HINSTANCE hInstance, const DialogTemplate *tmpl,
 }
 
 } // namespace
-
-DialogInfo *FindDialog(HWND hDlg) {
-  if (!hDlg)
-    return nullptr;
-  auto &dialogs = Dialogs();
-  auto it       = dialogs.find(hDlg);
-  if (it != dialogs.end())
-    return &it->second;
-  if (g_pending) {
-    DialogInfo *info = &(dialogs[hDlg] = *g_pending);
-    g_pending        = nullptr;
-    return info;
-  }
-  return nullptr;
-}
-
-void ForgetDialog(HWND hDlg) {
-  auto &dialogs = Dialogs();
-  auto it       = dialogs.find(hDlg);
-  if (it == dialogs.end())
-    return;
-  if (it->second.ownFont && it->second.font)
-    DeleteObject(it->second.font);
-  dialogs.erase(it);
-}
-
-HWND DialogOfControl(HWND hwndCtl) {
-  if (!hwndCtl || !(GetWindowLong(hwndCtl, GWL_STYLE) & WS_CHILD))
-    return 0;
-  HWND parent = GetParent(hwndCtl);
-  return Dialogs().count(parent) ? parent : 0;
-}
 
 // Runs the modal loop of a box made by CreateFromTemplate.
 int RunModal(HWND hDlg, HWND owner) {
@@ -356,10 +302,6 @@ HWND CreateDialogIndirectParam(HINSTANCE hInstance, const DialogTemplate *tmpl,
 HFONT GetDialogFont(HWND hDlg) {
   DialogInfo *info = FindDialog(hDlg);
   return info ? info->font : 0;
-}
-
-bool IsDialogWindow(HWND hwnd) {
-  return Dialogs().count(hwnd) != 0;
 }
 
 } // namespace win16

@@ -24,11 +24,13 @@ struct DialogInfo {
   bool modal      = false;
 };
 
-// The state of a dialog; nullptr for a window that is not one. A window
-// being created by the dialog manager is bound on its first message.
+// The state of a dialog; nullptr for a window that is not one.
 DialogInfo *FindDialog(HWND hDlg);
-// Forgets a dialog (WM_NCDESTROY); deletes its font when it made it.
-void ForgetDialog(HWND hDlg);
+// Creates a dialog's window from cs, as CreateWindowEx does; the window
+// takes a copy of info as its state at WM_NCCREATE, which DefDlgProc drops
+// at WM_NCDESTROY. The font info made goes with that state, or at once
+// when the window could not be made (0).
+HWND CreateDialogWindow(const DialogInfo &info, const CREATESTRUCT &cs);
 
 // Sets the focus to a control the way the dialog manager does it: an edit
 // box that takes EM_SETSEL gets all its text selected.

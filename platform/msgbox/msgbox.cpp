@@ -6,10 +6,11 @@
 #include "dialog/dlgpriv.h"
 #include "hooks.h"
 #include "user/user.h"
+#include "user/wndstate.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -29,11 +30,6 @@ struct MsgBox {
   int escapeResult = 0; // what Esc and Close give; 0: they do nothing
   int iconX = 0, iconY = 0;
 };
-
-std::map<HWND, MsgBox *> &Boxes() {
-  static std::map<HWND, MsgBox *> boxes;
-  return boxes;
-}
 
 void ChooseButtons(MsgBox &box) {
   switch (box.type & MB_TYPEMASK) {
@@ -210,30 +206,31 @@ void PaintIcon(HDC hdc, const MsgBox &box) {
   }
 }
 
-BOOL MsgBoxProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+// The box's own copy of what WindowedMessageBox asks for.
+std::unique_ptr<MsgBox> CreateBox(HWND hDlg, const CREATESTRUCT *cs) {
+  (void)hDlg;
+  if (!cs || !cs->lpCreateParams)
+    return nullptr;
+  return std::make_unique<MsgBox>(*(const MsgBox *)cs->lpCreateParams);
+}
+
+BOOL HandleBox(MsgBox &box, HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+  (void)lParam;
   switch (msg) {
-  case WM_INITDIALOG: {
-    MsgBox *box   = (MsgBox *)lParam;
-    Boxes()[hDlg] = box;
-    Lay(hDlg, *box);
+  case WM_INITDIALOG:
+    Lay(hDlg, box);
     return FALSE; // the default button has the focus
-  }
   case WM_PAINT: {
-    auto it = Boxes().find(hDlg);
-    if (it == Boxes().end() || !(it->second->type & MB_ICONMASK))
+    if (!(box.type & MB_ICONMASK))
       return FALSE;
     PAINTSTRUCT ps;
     HDC hdc = BeginPaint(hDlg, &ps);
-    PaintIcon(hdc, *it->second);
+    PaintIcon(hdc, box);
     EndPaint(hDlg, &ps);
     return TRUE;
   }
   case WM_COMMAND: {
-    auto it = Boxes().find(hDlg);
-    if (it == Boxes().end())
-      return FALSE;
-    MsgBox &box = *it->second;
-    int id      = (int16_t)wParam;
+    int id = (int16_t)wParam;
     for (const Button &b : box.buttons)
       if (b.id == id) {
         EndDialog(hDlg, id);
@@ -243,12 +240,21 @@ BOOL MsgBoxProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       EndDialog(hDlg, box.escapeResult);
     return TRUE;
   }
-  case WM_DESTROY:
-    Boxes().erase(hDlg);
-    return FALSE;
   }
   return FALSE;
 }
+
+// The box's end when memory ran out: no button's ID, and not the -1 of a
+// box that could not be made, which the console answers instead.
+constexpr int kOutOfMemory = -2;
+
+void BoxOutOfMemory(MsgBox &box, HWND hDlg) {
+  (void)box;
+  EndDialog(hDlg, kOutOfMemory);
+}
+
+win16::StateClass<MsgBox, BOOL> g_boxClass = {
+    CreateBox, HandleBox, nullptr, BoxOutOfMemory, TRUE, {}};
 
 int WindowedMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   if (!caption)
@@ -274,8 +280,10 @@ int WindowedMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     tmpl.faceName  = "";
     if (owner && !IsWindow(owner))
       owner = 0;
-    int result = win16::DialogBoxIndirectParam(0, &tmpl, owner, MsgBoxProc,
-                                               (LPARAM)&box);
+    int result = win16::DialogBoxIndirectParam(
+        0, &tmpl, owner, win16::StateDlgProc<MsgBox, g_boxClass>, (LPARAM)&box);
+    if (result == kOutOfMemory)
+      return 0;
     if (result <= 0)
       return ConsoleMessageBox(text, caption, type);
     return result;

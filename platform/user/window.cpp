@@ -260,6 +260,145 @@ static void DestroyTree(HWND h, std::vector<HWND> &order) {
   order.push_back(h);
 }
 
+// The record of a new window of a class, in the window table; null when
+// memory ran out.
+static Window *NewWindowRecord(HWND h, WndClass *cls, HINSTANCE hInstance) {
+  Window *w = nullptr;
+  try {
+    auto owned = std::make_unique<Window>();
+    w          = owned.get();
+    w->extra.assign(size_t(cls->wc.cbWndExtra), 0);
+    S().windows[h] = std::move(owned);
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+  w->hwnd      = h;
+  w->cls       = cls;
+  w->proc      = cls->wc.lpfnWndProc;
+  w->hInstance = hInstance;
+  return w;
+}
+
+// A child's place: CW_USEDEFAULT is the parent's corner and no size; it
+// comes last among its siblings.
+static void PlaceChild(Window *w, Window *parent, HMENU hMenu, int &x, int &y,
+                       int &cx, int &cy) {
+  w->parent = parent->hwnd;
+  w->id     = WORD(hMenu);
+  if (x == CW_USEDEFAULT)
+    x = y = 0;
+  if (cx == CW_USEDEFAULT)
+    cx = cy = 0;
+  parent->children.push_back(w->hwnd);
+}
+
+// A top-level window's owner and place: CW_USEDEFAULT cascades the
+// position and takes three quarters of the screen; it goes on top.
+static void PlaceTop(Window *w, HWND hWndParent, int &x, int &y, int &cx,
+                     int &cy) {
+  Window *o = W(hWndParent);
+  if (o)
+    o = TopOf(o);
+  w->owner = o ? o->hwnd : 0;
+  if ((w->style & WS_CAPTION) == WS_CAPTION && !o && cx != CW_USEDEFAULT)
+    FitScaleToMainWindow(cx, cy);
+  int screenW, screenH;
+  ScreenSize(&screenW, &screenH);
+  if (x == CW_USEDEFAULT) {
+    int n = int(S().topLevels.size() % 8);
+    x = y = 24 + n * 24;
+  }
+  if (cx == CW_USEDEFAULT) {
+    cx = screenW * 3 / 4;
+    cy = screenH * 3 / 4;
+  }
+  LinkTop(w, true);
+}
+
+// The class icon on the display's window.
+static void SetNativeIcon(Window *w) {
+  State &s = S();
+  if (!w->native || !w->cls->wc.hIcon || !s.backend->setIcon)
+    return;
+  auto *ico = FindGdiObjectAs<IconObject>(w->cls->wc.hIcon, OBJ_ICON);
+  if (!ico || ico->pixels.size() != size_t(ico->width) * ico->height)
+    return;
+  display::IconImage img;
+  img.pixels      = ico->pixels.data();
+  img.transparent = ico->transparent.size() == ico->pixels.size()
+                        ? ico->transparent.data()
+                        : nullptr;
+  img.width       = ico->width;
+  img.height      = ico->height;
+  s.backend->setIcon(w->native, img);
+}
+
+// A top-level window's pixels and its window on the display; false (the
+// record gone) when memory ran out.
+static bool MakeTopLevel(Window *w, LPCSTR title) {
+  State &s = S();
+  try {
+    EnsureSurface(w);
+  } catch (const std::bad_alloc &) {
+    Unlink(w);
+    s.windows.erase(w->hwnd);
+    return false;
+  }
+  if (s.backend->createWindow) {
+    // The taskbar and the window switcher list main windows only.
+    Window *ow   = W(w->owner);
+    bool taskbar = !ow && (w->style & WS_CAPTION) == WS_CAPTION;
+    w->native    = s.backend->createWindow(
+           display::WindowId(w->hwnd), title ? title : "", w->rect.left,
+           w->rect.top, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top,
+           taskbar, ow ? ow->native : nullptr);
+  }
+  SetNativeIcon(w);
+  return true;
+}
+
+// WM_NCCREATE, then WM_CREATE and the first size and move; false when the
+// window refused or went meanwhile. A refused WM_NCCREATE is followed by
+// WM_NCDESTROY alone.
+static bool SendCreation(HWND h, CREATESTRUCT &cs) {
+  State &s = S();
+  if (!Send(h, WM_NCCREATE, 0, LPARAM(&cs))) {
+    if (W(h)) {
+      W(h)->destroying = true;
+      Send(h, WM_NCDESTROY, 0, 0);
+      if (Window *w = W(h)) {
+        Unlink(w);
+        if (w->native)
+          s.backend->destroyWindow(w->native);
+        s.windows.erase(h);
+      }
+    }
+    return false;
+  }
+  if (!W(h))
+    return false;
+  if (Send(h, WM_CREATE, 0, LPARAM(&cs)) == -1) {
+    DestroyWindow(h);
+    return false;
+  }
+  Window *w = W(h);
+  if (!w)
+    return false;
+  SendSizeMove(w, true, true);
+  return W(h) != nullptr;
+}
+
+// The WS_MINIMIZE, WS_MAXIMIZE and WS_VISIBLE the window was created with.
+static void ShowCreated(HWND h, DWORD show) {
+  if (show & WS_MINIMIZE)
+    ShowWindow(h, (show & WS_VISIBLE) ? SW_SHOWMINNOACTIVE : SW_MINIMIZE);
+  else if (show & WS_MAXIMIZE)
+    ShowWindow(h, (show & WS_VISIBLE) ? SW_SHOWMAXIMIZED : SW_HIDE);
+  Window *w = W(h);
+  if (w && (show & WS_VISIBLE) && !(w->style & WS_VISIBLE))
+    ShowWindow(h, SW_SHOW);
+}
+
 } // namespace win16::user
 
 using namespace win16;
@@ -292,86 +431,25 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName,
   HWND h = AllocHandle();
   if (!h)
     return 0;
-  Window *w = nullptr;
-  try {
-    auto owned = std::make_unique<Window>();
-    w          = owned.get();
-    w->extra.assign(size_t(cls->wc.cbWndExtra), 0);
-    s.windows[h] = std::move(owned);
-  } catch (const std::bad_alloc &) {
+  Window *w = NewWindowRecord(h, cls, hInstance);
+  if (!w)
     return 0;
-  }
-  w->hwnd      = h;
-  w->cls       = cls;
-  w->proc      = cls->wc.lpfnWndProc;
-  w->hInstance = hInstance;
-  DWORD show   = dwStyle & (WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
+  DWORD show = dwStyle & (WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
   dwStyle &= ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
   if (!(dwStyle & (WS_CHILD | WS_POPUP)))
     dwStyle |= WS_CAPTION | WS_CLIPSIBLINGS; // overlapped windows
-  w->style           = dwStyle;
-  w->exStyle         = dwExStyle;
-  const int kDefault = CW_USEDEFAULT;
-  if (child) {
-    w->parent = hWndParent;
-    w->id     = WORD(hMenu);
-    if (x == kDefault)
-      x = y = 0;
-    if (nWidth == kDefault)
-      nWidth = nHeight = 0;
-    parent->children.push_back(h);
-  } else {
-    Window *o = W(hWndParent);
-    if (o)
-      o = TopOf(o);
-    w->owner = o ? o->hwnd : 0;
-    if ((dwStyle & WS_CAPTION) == WS_CAPTION && !o && nWidth != kDefault)
-      FitScaleToMainWindow(nWidth, nHeight);
-    int cx, cy;
-    ScreenSize(&cx, &cy);
-    if (x == kDefault) {
-      int n = int(s.topLevels.size() % 8);
-      x = y = 24 + n * 24;
-    }
-    if (nWidth == kDefault) {
-      nWidth  = cx * 3 / 4;
-      nHeight = cy * 3 / 4;
-    }
-    LinkTop(w, true);
-  }
+  w->style   = dwStyle;
+  w->exStyle = dwExStyle;
+  if (child)
+    PlaceChild(w, parent, hMenu, x, y, nWidth, nHeight);
+  else
+    PlaceTop(w, hWndParent, x, y, nWidth, nHeight);
   nWidth        = std::max(0, nWidth);
   nHeight       = std::max(0, nHeight);
   w->rect       = {x, y, x + nWidth, y + nHeight};
   w->normalRect = w->rect;
-  if (!child) {
-    try {
-      EnsureSurface(w);
-    } catch (const std::bad_alloc &) {
-      Unlink(w);
-      s.windows.erase(h);
-      return 0;
-    }
-    if (s.backend->createWindow) {
-      // The taskbar and the window switcher list main windows only.
-      Window *ow   = W(w->owner);
-      bool taskbar = !ow && (dwStyle & WS_CAPTION) == WS_CAPTION;
-      w->native    = s.backend->createWindow(
-             display::WindowId(h), lpWindowName ? lpWindowName : "", x, y, nWidth,
-             nHeight, taskbar, ow ? ow->native : nullptr);
-    }
-    if (w->native && cls->wc.hIcon && s.backend->setIcon)
-      if (auto *ico = FindGdiObjectAs<IconObject>(cls->wc.hIcon, OBJ_ICON);
-          ico && ico->pixels.size() == size_t(ico->width) * ico->height) {
-        display::IconImage img;
-        img.pixels      = ico->pixels.data();
-        img.transparent = ico->transparent.size() == ico->pixels.size()
-                              ? ico->transparent.data()
-                              : nullptr;
-        img.width       = ico->width;
-        img.height      = ico->height;
-        s.backend->setIcon(w->native, img);
-      }
-  }
+  if (!child && !MakeTopLevel(w, lpWindowName))
+    return 0;
 
   CREATESTRUCT cs{};
   cs.lpCreateParams = lpParam;
@@ -386,38 +464,9 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName,
   cs.lpszName       = lpWindowName;
   cs.lpszClass      = lpClassName;
   cs.dwExStyle      = dwExStyle;
-  if (!Send(h, WM_NCCREATE, 0, LPARAM(&cs))) {
-    if (W(h)) {
-      W(h)->destroying = true;
-      Send(h, WM_NCDESTROY, 0, 0);
-      if ((w = W(h))) {
-        Unlink(w);
-        if (w->native)
-          s.backend->destroyWindow(w->native);
-        s.windows.erase(h);
-      }
-    }
+  if (!SendCreation(h, cs))
     return 0;
-  }
-  if (!W(h))
-    return 0;
-  if (Send(h, WM_CREATE, 0, LPARAM(&cs)) == -1) {
-    DestroyWindow(h);
-    return 0;
-  }
-  if (!(w = W(h)))
-    return 0;
-  SendSizeMove(w, true, true);
-  if (!(w = W(h)))
-    return 0;
-  if (show & WS_MINIMIZE)
-    ShowWindow(h, (show & WS_VISIBLE) ? SW_SHOWMINNOACTIVE : SW_MINIMIZE);
-  else if (show & WS_MAXIMIZE)
-    ShowWindow(h, (show & WS_VISIBLE) ? SW_SHOWMAXIMIZED : SW_HIDE);
-  if (!(w = W(h)))
-    return 0;
-  if ((show & WS_VISIBLE) && !(w->style & WS_VISIBLE))
-    ShowWindow(h, SW_SHOW);
+  ShowCreated(h, show);
   return W(h) ? h : 0;
 }
 
