@@ -4,6 +4,7 @@
 // Handles are 16-bit and not reused while the window lives; after a
 // window is gone every call on its handle fails quietly.
 #include "hooks.h"
+#include "menu/menu.h"
 #include "user/user.h"
 #include "user/wnd.h"
 
@@ -520,6 +521,7 @@ BOOL DestroyWindow(HWND hwnd) {
     if (!d)
       continue;
     ForgetWindow(h);
+    menu::ForgetSystemMenu(h); // its own copy goes with it
     RemoveWindowMessages(h);
     for (auto it = s.dcs.begin(); it != s.dcs.end();) {
       if (it->second == h) {

@@ -81,6 +81,16 @@ TEST_F(Windows, UnknownClassAndMissingParentFail) {
   EXPECT_EQ(RegisterClass(&wc), 0); // no procedure, no name
 }
 
+// A window's own copy of the system menu goes with the window, so no
+// window made later meets it.
+TEST_F(Windows, SystemMenuCopyGoesWithItsWindow) {
+  HWND top   = Top();
+  HMENU menu = GetSystemMenu(top, FALSE);
+  ASSERT_GT(GetMenuItemCount(menu), 0);
+  DestroyWindow(top);
+  EXPECT_EQ(GetMenuItemCount(menu), -1);
+}
+
 TEST_F(Windows, DestroyOrderParentFirstThenChildrenNcDestroyReversed) {
   HWND top = Top();
   HWND a = CreateWindow("TestWnd", "", WS_CHILD, 0, 0, 10, 10, top, HMENU(101),
