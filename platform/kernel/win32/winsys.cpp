@@ -360,6 +360,29 @@ bool StartSelf(const std::vector<std::string> &args,
   return true;
 }
 
+bool NewConsole() {
+  FreeConsole();
+  return AllocConsole();
+}
+
+bool StartCommandLine(const std::string &line, Child *child) {
+  std::wstring w  = Wide(line.c_str());
+  STARTUPINFOW si = {};
+  si.cb           = sizeof si;
+  PROCESS_INFORMATION pi;
+  if (w.empty() || !CreateProcessW(nullptr, &w[0], nullptr, nullptr, TRUE, 0,
+                                   nullptr, nullptr, &si, &pi))
+    return false;
+  CloseHandle(pi.hThread);
+  child->process = reinterpret_cast<uintptr_t>(pi.hProcess);
+  child->id      = pi.dwProcessId;
+  return true;
+}
+
+bool PressCtrlC() {
+  return GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+}
+
 bool WaitForEnd(uintptr_t process, int timeoutMs, unsigned long *code) {
   HANDLE h = reinterpret_cast<HANDLE>(process);
   if (WaitForSingleObject(h, timeoutMs < 0 ? INFINITE : DWORD(timeoutMs)) !=
