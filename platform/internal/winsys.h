@@ -117,7 +117,8 @@ void WatchConsole(void (*onEvent)(int kind));
 
 // --- For the tests, which press Ctrl+C as a user would: a console of
 // this process's own (in place of any it had), a program started in it
-// from a whole command line, and Ctrl+C for every process attached to it.
+// from a whole command line with this process's standard descriptors,
+// and Ctrl+C for every process attached to it.
 bool NewConsole();
 bool StartCommandLine(const std::string &line, Child *child);
 bool PressCtrlC();

@@ -46,8 +46,8 @@ int Stop(const winsys::Child &child, const char *why) {
 
 int main() {
   std::vector<std::string> args = winsys::Arguments();
-  if (args.size() < 3) {
-    fprintf(stderr, "usage: console_keys FOLDER PROGRAM [ARG]...\n");
+  if (args.size() < 4 || (args[1] != "c" && args[1] != "kill")) {
+    fprintf(stderr, "usage: console_keys c|kill FOLDER PROGRAM [ARG]...\n");
     return 125;
   }
   if (!winsys::NewConsole()) {
@@ -58,10 +58,10 @@ int main() {
   // The program's path in quotes, then its arguments as Windows splits
   // them (the first of argv is the program's, left out).
   std::vector<const char *> argv;
-  for (size_t i = 2; i < args.size(); i++)
+  for (size_t i = 3; i < args.size(); i++)
     argv.push_back(args[i].c_str());
   std::string line =
-      "\"" + args[2] + "\" " +
+      "\"" + args[3] + "\" " +
       win16::kernel::JoinCommandLine(int(argv.size()), argv.data());
   winsys::Child child;
   if (!winsys::StartCommandLine(line, &child)) {
@@ -70,11 +70,15 @@ int main() {
   }
   unsigned long code = 125;
   auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!Writing(args[1])) {
+  while (!Writing(args[2])) {
     if (winsys::WaitForEnd(child.process, 2, &code))
       return Stop(child, "the program ended before it wrote");
     if (std::chrono::steady_clock::now() > until)
       return Stop(child, "the program wrote no temporary file");
+  }
+  if (args[1] == "kill") {
+    winsys::Kill(child.process);
+    return 0;
   }
   if (!winsys::PressCtrlC())
     return Stop(child, "Ctrl+C could not be sent");

@@ -5,8 +5,9 @@ native converter: a batch of many files gives the native batch's bytes,
 exit status and messages (failures included); clashing names are
 refused as natively, and also names that differ only in case, which
 Windows takes for one file; names beyond every code page work in both
-forms and in a list of names; Ctrl+C stops the batch as SIGINT does,
-leaving finished copies whole and no temporary file. Needs WINEPREFIX
+forms and in a list of names; Ctrl+C stops either form as SIGINT does,
+leaving finished copies whole and no temporary file; workers whose batch
+was ended from outside end too. Needs WINEPREFIX
 set up and no third-party module. Prints "wine convert: N passed, M
 failed"."""
 import argparse
@@ -211,8 +212,8 @@ def ctrl_c(run, tmp):
     size = '3000x2400'
     run.host(['in/p00.bmp', 'whole.bmp', size], tmp)
     whole = read(os.path.join(tmp, 'whole.bmp'))
-    p = subprocess.run(['wine', run.keys, 'out', run.exe, '-j', '2', '-s',
-                        size, '-o', 'out'] + ['in/' + n for n in names],
+    p = subprocess.run(['wine', run.keys, 'c', 'out', run.exe, '-j', '2',
+                        '-s', size, '-o', 'out'] + ['in/' + n for n in names],
                        cwd=tmp, capture_output=True, timeout=300)
     out = os.path.join(tmp, 'out')
     finished = [n for n in os.listdir(out) if n in names]
@@ -226,8 +227,50 @@ def ctrl_c(run, tmp):
               'a finished copy is not whole')
 
 
+def ctrl_c_one_file(run, tmp):
+    """Ctrl+C while the one-file form writes: 130, nothing said, no
+    temporary file, and the file that stood in the folder untouched."""
+    write(os.path.join(tmp, 'in.bmp'), bmp(320, 240, 24, seed=8))
+    out = os.path.join(tmp, 'out')
+    os.mkdir(out)
+    old = bmp(2, 2, 8)
+    write(os.path.join(out, 'old.bmp'), old)
+    p = subprocess.run(['wine', run.keys, 'c', 'out', run.exe, 'in.bmp',
+                        'out/old.bmp', '8000x6000'],
+                       cwd=tmp, capture_output=True, timeout=300)
+    run.check(p.returncode == 130 and text(p.stderr) == '',
+              'exit %d, stderr %r' % (p.returncode, text(p.stderr)))
+    run.check(os.listdir(out) == ['old.bmp'], 'left %s' % os.listdir(out))
+    run.check(read(os.path.join(out, 'old.bmp')) == old,
+              'the file in place changed')
+
+
+def parent_killed(run, tmp):
+    """The batch ended from outside, as the task manager ends it: its
+    workers see it gone, remove the copies they were writing and end
+    rather than go on through the files."""
+    total = 60
+    names = ['p%02d.bmp' % i for i in range(total)]
+    make(os.path.join(tmp, 'in'), [(n, bmp(320, 240, 24, seed=9))
+                                   for n in names])
+    p = subprocess.run(['wine', run.keys, 'kill', 'out', run.exe, '-j', '2',
+                        '-s', '3000x2400', '-o', 'out'] +
+                       ['in/' + n for n in names],
+                       cwd=tmp, capture_output=True, timeout=300)
+    run.check(p.returncode == 0, 'helper: exit %d, %r'
+              % (p.returncode, text(p.stderr)))
+    # Until every process of the prefix has ended: the workers too.
+    subprocess.run(['wineserver', '-w'], timeout=240)
+    out = os.path.join(tmp, 'out')
+    finished = [n for n in os.listdir(out) if n in names]
+    run.check(leftovers(out, names) == [], 'left %s' % leftovers(out, names))
+    run.check(len(finished) < total, 'the workers went on through all %d'
+              % total)
+
+
 CASES = [('many_files', many_files), ('clashes', clashes),
-         ('unicode_names', unicode_names), ('ctrl_c', ctrl_c)]
+         ('unicode_names', unicode_names), ('ctrl_c', ctrl_c),
+         ('ctrl_c_one_file', ctrl_c_one_file), ('parent_killed', parent_killed)]
 
 
 def main():

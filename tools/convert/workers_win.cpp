@@ -130,14 +130,17 @@ struct Pool::State {
 
 namespace {
 
+// The running batch's, for the console's handler; held while it is used.
+std::mutex g_poolLock;
 Pool::State *g_pool = nullptr;
 
 void OnConsole(int kind) {
-  Pool::State *s = g_pool;
-  if (!s)
-    return;
   {
-    std::lock_guard<std::mutex> hold(s->lock);
+    std::lock_guard<std::mutex> hold(g_poolLock);
+    Pool::State *s = g_pool;
+    if (!s)
+      return;
+    std::lock_guard<std::mutex> holdPool(s->lock);
     if (!s->interrupted)
       s->interrupted = kind == 0 ? kInterrupt : kHangUp;
     s->changed.notify_all();
@@ -156,6 +159,7 @@ Pool::Pool(const BatchJob &job, const std::vector<std::string> &outputs)
 Pool::~Pool() {
   if (g_pool == s_.get()) {
     winsys::WatchConsole(nullptr);
+    std::lock_guard<std::mutex> hold(g_poolLock);
     g_pool = nullptr;
   }
   KillAll();
@@ -200,7 +204,10 @@ bool Pool::Open(int workers, std::string *error) {
     PutName(&p, outputs_[i]);
   }
   s_->slots = std::vector<State::Slot>(workers);
-  g_pool    = s_.get();
+  {
+    std::lock_guard<std::mutex> hold(g_poolLock);
+    g_pool = s_.get();
+  }
   winsys::WatchConsole(OnConsole);
   return true;
 }

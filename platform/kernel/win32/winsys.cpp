@@ -369,9 +369,21 @@ bool StartCommandLine(const std::string &line, Child *child) {
   std::wstring w  = Wide(line.c_str());
   STARTUPINFOW si = {};
   si.cb           = sizeof si;
+  // The C runtime's standard descriptors (those this process was given,
+  // not the new console's) are the program's standard handles.
+  si.dwFlags     = STARTF_USESTDHANDLES;
+  HANDLE *ends[] = {&si.hStdInput, &si.hStdOutput, &si.hStdError};
+  for (int fd = 0; fd < 3; fd++)
+    if (!DuplicateHandle(GetCurrentProcess(), Handle(fd), GetCurrentProcess(),
+                         ends[fd], 0, TRUE, DUPLICATE_SAME_ACCESS))
+      *ends[fd] = nullptr;
   PROCESS_INFORMATION pi;
-  if (w.empty() || !CreateProcessW(nullptr, &w[0], nullptr, nullptr, TRUE, 0,
-                                   nullptr, nullptr, &si, &pi))
+  bool ok = !w.empty() && CreateProcessW(nullptr, &w[0], nullptr, nullptr, TRUE,
+                                         0, nullptr, nullptr, &si, &pi);
+  for (HANDLE *h : ends)
+    if (*h)
+      CloseHandle(*h);
+  if (!ok)
     return false;
   CloseHandle(pi.hThread);
   child->process = reinterpret_cast<uintptr_t>(pi.hProcess);
