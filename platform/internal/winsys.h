@@ -46,6 +46,9 @@ std::string Environment(const char *name);
 int MakeFolder(const char *path);
 // The command line's arguments in UTF-8.
 std::vector<std::string> Arguments();
+// Puts them in place of main's argc and argv, which the C runtime made in
+// the ANSI code page; kept for the program's life.
+void UseArguments(int *argc, char ***argv);
 // Calls onEnd (from another thread) on Ctrl+C, Ctrl+Break, closing the
 // console or the end of the session.
 void WatchEndRequests(void (*onEnd)());

@@ -18,6 +18,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from batch_cli import INPUTS, make_inputs  # noqa: E402  the native table
 from bmpfiles import bmp, leftovers, read, write  # noqa: E402
 
 PROGRAM = 'vestrola-convert'
@@ -90,28 +91,6 @@ def same_files(run, what, native_dir, wine_dir):
                   '%s: %s differs from the native copy' % (what, n))
 
 
-# name -> contents (None: no such file, 'dir': a folder)
-INPUTS = [
-    ('one.bmp', bmp(13, 7, 1)),
-    ('four.bmp', bmp(9, 5, 4, seed=1)),
-    ('eight.bmp', bmp(21, 11, 8, seed=2)),
-    ('true.bmp', bmp(10, 6, 24, seed=3)),
-    ('topdown.bmp', bmp(5, -4, 24, seed=4)),
-    ('v5.bmp', bmp(6, 6, 8, header=124, seed=5)),
-    ('rle8.bmp', bmp(4, 2, 8, compression=1,
-                     pixels=bytes([4, 7, 0, 0, 4, 9, 0, 1]))),
-    ('rle4.bmp', bmp(4, 2, 4, compression=2,
-                     pixels=bytes([4, 0x12, 0, 0, 4, 0x34, 0, 1]))),
-    ('short.bmp', bmp(8, 8, 24, cut=54 + 10)),
-    ('trunc.bmp', bmp(4, 4, 8, cut=30)),
-    ('text.bmp', b'plain text, not a bitmap\n'),
-    ('bitfields.bmp', bmp(4, 4, 8, compression=3)),
-    ('missing.bmp', None),
-    ('a folder', 'dir'),
-    ('name with spaces.bmp', bmp(3, 3, 8, seed=6)),
-]
-
-
 def make(folder, inputs):
     os.makedirs(folder, exist_ok=True)
     for name, data in inputs:
@@ -125,8 +104,8 @@ def make(folder, inputs):
 def many_files(run, tmp):
     """A table of good and bad files, by three workers and by one: the
     native batch's copies, exit status and messages."""
-    make(os.path.join(tmp, 'in'), INPUTS)
-    names = ['in/' + n for n, _ in INPUTS]
+    make_inputs(tmp)
+    names = ['src/' + n for n, _ in INPUTS]
     for jobs, ordered in (('3', False), ('1', True)):
         args = ['-j', jobs, '-s', '37x23']
         native = run.host(args + ['-o', 'native' + jobs] + names, tmp)

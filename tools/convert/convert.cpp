@@ -328,15 +328,7 @@ int main(int argc, char **argv) {
 #ifdef _WIN32
   // The C runtime's argv is in the ANSI code page: the system's own wide
   // command line, in UTF-8, names every file.
-  std::vector<std::string> args = win16::winsys::Arguments();
-  std::vector<char *> wide;
-  for (std::string &a : args)
-    wide.push_back(&a[0]);
-  wide.push_back(nullptr);
-  if (!args.empty()) {
-    argc = int(args.size());
-    argv = wide.data();
-  }
+  win16::winsys::UseArguments(&argc, &argv);
   const size_t kWorkerLength = strlen(convert::kWorkerOption);
   if (argc == 2 && strncmp(argv[1], convert::kWorkerOption, kWorkerLength) == 0)
     convert::RunWorkerProcess(argv[1] + kWorkerLength);

@@ -215,6 +215,20 @@ int MakeFolder(const char *path) {
   return EIO;
 }
 
+void UseArguments(int *argc, char ***argv) {
+  static std::vector<std::string> args;
+  static std::vector<char *> pointers;
+  args = Arguments();
+  if (args.empty())
+    return;
+  pointers.clear();
+  for (std::string &a : args)
+    pointers.push_back(&a[0]);
+  pointers.push_back(nullptr);
+  *argc = int(args.size());
+  *argv = pointers.data();
+}
+
 std::vector<std::string> Arguments() {
   std::vector<std::string> args;
   int n           = 0;
@@ -267,6 +281,23 @@ void RaiseEndRequest() {
 unsigned long ProcessId() {
   return GetCurrentProcessId();
 }
+
+namespace {
+
+// Starts a process that inherits the inheritable handles.
+bool Launch(const wchar_t *exe, std::wstring *line, DWORD flags,
+            STARTUPINFOW *si, Child *child) {
+  PROCESS_INFORMATION pi;
+  if (!CreateProcessW(exe, &(*line)[0], nullptr, nullptr, TRUE, flags, nullptr,
+                      nullptr, si, &pi))
+    return false;
+  CloseHandle(pi.hThread);
+  child->process = reinterpret_cast<uintptr_t>(pi.hProcess);
+  child->id      = pi.dwProcessId;
+  return true;
+}
+
+} // namespace
 
 void *MapShared(size_t size, uintptr_t *handle) {
   HANDLE h =
@@ -347,17 +378,10 @@ bool StartSelf(const std::vector<std::string> &args,
                          HANDLE_FLAG_INHERIT);
   STARTUPINFOW si = {};
   si.cb           = sizeof si;
-  PROCESS_INFORMATION pi;
-  BOOL ok = CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, TRUE,
-                           CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
+  bool ok         = Launch(exe.c_str(), &line, CREATE_NO_WINDOW, &si, child);
   for (uintptr_t h : inherit)
     SetHandleInformation(reinterpret_cast<HANDLE>(h), HANDLE_FLAG_INHERIT, 0);
-  if (!ok)
-    return false;
-  CloseHandle(pi.hThread);
-  child->process = reinterpret_cast<uintptr_t>(pi.hProcess);
-  child->id      = pi.dwProcessId;
-  return true;
+  return ok;
 }
 
 bool NewConsole() {
@@ -377,18 +401,11 @@ bool StartCommandLine(const std::string &line, Child *child) {
     if (!DuplicateHandle(GetCurrentProcess(), Handle(fd), GetCurrentProcess(),
                          ends[fd], 0, TRUE, DUPLICATE_SAME_ACCESS))
       *ends[fd] = nullptr;
-  PROCESS_INFORMATION pi;
-  bool ok = !w.empty() && CreateProcessW(nullptr, &w[0], nullptr, nullptr, TRUE,
-                                         0, nullptr, nullptr, &si, &pi);
+  bool ok = !w.empty() && Launch(nullptr, &w, 0, &si, child);
   for (HANDLE *h : ends)
     if (*h)
       CloseHandle(*h);
-  if (!ok)
-    return false;
-  CloseHandle(pi.hThread);
-  child->process = reinterpret_cast<uintptr_t>(pi.hProcess);
-  child->id      = pi.dwProcessId;
-  return true;
+  return ok;
 }
 
 bool PressCtrlC() {
