@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 
 namespace convert {
@@ -234,8 +235,18 @@ bool Pool::Start(int slot) {
     _close(fds[0]);
     return false;
   }
-  s.reader = std::thread(&State::Read, s_.get(), (size_t)slot, fds[0],
-                         s.child.process);
+  try {
+    s.reader = std::thread(&State::Read, s_.get(), (size_t)slot, fds[0],
+                           s.child.process);
+  } catch (const std::system_error &) { // no thread to hear it: not started
+    _close(fds[0]);
+    winsys::Kill(s.child.process);
+    unsigned long code;
+    winsys::WaitForEnd(s.child.process, -1, &code);
+    winsys::CloseSystemHandle(s.child.process);
+    s.child = winsys::Child();
+    return false;
+  }
   return true;
 }
 
