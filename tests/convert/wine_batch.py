@@ -7,15 +7,17 @@ refused as natively, and also names that differ only in case, which
 Windows takes for one file; names beyond every code page work in both
 forms and in a list of names; Ctrl+C stops either form as SIGINT does,
 leaving finished copies whole and no temporary file; workers whose batch
-was ended from outside end too. Needs WINEPREFIX
+was ended from outside end too; a worker killed fails its file alone. Needs WINEPREFIX
 set up and no third-party module. Prints "wine convert: N passed, M
 failed"."""
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from batch_cli import INPUTS, make_inputs  # noqa: E402  the native table
@@ -247,9 +249,55 @@ def parent_killed(run, tmp):
               % total)
 
 
+def worker_lost(run, tmp):
+    """A worker killed while it writes (found by its hidden option among
+    Wine's processes): its file fails with 70 and the rest are converted
+    by a new worker, whole, with no temporary file left."""
+    total = 30
+    names = ['p%02d.bmp' % i for i in range(total)]
+    src = bmp(320, 240, 24, seed=10)
+    make(os.path.join(tmp, 'in'), [(n, src) for n in names])
+    size = '3000x2400'
+    run.host(['in/p00.bmp', 'whole.bmp', size], tmp)
+    whole = read(os.path.join(tmp, 'whole.bmp'))
+    out = os.path.join(tmp, 'out')
+    p = subprocess.Popen(['wine', run.exe, '-j', '2', '-s', size, '-o', 'out']
+                         + ['in/' + n for n in names], cwd=tmp,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    victim, until = None, time.time() + 60
+    while victim is None and time.time() < until and p.poll() is None:
+        writing = os.path.isdir(out) and any(
+            n.endswith('.tmp') for n in os.listdir(out))
+        for pid in os.listdir('/proc') if writing else []:
+            try:
+                with open('/proc/%s/cmdline' % pid, 'rb') as f:
+                    if b'--batch-worker=' in f.read():
+                        victim = int(pid)
+                        break
+            except (OSError, ValueError):
+                continue
+    run.check(victim is not None, 'no worker found writing')
+    if victim is not None:
+        os.kill(victim, signal.SIGKILL)
+    stdout, stderr = p.communicate(timeout=300)
+    lost = [line for line in text(stderr).splitlines()
+            if ': the conversion ended ' in line]
+    run.check(p.returncode == 70 and len(lost) == 1, 'exit %d, stderr %r'
+              % (p.returncode, text(stderr)))
+    run.check('%s: 1 of %d files failed' % (PROGRAM, total) in text(stderr),
+              'no summary in %r' % text(stderr))
+    run.check(leftovers(out, names) == [], 'left %s' % leftovers(out, names))
+    finished = [n for n in os.listdir(out) if n in names]
+    run.check(len(finished) == total - 1, '%d of %d written'
+              % (len(finished), total))
+    run.check(all(read(os.path.join(out, n)) == whole for n in finished),
+              'a copy is not whole')
+
+
 CASES = [('many_files', many_files), ('clashes', clashes),
          ('unicode_names', unicode_names), ('ctrl_c', ctrl_c),
-         ('ctrl_c_one_file', ctrl_c_one_file), ('parent_killed', parent_killed)]
+         ('ctrl_c_one_file', ctrl_c_one_file), ('parent_killed', parent_killed),
+         ('worker_lost', worker_lost)]
 
 
 def main():

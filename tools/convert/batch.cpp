@@ -454,18 +454,22 @@ int Start(Batch *b) {
 }
 
 // A worker that has ended: its temporary files removed when it did not
-// end well, and the file it had failed.
-void WorkerEnded(Batch *b, Reporter *r, int slot, unsigned long id,
+// end well, and the file it had failed. Whether it ended well: one that
+// still had a file did not, whatever its status says (a worker killed
+// under Wine may leave 0).
+bool WorkerEnded(Batch *b, Reporter *r, int slot, unsigned long id,
                  const WorkerEnd &how, bool interrupted) {
   int64_t current  = b->pool.Memory().current[slot].load();
+  bool well        = how.well && current < 0;
   b->running[slot] = false;
   b->live--;
-  if (interrupted || !how.well)
+  if (interrupted || !well)
     RemoveTemporaryFiles(b->job.outputDir,
                          current >= 0 ? b->outputs[current] : std::string(),
                          id);
-  if (!interrupted && !how.well && current >= 0)
+  if (!interrupted && !well && current >= 0)
     r->Lost((size_t)current, how.why);
+  return well;
 }
 
 // Reaps the workers that have ended; one that ended badly is replaced
@@ -479,8 +483,8 @@ void ReapEnded(Batch *b, Reporter *r) {
     unsigned long id = b->pool.Id((int)w);
     if (!b->running[w] || !b->pool.Ended((int)w, false, &how))
       continue;
-    WorkerEnded(b, r, (int)w, id, how, false);
-    if (!how.well && b->pool.Memory().next->load() < total &&
+    bool well = WorkerEnded(b, r, (int)w, id, how, false);
+    if (!well && b->pool.Memory().next->load() < total &&
         b->restarts < (size_t)total) {
       b->restarts++;
       StartWorker(b, (int)w);
