@@ -181,20 +181,30 @@ def unicode_names(run, tmp):
                os.path.join(tmp, '一覧'))
 
 
+# Large copies of one picture, which take the workers long enough to be
+# caught writing.
+LARGE = '3000x2400'
+
+
+def copies(run, tmp, total, seed):
+    """total inputs of one picture in tmp/in: their names, and the native
+    converter's copy of it at LARGE."""
+    names = ['p%02d.bmp' % i for i in range(total)]
+    make(os.path.join(tmp, 'in'), [(n, bmp(320, 240, 24, seed=seed))
+                                   for n in names])
+    run.host(['in/p00.bmp', 'whole.bmp', LARGE], tmp)
+    return names, read(os.path.join(tmp, 'whole.bmp'))
+
+
 def ctrl_c(run, tmp):
     """Ctrl+C pressed at the console while two workers write large
     copies: the batch ends at once with SIGINT's status, 130, says
     nothing, removes the copies being written and keeps the finished
     ones whole."""
     total = 60
-    names = ['p%02d.bmp' % i for i in range(total)]
-    src = bmp(320, 240, 24, seed=7)
-    make(os.path.join(tmp, 'in'), [(n, src) for n in names])
-    size = '3000x2400'
-    run.host(['in/p00.bmp', 'whole.bmp', size], tmp)
-    whole = read(os.path.join(tmp, 'whole.bmp'))
+    names, whole = copies(run, tmp, total, 7)
     p = subprocess.run(['wine', run.keys, 'c', 'out', run.exe, '-j', '2',
-                        '-s', size, '-o', 'out'] + ['in/' + n for n in names],
+                        '-s', LARGE, '-o', 'out'] + ['in/' + n for n in names],
                        cwd=tmp, capture_output=True, timeout=300)
     out = os.path.join(tmp, 'out')
     finished = [n for n in os.listdir(out) if n in names]
@@ -231,11 +241,9 @@ def parent_killed(run, tmp):
     workers see it gone, remove the copies they were writing and end
     rather than go on through the files."""
     total = 60
-    names = ['p%02d.bmp' % i for i in range(total)]
-    make(os.path.join(tmp, 'in'), [(n, bmp(320, 240, 24, seed=9))
-                                   for n in names])
+    names, _ = copies(run, tmp, total, 9)
     p = subprocess.run(['wine', run.keys, 'kill', 'out', run.exe, '-j', '2',
-                        '-s', '3000x2400', '-o', 'out'] +
+                        '-s', LARGE, '-o', 'out'] +
                        ['in/' + n for n in names],
                        cwd=tmp, capture_output=True, timeout=300)
     run.check(p.returncode == 0, 'helper: exit %d, %r'
@@ -254,14 +262,9 @@ def worker_lost(run, tmp):
     Wine's processes): its file fails with 70 and the rest are converted
     by a new worker, whole, with no temporary file left."""
     total = 30
-    names = ['p%02d.bmp' % i for i in range(total)]
-    src = bmp(320, 240, 24, seed=10)
-    make(os.path.join(tmp, 'in'), [(n, src) for n in names])
-    size = '3000x2400'
-    run.host(['in/p00.bmp', 'whole.bmp', size], tmp)
-    whole = read(os.path.join(tmp, 'whole.bmp'))
+    names, whole = copies(run, tmp, total, 10)
     out = os.path.join(tmp, 'out')
-    p = subprocess.Popen(['wine', run.exe, '-j', '2', '-s', size, '-o', 'out']
+    p = subprocess.Popen(['wine', run.exe, '-j', '2', '-s', LARGE, '-o', 'out']
                          + ['in/' + n for n in names], cwd=tmp,
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     victim, until = None, time.time() + 60
