@@ -51,6 +51,7 @@ xvfb-run -n $((RANDOM % 5000 + 2000)) -a -s '-noreset -screen 0 640x480x24' \
   tee build/windows-tests.log || status=1
 read -r up uf < <(grep -Eo '^wine ui: [0-9]+ passed, [0-9]+ failed' \
   build/windows-tests.log | grep -Eo '[0-9]+' | tr '\n' ' '; echo)
+. scripts/windows/convert.sh # the converter's cases
 wineserver -k 2>/dev/null || true
 
 version=$(sed -nE 's/^project\(vestrola VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)

@@ -6,6 +6,7 @@
 #pragma once
 #ifdef _WIN32
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ std::string Environment(const char *name);
 int MakeFolder(const char *path);
 // The command line's arguments in UTF-8.
 std::vector<std::string> Arguments();
+// Puts them in place of main's argc and argv, which the C runtime made in
+// the ANSI code page; kept for the program's life.
+void UseArguments(int *argc, char ***argv);
 // Calls onEnd (from another thread) on Ctrl+C, Ctrl+Break, closing the
 // console or the end of the session.
 void WatchEndRequests(void (*onEnd)());
@@ -63,6 +67,64 @@ uint32_t LowerCase(uint32_t cp);
 
 // The process id, for unique names.
 unsigned long ProcessId();
+
+// --- Child processes of the same program, and what they share (the
+// converter's batch workers). Handles are the system's, as integers.
+
+// Memory to share with child processes, zeroed: a view of size bytes,
+// its handle in *handle; nullptr when there is none.
+void *MapShared(size_t size, uintptr_t *handle);
+// The view of a mapping a parent handed down; nullptr when it names none.
+void *MapHandedDown(uintptr_t handle);
+void Unmap(void *view);
+// A pipe, its ends C runtime descriptors (binary) that no child inherits
+// but as StartSelf is told.
+bool MakePipe(int fds[2]);
+// The system's handle behind a descriptor.
+uintptr_t HandleOf(int fd);
+// A descriptor for a handle handed down, for writing or reading; -1.
+int DescriptorOf(uintptr_t handle, bool write);
+// This process, as a handle that a child can wait on.
+uintptr_t SelfForChildren();
+struct Child {
+  uintptr_t process = 0;
+  unsigned long id  = 0;
+};
+// Starts this program again with these arguments (UTF-8), without a
+// console window of its own; of the handles made here, it inherits those
+// named alone.
+bool StartSelf(const std::vector<std::string> &args,
+               const std::vector<uintptr_t> &inherit, Child *child);
+// Waits at most timeoutMs (-1: no limit) for a process to end; true with
+// its exit code once it has.
+bool WaitForEnd(uintptr_t process, int timeoutMs, unsigned long *code);
+void Kill(uintptr_t process);
+void CloseSystemHandle(uintptr_t handle);
+// Ends this process at once, whatever its other threads do.
+[[noreturn]] void EndNow(unsigned code);
+// A file for scratch data, gone when closed: a read-write descriptor.
+int ScratchFile();
+// The names in a folder, "." and ".." left out.
+std::vector<std::string> FolderNames(const std::string &dir);
+// What a path leads to, for telling whether two paths are one file: an
+// existing file by its volume and file index, otherwise the full path as
+// the system folds its case.
+std::string FileKey(const char *path);
+// Whether a descriptor is a console that takes the terminal's escapes
+// (turned on here when it can be).
+bool ConsoleTakesEscapes(int fd);
+// Calls onEvent (from another thread) on Ctrl+C or Ctrl+Break (kind 0)
+// and on the console's closing or the session's end (kind 1); the system
+// ends the process once onEvent returns from kind 1. nullptr stops.
+void WatchConsole(void (*onEvent)(int kind));
+
+// --- For the tests, which press Ctrl+C as a user would: a console of
+// this process's own (in place of any it had), a program started in it
+// from a whole command line with this process's standard descriptors,
+// and Ctrl+C for every process attached to it.
+bool NewConsole();
+bool StartCommandLine(const std::string &line, Child *child);
+bool PressCtrlC();
 
 } // namespace win16::winsys
 

@@ -46,6 +46,23 @@ TEST(OutputPathTest, TheInputsLastNameInTheFolder) {
     EXPECT_EQ(convert::OutputPath(c.dir, c.input), c.output) << c.input;
 }
 
+#ifdef _WIN32
+// Windows names end a folder with either slash or a drive's colon; the
+// folder is joined by the slash it is written with.
+TEST(OutputPathTest, WindowsFoldersEndAtEitherSlashOrADrive) {
+  const struct {
+    const char *dir, *input, *output;
+  } cases[] = {
+      {"out", "C:\\pics\\a.bmp", "out/a.bmp"},
+      {"C:\\out", "pics/b.bmp", "C:\\out\\b.bmp"},
+      {"C:\\out\\", "D:c.bmp", "C:\\out\\c.bmp"},
+      {"D:", "folder\\", "D:folder"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(convert::OutputPath(c.dir, c.input), c.output) << c.input;
+}
+#endif
+
 // Names are shown as they are unless they hold control bytes or invalid
 // UTF-8; then quoted for the shell as ls and mv show them.
 TEST(ShownNameTest, QuotesOnlyNamesThatCouldRewriteTheTerminal) {

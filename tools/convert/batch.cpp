@@ -5,44 +5,29 @@
 // than threads: each takes the next file from a counter in shared memory
 // and converts it exactly as the one-file form does, and puts the result
 // code there. A worker says nothing itself; what the engine prints for a
-// file (the warning for a short one) is caught in a memory file and sent
-// with the file's result code over one pipe, and the parent alone writes
-// messages, so that they never cut into the progress line. Only files
-// with something to say are sent: a parent woken for every file would
-// take the processor from the workers once per file.
+// file (the warning for a short one) is caught and sent with the file's
+// result code to the parent, and the parent alone writes messages, so
+// that they never cut into the progress line. Only files with something
+// to say are sent: a parent woken for every file would take the
+// processor from the workers once per file.
 //
-// Ctrl+C reaches the workers too (one process group), and they end at
-// once, each removing its unfinished output's temporary file (named by
-// the writer after the worker's process ID) by the handler that the
-// one-file form uses too; the parent removes whatever is left once every
-// worker has ended, and finished outputs stay. A worker also ends so when
-// the parent is gone. A worker that dies fails the file it had; a new one
-// takes the files that are left.
+// An end request (Ctrl+C) stops the workers; the parent removes their
+// unfinished outputs' temporary files (named by the writer after the
+// worker's process ID) once every worker has ended, and finished outputs
+// stay. A worker that dies fails the file it had; a new one takes the
+// files that are left. What differs by system is in workers.h.
 #include "batch.h"
+#include "workers.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <limits.h>
 #include <math.h>
-#include <signal.h>
-#ifndef _WIN32 // the workers are forked: POSIX only so far
-#include <dirent.h>
-#include <poll.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#endif
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <new>
-#include <unordered_map>
+#include <chrono>
 
 namespace convert {
 
@@ -50,71 +35,13 @@ const char kProgram[] = "vestrola-convert";
 
 namespace {
 
-#ifndef _WIN32
 // The result of a file whose worker ended before reporting it.
 const int kExitWorkerLost = 70;
-const int kSignals[]      = {SIGINT, SIGTERM, SIGHUP};
-const int kSignalCount    = 3;
-// What a worker gets when the parent ends: nobody else sends it.
-const int kParentGone = SIGUSR1;
-
-// One file's result, written whole in one write: up to PIPE_BUF bytes
-// never interleave with another worker's.
-struct Record {
-  uint32_t index;
-  int32_t code;
-  uint32_t textLength;
-};
-const size_t kMaxText = PIPE_BUF - sizeof(Record);
-
-// In memory shared with the workers: the next file to take, the count of
-// files done, each worker's current file (-1 between files) and each
-// file's result code (-1 until it is in).
-struct Shared {
-  std::atomic<int64_t> *next;
-  std::atomic<int64_t> *done;
-  std::atomic<int64_t> *current;
-  std::atomic<int64_t> *codes;
-};
-
-// The batch parent's wake-up pipe; -1 in a worker and in the one-file
-// form.
-volatile int g_signalPipe = -1;
-
-// The one handler of the end signals. The batch parent only notes the
-// signal for its loop; any other process removes its unfinished output
-// and ends by the signal itself, as the shell expects of a command.
-void OnSignal(int sig) {
-  int saved = errno;
-  if (g_signalPipe >= 0) {
-    unsigned char byte = (unsigned char)sig;
-    if (write(g_signalPipe, &byte, 1) < 0) {
-      // The pipe is full: a signal is waiting to be seen already.
-    }
-    errno = saved;
-    return;
-  }
-  _lremovetempfiles();
-  signal(sig, SIG_DFL);
-  raise(sig); // delivered once the handler returns
-  errno = saved;
-}
-
-// Installs OnSignal for sig unless sig was ignored at start (nohup, a
-// background job): that stays ignored. *lpPrevious gets what was there.
-void Catch(int sig, struct sigaction *lpPrevious) {
-  struct sigaction sa = {};
-  sa.sa_handler       = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(sig, nullptr, lpPrevious);
-  if (lpPrevious->sa_handler != SIG_IGN)
-    sigaction(sig, &sa, nullptr);
-}
 
 double Now() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return (double)ts.tv_sec + ts.tv_nsec / 1e9;
+  return std::chrono::duration<double>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 bool WriteAll(int fd, const char *p, size_t n) {
@@ -130,97 +57,14 @@ bool WriteAll(int fd, const char *p, size_t n) {
   return true;
 }
 
-// Removes the temporary files a writer in process pid left in dir.
-void RemoveTemporaryFiles(const std::string &dir, pid_t pid) {
-  DIR *d = opendir(dir.c_str());
-  if (!d)
-    return;
-  char prefix[32];
-  snprintf(prefix, sizeof prefix, ".~%ld-", (long)pid);
-  size_t prefixLength = strlen(prefix);
-  while (struct dirent *e = readdir(d)) {
-    size_t n = strlen(e->d_name);
-    if (n > prefixLength + 4 && strncmp(e->d_name, prefix, prefixLength) == 0 &&
-        strcmp(e->d_name + n - 4, ".tmp") == 0)
-      unlinkat(dirfd(d), e->d_name, 0);
-  }
-  closedir(d);
-}
-
-// The folder the writer puts a target's temporary file in: a symlink's
-// final target's folder, otherwise the output folder.
-std::string TemporaryFolder(const std::string &outputDir,
-                            const std::string &output) {
-  char *real = realpath(output.c_str(), nullptr);
-  if (!real)
-    return outputDir;
-  std::string dir = real;
-  free(real);
-  size_t slash = dir.rfind('/');
-  return slash == 0 ? "/" : dir.substr(0, slash);
-}
-
-[[noreturn]] void RunWorker(const BatchJob &job,
-                            const std::vector<std::string> &outputs,
-                            const Shared &shared, int slot, int resultFd,
-                            pid_t parent) {
-  // The parent's end signal: this process ends as the one-file form does.
-  // A parent that ended before it was asked for is seen at once.
-  struct sigaction sa = {};
-  sa.sa_handler       = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(kParentGone, &sa, nullptr);
-  if (prctl(PR_SET_PDEATHSIG, kParentGone) != 0 || getppid() != parent)
-    _exit(1);
-  // What the engine prints goes into a memory file, read after each file.
-  int capture = memfd_create("vestrola-convert-messages", MFD_CLOEXEC);
-  if (capture >= 0 && dup2(capture, STDERR_FILENO) < 0) {
-    close(capture);
-    capture = -1;
-  }
-  const int64_t total = (int64_t)job.inputs.size();
-  char buffer[PIPE_BUF];
-  for (;;) {
-    int64_t i = shared.next->fetch_add(1);
-    if (i >= total)
-      break;
-    shared.current[slot].store(i);
-    bool bOutputFailed;
-    WORD code = ConvertFile(job.inputs[i].c_str(), outputs[i].c_str(),
-                            job.width, job.height, &bOutputFailed);
-    Record r  = {(uint32_t)i, (int32_t)code, 0};
-    if (capture >= 0) {
-      off_t length = lseek(STDERR_FILENO, 0, SEEK_CUR);
-      if (length > 0) {
-        size_t want  = (size_t)length < kMaxText ? (size_t)length : kMaxText;
-        ssize_t got  = pread(capture, buffer + sizeof r, want, 0);
-        r.textLength = got > 0 ? (uint32_t)got : 0;
-        if (ftruncate(capture, 0) != 0 ||
-            lseek(STDERR_FILENO, 0, SEEK_SET) != 0) {
-          // Left as it is: the next file's text then repeats this one's.
-        }
-      }
-    }
-    shared.codes[i].store(code);
-    if (code != DIB_OK || r.textLength > 0 || job.verbosity == kVerbose) {
-      memcpy(buffer, &r, sizeof r);
-      if (!WriteAll(resultFd, buffer, sizeof r + r.textLength))
-        _exit(1);
-    }
-    shared.done->fetch_add(1);
-    shared.current[slot].store(-1);
-  }
-  _exit(0);
-}
-
 // The parent's side: results as they come, messages, progress.
 class Reporter {
 public:
   Reporter(const BatchJob &job, const std::vector<std::string> &outputs,
            const Shared &shared)
       : job_(job), outputs_(outputs), shared_(shared), start_(Now()) {
-    progress_ = isatty(STDERR_FILENO) && job.inputs.size() > 1 &&
-                job.verbosity != kQuiet;
+    progress_ =
+        ProgressShown() && job.inputs.size() > 1 && job.verbosity != kQuiet;
   }
 
   bool Progress() const { return progress_; }
@@ -322,8 +166,6 @@ private:
   bool shown_    = false;
 };
 
-#endif
-
 std::string Thousands(unsigned long long value) {
   std::string digits = std::to_string(value), out;
   for (size_t i = 0; i < digits.size(); i++) {
@@ -337,14 +179,24 @@ std::string Thousands(unsigned long long value) {
 } // namespace
 
 std::string OutputPath(const std::string &outputDir, const std::string &input) {
+#ifdef _WIN32
+  // Either slash ends a folder's name, and a drive's colon does too; the
+  // folder is joined to the name by the slash it is written with.
+  const char *const kSeparators = "/\\:";
+  const char kJoin = outputDir.find('\\') != std::string::npos ? '\\' : '/';
+#else
+  const char *const kSeparators = "/";
+  const char kJoin              = '/';
+#endif
   std::string name = input;
-  while (name.size() > 1 && name.back() == '/')
+  while (name.size() > 1 && strchr("/\\", name.back()) &&
+         strchr(kSeparators, name.back()))
     name.pop_back();
-  size_t slash     = name.rfind('/');
+  size_t slash     = name.find_last_of(kSeparators);
   std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
   std::string dir  = outputDir;
-  if (dir.empty() || dir.back() != '/')
-    dir += '/';
+  if (dir.empty() || !strchr(kSeparators, dir.back()))
+    dir += kJoin;
   return dir + base;
 }
 
@@ -472,109 +324,61 @@ std::string ProgressLine(size_t done, size_t total, size_t failed,
   return line;
 }
 
-#ifdef _WIN32
-// Not on Windows yet: its workers would be child processes of its own.
-int RunBatch(const BatchJob &) {
-  fprintf(stderr, "%s: the batch form is not available on Windows yet\n",
-          kProgram);
-  return 64;
-}
-
-namespace {
-
-// Windows: the one-file form's end signals remove its unfinished output,
-// then end the program by the signal as before.
-void OnSignal(int sig) {
-  _lremovetempfiles();
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-} // namespace
-
-void RemoveTemporaryFileOnSignals() {
-  signal(SIGINT, OnSignal);
-  signal(SIGTERM, OnSignal);
-}
-#else
-namespace {
-
-// Everything a batch holds while it runs. The destructor gives it back on
-// every return: the handlers and the signal mask as they were, the pipes
-// and the shared memory.
-struct Batch {
-  explicit Batch(const BatchJob &j) : job(j) {}
-  Batch(const Batch &)            = delete;
-  Batch &operator=(const Batch &) = delete;
-  ~Batch() {
-    if (caught) {
-      for (int k = 0; k < kSignalCount; k++)
-        sigaction(kSignals[k], &previous[k], nullptr);
-      sigaction(SIGCHLD, &previousChild, nullptr);
-    }
-    g_signalPipe = -1;
-    if (masked)
-      sigprocmask(SIG_SETMASK, &oldMask, nullptr);
-    for (int fd : {results[0], results[1], signals[0], signals[1]})
-      if (fd >= 0)
-        close(fd);
-    if (map != MAP_FAILED)
-      munmap(map, mapSize);
+void TakeRecords(std::vector<char> *pending, std::vector<Result> *results) {
+  size_t used = 0;
+  while (pending->size() - used >= sizeof(Record)) {
+    Record rec;
+    memcpy(&rec, pending->data() + used, sizeof rec);
+    if (pending->size() - used < sizeof rec + rec.textLength)
+      break;
+    const char *text = pending->data() + used + sizeof rec;
+    results->push_back(
+        {rec.index, rec.code, std::string(text, text + rec.textLength)});
+    used += sizeof rec + rec.textLength;
   }
+  pending->erase(pending->begin(), pending->begin() + used);
+}
+
+void RunWorker(const BatchJob &job, const std::vector<std::string> &outputs,
+               const Shared &shared, int slot, int resultFd) {
+  const int64_t total = (int64_t)job.inputs.size();
+  char buffer[kRecordMax];
+  for (;;) {
+    int64_t i = shared.next->fetch_add(1);
+    if (i >= total)
+      break;
+    shared.current[slot].store(i);
+    bool bOutputFailed;
+    WORD code    = ConvertFile(job.inputs[i].c_str(), outputs[i].c_str(),
+                               job.width, job.height, &bOutputFailed);
+    Record r     = {(uint32_t)i, (int32_t)code, 0};
+    r.textLength = (uint32_t)TakeCaptured(buffer + sizeof r, kMaxText);
+    shared.codes[i].store(code);
+    if (code != DIB_OK || r.textLength > 0 || job.verbosity == kVerbose) {
+      memcpy(buffer, &r, sizeof r);
+      if (!WriteAll(resultFd, buffer, sizeof r + r.textLength))
+        _exit(1);
+    }
+    shared.done->fetch_add(1);
+    shared.current[slot].store(-1);
+  }
+  _exit(0);
+}
+
+namespace {
+
+// Everything a batch holds while it runs; the pool gives back what it
+// holds of the system on every return.
+struct Batch {
+  explicit Batch(const BatchJob &j) : job(j), pool(j, outputs) {}
 
   const BatchJob &job;
   std::vector<std::string> outputs;
-  void *map      = MAP_FAILED;
-  size_t mapSize = 0;
-  Shared shared  = {};
-  int results[2] = {-1, -1};
-  int signals[2] = {-1, -1};
-  sigset_t oldMask;
-  bool masked = false;
-  struct sigaction previous[kSignalCount], previousChild;
-  bool caught = false;
-  pid_t parent;
-  std::vector<pid_t> workers; // by slot; 0 once it has ended
+  Pool pool;
+  std::vector<bool> running; // by slot
   size_t live     = 0;
   size_t restarts = 0;
 };
-
-// What an output name finally leads to, for the clash check: an existing
-// file by its device and inode (two names, one file); a new one by its
-// folder's real path and the name a link in the last place leads to.
-std::string Identity(const std::string &output,
-                     std::unordered_map<std::string, std::string> *lpFolders) {
-  struct stat st;
-  if (stat(output.c_str(), &st) == 0)
-    return "file " + std::to_string((unsigned long long)st.st_dev) + ":" +
-           std::to_string((unsigned long long)st.st_ino);
-  std::string path = output;
-  for (int hops = 0;
-       hops < 40 && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-       hops++) {
-    char link[PATH_MAX];
-    ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
-    if (n <= 0)
-      break;
-    link[n]      = '\0';
-    size_t slash = path.rfind('/');
-    path         = link[0] == '/' || slash == std::string::npos
-                       ? std::string(link)
-                       : path.substr(0, slash + 1) + link;
-  }
-  size_t slash     = path.rfind('/');
-  std::string dir  = slash == std::string::npos ? "." : path.substr(0, slash);
-  std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
-  auto known       = lpFolders->find(dir);
-  if (known == lpFolders->end()) {
-    char *real = realpath(dir.empty() ? "/" : dir.c_str(), nullptr);
-    known      = lpFolders->emplace(dir, real ? real : "").first;
-    free(real);
-  }
-  if (known->second.empty())
-    return "name " + output;
-  return "name " + known->second + "/" + leaf;
-}
 
 // The outputs' names, refused when two inputs would be written to one
 // file; then the output folder. -1 to go on, else the exit status.
@@ -592,7 +396,7 @@ int Plan(Batch *b) {
   bool clash = false;
   for (size_t i = 0; i < total; i++) {
     b->outputs.push_back(OutputPath(job.outputDir, job.inputs[i]));
-    auto it = first.emplace(Identity(b->outputs[i], &folders), i);
+    auto it = first.emplace(OutputKey(b->outputs[i], &folders), i);
     if (!it.second) {
       fprintf(stderr, "%s: %s and %s would both be written as %s\n", kProgram,
               ShownName(job.inputs[it.first->second]).c_str(),
@@ -612,89 +416,30 @@ int Plan(Batch *b) {
   return total == 0 ? 0 : -1;
 }
 
-// Starts a worker in a slot; false when none could be started.
 bool StartWorker(Batch *b, int slot) {
-  // The end signals wait until the child has its own handling of them.
-  sigset_t block, old;
-  sigemptyset(&block);
-  for (int sig : kSignals)
-    sigaddset(&block, sig);
-  sigaddset(&block, SIGCHLD);
-  sigprocmask(SIG_BLOCK, &block, &old);
-  b->shared.current[slot].store(-1);
-  fflush(stdout);
-  fflush(stderr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    g_signalPipe = -1;
-    signal(SIGCHLD, SIG_DFL);
-    close(b->results[0]);
-    close(b->signals[0]);
-    close(b->signals[1]);
-    sigprocmask(SIG_SETMASK, b->masked ? &b->oldMask : &old, nullptr);
-    RunWorker(b->job, b->outputs, b->shared, slot, b->results[1], b->parent);
-  }
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-  if (pid < 0)
+  if (!b->pool.Start(slot))
     return false;
-  b->workers[slot] = pid;
+  b->running[slot] = true;
   b->live++;
   return true;
 }
 
-// The shared memory, the pipes, the handlers, and the workers. -1 to go
-// on, else the exit status.
+// The shared memory, the results channel, the end requests' handling,
+// and the workers. -1 to go on, else the exit status.
 int Start(Batch *b) {
   const size_t total = b->job.inputs.size();
-  // Each output's name looked up once before the workers start: the
-  // kernel then remembers a name that is free, and the workers' own
-  // look-ups of it no longer wait for the folder's lock, which every file
-  // created or renamed there takes.
-  for (const std::string &output : b->outputs) {
-    struct stat st;
-    lstat(output.c_str(), &st);
-  }
+  WarmNames(b->outputs);
 
   int workers = b->job.jobs < 1 ? 1 : b->job.jobs;
   if ((size_t)workers > total)
     workers = (int)total;
-
-  size_t count = 2 + workers + total;
-  b->mapSize   = sizeof(std::atomic<int64_t>) * count;
-  b->map       = mmap(nullptr, b->mapSize, PROT_READ | PROT_WRITE,
-                      MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (b->map == MAP_FAILED || pipe2(b->results, O_CLOEXEC) != 0 ||
-      pipe2(b->signals, O_CLOEXEC | O_NONBLOCK) != 0) {
+  std::string error;
+  if (!b->pool.Open(workers, &error)) {
     fprintf(stderr, "%s: cannot start the batch: %s\n", kProgram,
-            strerror(errno));
+            error.c_str());
     return DIB_ERR_MEMORY;
   }
-  std::atomic<int64_t> *slots = static_cast<std::atomic<int64_t> *>(b->map);
-  for (size_t i = 0; i < count; i++)
-    new (&slots[i]) std::atomic<int64_t>(i < 2 ? 0 : -1);
-  b->shared = {&slots[0], &slots[1], &slots[2], &slots[2 + workers]};
-
-  // Blocked until the handlers are in place.
-  sigset_t block;
-  sigemptyset(&block);
-  for (int sig : kSignals)
-    sigaddset(&block, sig);
-  sigaddset(&block, SIGCHLD);
-  sigprocmask(SIG_BLOCK, &block, &b->oldMask);
-  b->masked    = true;
-  g_signalPipe = b->signals[1];
-  for (int k = 0; k < kSignalCount; k++)
-    Catch(kSignals[k], &b->previous[k]);
-  // A worker's end wakes the loop, even where the end was to be ignored.
-  struct sigaction sa = {};
-  sa.sa_handler       = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_NOCLDSTOP | SA_RESTART; // stdio is never cut short by it
-  sigaction(SIGCHLD, &sa, &b->previousChild);
-  b->caught = true;
-
-  b->parent = getpid();
-  b->workers.assign(workers, 0);
+  b->running.assign(workers, false);
   for (int w = 0; w < workers; w++) {
     if (!StartWorker(b, w)) {
       if (b->live == 0) {
@@ -705,53 +450,26 @@ int Start(Batch *b) {
       break; // fewer workers: they share the files all the same
     }
   }
-  sigprocmask(SIG_SETMASK, &b->oldMask, nullptr);
-  b->masked = false;
   return -1;
 }
 
-// Takes the signals noted since the last look: an end signal's number in
-// *lpInterrupted, a worker's end in *lpChild.
-void TakeSignals(const Batch &b, int *lpInterrupted, bool *lpChild) {
-  unsigned char bytes[64];
-  ssize_t n;
-  while ((n = read(b.signals[0], bytes, sizeof bytes)) > 0)
-    for (ssize_t k = 0; k < n; k++) {
-      if (bytes[k] == SIGCHLD)
-        *lpChild = true;
-      else if (!*lpInterrupted)
-        *lpInterrupted = bytes[k];
-    }
-}
-
 // A worker that has ended: its temporary files removed when it did not
-// end well, and the file it had failed.
-void WorkerEnded(Batch *b, Reporter *r, size_t slot, int status,
-                 bool interrupted) {
-  pid_t pid        = b->workers[slot];
-  int64_t current  = b->shared.current[slot].load();
-  bool ended       = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-  b->workers[slot] = 0;
+// end well, and the file it had failed. Whether it ended well: one that
+// still had a file did not, whatever its status says (a worker killed
+// under Wine may leave 0).
+bool WorkerEnded(Batch *b, Reporter *r, int slot, unsigned long id,
+                 const WorkerEnd &how, bool interrupted) {
+  int64_t current  = b->pool.Memory().current[slot].load();
+  bool well        = how.well && current < 0;
+  b->running[slot] = false;
   b->live--;
-  if (interrupted || ended) {
-    RemoveTemporaryFiles(b->job.outputDir, pid);
-    if (current >= 0) {
-      std::string folder =
-          TemporaryFolder(b->job.outputDir, b->outputs[current]);
-      if (folder != b->job.outputDir)
-        RemoveTemporaryFiles(folder, pid);
-    }
-  }
-  if (!interrupted && ended && current >= 0) {
-    char why[96];
-    if (WIFSIGNALED(status))
-      snprintf(why, sizeof why, "the conversion ended by signal %d (%s)",
-               WTERMSIG(status), strsignal(WTERMSIG(status)));
-    else
-      snprintf(why, sizeof why, "the conversion ended with status %d",
-               WEXITSTATUS(status));
-    r->Lost((size_t)current, why);
-  }
+  if (interrupted || !well)
+    RemoveTemporaryFiles(b->job.outputDir,
+                         current >= 0 ? b->outputs[current] : std::string(),
+                         id);
+  if (!interrupted && !well && current >= 0)
+    r->Lost((size_t)current, how.why);
+  return well;
 }
 
 // Reaps the workers that have ended; one that ended badly is replaced
@@ -760,13 +478,13 @@ void WorkerEnded(Batch *b, Reporter *r, size_t slot, int status,
 // bounded by the files.
 void ReapEnded(Batch *b, Reporter *r) {
   const int64_t total = (int64_t)b->job.inputs.size();
-  for (size_t w = 0; w < b->workers.size(); w++) {
-    int status;
-    if (b->workers[w] == 0 || waitpid(b->workers[w], &status, WNOHANG) <= 0)
+  for (size_t w = 0; w < b->running.size(); w++) {
+    WorkerEnd how;
+    unsigned long id = b->pool.Id((int)w);
+    if (!b->running[w] || !b->pool.Ended((int)w, false, &how))
       continue;
-    WorkerEnded(b, r, w, status, false);
-    bool ended = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-    if (ended && b->shared.next->load() < total &&
+    bool well = WorkerEnded(b, r, (int)w, id, how, false);
+    if (!well && b->pool.Memory().next->load() < total &&
         b->restarts < (size_t)total) {
       b->restarts++;
       StartWorker(b, (int)w);
@@ -774,75 +492,44 @@ void ReapEnded(Batch *b, Reporter *r) {
   }
 }
 
-// Hands the results in the pipe to the reporter; false at its end.
-bool ReadResults(Batch *b, Reporter *r, std::vector<char> *pending) {
-  char buffer[65536];
-  ssize_t got = read(b->results[0], buffer, sizeof buffer);
-  if (got < 0 && errno == EINTR)
-    return true;
-  if (got <= 0)
-    return false;
-  pending->insert(pending->end(), buffer, buffer + got);
-  size_t used = 0;
-  while (pending->size() - used >= sizeof(Record)) {
-    Record rec;
-    memcpy(&rec, pending->data() + used, sizeof rec);
-    if (pending->size() - used < sizeof rec + rec.textLength)
-      break;
-    r->Result(rec.index, rec.code, pending->data() + used + sizeof rec,
-              rec.textLength);
-    used += sizeof rec + rec.textLength;
-  }
-  pending->erase(pending->begin(), pending->begin() + used);
-  return true;
+void Report(Reporter *r, const std::vector<Result> &results) {
+  for (const Result &res : results)
+    r->Result(res.index, res.code, res.text.data(), res.text.size());
 }
 
 // Results and ends of workers as they come, until every worker has ended
-// or an end signal came: its number, or 0.
+// or an end request came: its signal number, or 0.
 int Collect(Batch *b, Reporter *r) {
-  std::vector<char> pending;
-  int interrupted = 0;
   r->Draw(true);
+  std::vector<Result> results;
   while (b->live > 0) {
-    struct pollfd fds[2] = {{b->results[0], POLLIN, 0},
-                            {b->signals[0], POLLIN, 0}};
-    int n                = poll(fds, 2, r->Progress() ? 100 : -1);
-    if (n < 0 && errno != EINTR)
+    results.clear();
+    Wakeup w = b->pool.Wait(r->Progress() ? 100 : -1, &results);
+    if (w.interrupted)
+      return w.interrupted;
+    Report(r, results);
+    if (w.broken)
       break;
-    bool child = false;
-    TakeSignals(*b, &interrupted, &child);
-    if (interrupted)
-      return interrupted;
-    if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) &&
-        !ReadResults(b, r, &pending))
-      break;
-    if (child)
+    if (w.ended)
       ReapEnded(b, r);
     r->Draw(false);
   }
-  // Every worker has ended: what they sent last is read to the pipe's end.
-  close(b->results[1]);
-  b->results[1] = -1;
-  while (ReadResults(b, r, &pending))
-    ;
-  bool child = false;
-  TakeSignals(*b, &interrupted, &child);
+  // Every worker has ended: what they sent last is read to the end.
+  results.clear();
+  int interrupted = b->pool.Drain(&results);
+  Report(r, results);
   return interrupted;
 }
 
-// After an end signal: the workers that still run are stopped and waited
-// for, and their temporary files removed.
+// After an end request: the workers that still run are stopped and
+// waited for, and their temporary files removed.
 void StopWorkers(Batch *b, Reporter *r) {
-  for (pid_t pid : b->workers)
-    if (pid != 0)
-      kill(pid, SIGKILL);
-  for (size_t w = 0; w < b->workers.size(); w++) {
-    int status;
-    if (b->workers[w] == 0)
-      continue;
-    while (waitpid(b->workers[w], &status, 0) < 0 && errno == EINTR)
-      ;
-    WorkerEnded(b, r, w, status, true);
+  b->pool.KillAll();
+  for (size_t w = 0; w < b->running.size(); w++) {
+    WorkerEnd how;
+    unsigned long id = b->pool.Id((int)w);
+    if (b->running[w] && b->pool.Ended((int)w, true, &how))
+      WorkerEnded(b, r, (int)w, id, how, true);
   }
 }
 
@@ -856,34 +543,20 @@ int RunBatch(const BatchJob &job) {
   if (status >= 0)
     return status;
 
-  Reporter reporter(job, b.outputs, b.shared);
+  Reporter reporter(job, b.outputs, b.pool.Memory());
   int interrupted = Collect(&b, &reporter);
   if (interrupted) {
     StopWorkers(&b, &reporter);
     reporter.Clear();
-    // Ended by the signal itself, as the shell expects of a command.
-    signal(interrupted, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, interrupted);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(interrupted);
-    return 128 + interrupted;
+    b.pool.EndBy(interrupted);
   }
 
   // Files no worker took: every worker ended early.
   const size_t total = job.inputs.size();
   for (size_t i = 0; i < total; i++)
-    if (b.shared.codes[i].load() == -1)
+    if (b.pool.Memory().codes[i].load() == -1)
       reporter.Lost(i, "not converted: the workers ended early");
   return reporter.Finish();
 }
-
-void RemoveTemporaryFileOnSignals() {
-  struct sigaction previous;
-  for (int sig : kSignals)
-    Catch(sig, &previous);
-}
-#endif
 
 } // namespace convert

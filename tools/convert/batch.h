@@ -36,10 +36,19 @@ std::string OutputPath(const std::string &outputDir, const std::string &input);
 // Converts every input. 0 when all succeeded, else the result code of
 // the first failing input in the order given (70 for one whose worker
 // died), kExitUsage when two inputs lead to one output file. Never
-// returns when interrupted by SIGINT, SIGTERM or SIGHUP: it ends by that
-// signal once the unfinished outputs' temporary files are removed. The
-// signal mask and handlers are as they were on every return.
+// returns when interrupted by SIGINT, SIGTERM or SIGHUP (on Windows:
+// Ctrl+C, Ctrl+Break, the console's end): it ends by that signal (on
+// Windows with 128 and the signal's number) once the unfinished outputs'
+// temporary files are removed. The signal mask and handlers are as they
+// were on every return.
 int RunBatch(const BatchJob &job);
+
+#ifdef _WIN32
+// The hidden option that makes the program a batch worker, with the
+// handles it inherited: its process never returns from RunWorkerProcess.
+extern const char kWorkerOption[];
+[[noreturn]] void RunWorkerProcess(const char *handles);
+#endif
 
 // One file as the one-file form converts it. *lpbOutputFailed tells
 // whether the code (not DIB_OK) came from writing rather than reading.
@@ -52,8 +61,9 @@ WORD ConvertFile(const char *lpszInput, const char *lpszOutput, LONG lWidth,
 // 'a'$'\n''b.bmp'.
 std::string ShownName(const std::string &name);
 
-// The one-file form's handling of SIGINT, SIGTERM and SIGHUP, which the
-// batch's workers share: the unfinished output's temporary file is
+// The one-file form's handling of SIGINT, SIGTERM and SIGHUP (on
+// Windows: Ctrl+C, Ctrl+Break and the console's end), which the batch's
+// workers share on Linux: the unfinished output's temporary file is
 // removed and the program ends by the signal. A signal ignored at start
 // stays ignored.
 void RemoveTemporaryFileOnSignals();

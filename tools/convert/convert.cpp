@@ -20,6 +20,12 @@
 
 #include <string>
 #include <vector>
+#ifdef _WIN32
+#include "winsys.h"
+
+#include <io.h>
+#include <thread>
+#endif
 
 #ifndef VESTROLA_VERSION
 #error "VESTROLA_VERSION must be defined by the build"
@@ -107,7 +113,8 @@ int Fail(const char *lpszFile, WORD code) {
 
 int ProcessorsAvailable() {
 #ifdef _WIN32
-  return 1; // the batch form's workers are not there yet
+  unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? (int)n : 1;
 #else
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
@@ -258,11 +265,14 @@ int ReadList(const char *lpszList, bool bNull,
              std::vector<std::string> *lpNames) {
   bool bStdin = strcmp(lpszList, "-") == 0;
 #ifdef _WIN32
-  const int kFlags = O_RDONLY | O_BINARY; // the names as they are
+  if (bStdin)
+    _setmode(STDIN_FILENO, O_BINARY); // the names as they are
+  int fd = bStdin ? STDIN_FILENO
+                  : win16::winsys::OpenFile(lpszList, true, false,
+                                            win16::winsys::Create::No);
 #else
-  const int kFlags = O_RDONLY | O_CLOEXEC;
+  int fd = bStdin ? STDIN_FILENO : open(lpszList, O_RDONLY | O_CLOEXEC);
 #endif
-  int fd = bStdin ? STDIN_FILENO : open(lpszList, kFlags);
   if (fd < 0)
     return Fail(lpszList, DIB_ERR_OPEN);
   std::string text;
@@ -315,6 +325,14 @@ int RunOneFile(const Options &o) {
 } // namespace
 
 int main(int argc, char **argv) {
+#ifdef _WIN32
+  // The C runtime's argv is in the ANSI code page: the system's own wide
+  // command line, in UTF-8, names every file.
+  win16::winsys::UseArguments(&argc, &argv);
+  const size_t kWorkerLength = strlen(convert::kWorkerOption);
+  if (argc == 2 && strncmp(argv[1], convert::kWorkerOption, kWorkerLength) == 0)
+    convert::RunWorkerProcess(argv[1] + kWorkerLength);
+#endif
   Options o = ParseArguments(argc, argv);
 
   // Any batch option makes it the batch form.

@@ -51,6 +51,16 @@ BOOL WINAPI OnConsoleEvent(DWORD) {
   return TRUE; // the program ends itself, saving its settings first
 }
 
+void (*g_onConsole)(int) = nullptr;
+
+BOOL WINAPI OnConsoleKind(DWORD event) {
+  void (*onEvent)(int) = g_onConsole;
+  if (!onEvent)
+    return FALSE;
+  onEvent(event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? 0 : 1);
+  return TRUE;
+}
+
 } // namespace
 
 int OpenFile(const char *path, bool read, bool write, Create how) {
@@ -205,6 +215,20 @@ int MakeFolder(const char *path) {
   return EIO;
 }
 
+void UseArguments(int *argc, char ***argv) {
+  static std::vector<std::string> args;
+  static std::vector<char *> pointers;
+  args = Arguments();
+  if (args.empty())
+    return;
+  pointers.clear();
+  for (std::string &a : args)
+    pointers.push_back(&a[0]);
+  pointers.push_back(nullptr);
+  *argc = int(args.size());
+  *argv = pointers.data();
+}
+
 std::vector<std::string> Arguments() {
   std::vector<std::string> args;
   int n           = 0;
@@ -256,6 +280,249 @@ void RaiseEndRequest() {
 
 unsigned long ProcessId() {
   return GetCurrentProcessId();
+}
+
+namespace {
+
+// Starts a process that inherits the inheritable handles.
+bool Launch(const wchar_t *exe, std::wstring *line, DWORD flags,
+            STARTUPINFOW *si, Child *child) {
+  PROCESS_INFORMATION pi;
+  if (!CreateProcessW(exe, &(*line)[0], nullptr, nullptr, TRUE, flags, nullptr,
+                      nullptr, si, &pi))
+    return false;
+  CloseHandle(pi.hThread);
+  child->process = reinterpret_cast<uintptr_t>(pi.hProcess);
+  child->id      = pi.dwProcessId;
+  return true;
+}
+
+} // namespace
+
+void *MapShared(size_t size, uintptr_t *handle) {
+  HANDLE h =
+      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
+                         DWORD(uint64_t(size) >> 32), DWORD(size), nullptr);
+  if (!h)
+    return nullptr;
+  void *view = MapViewOfFile(h, FILE_MAP_ALL_ACCESS, 0, 0, size);
+  if (!view) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  *handle = reinterpret_cast<uintptr_t>(h);
+  return view;
+}
+
+void *MapHandedDown(uintptr_t handle) {
+  return MapViewOfFile(reinterpret_cast<HANDLE>(handle), FILE_MAP_ALL_ACCESS, 0,
+                       0, 0);
+}
+
+void Unmap(void *view) {
+  if (view)
+    UnmapViewOfFile(view);
+}
+
+bool MakePipe(int fds[2]) {
+  HANDLE r, w;
+  if (!CreatePipe(&r, &w, nullptr, 0))
+    return false;
+  fds[0] =
+      _open_osfhandle(reinterpret_cast<intptr_t>(r), _O_RDONLY | _O_BINARY);
+  fds[1] =
+      _open_osfhandle(reinterpret_cast<intptr_t>(w), _O_WRONLY | _O_BINARY);
+  if (fds[0] >= 0 && fds[1] >= 0)
+    return true;
+  if (fds[0] >= 0)
+    _close(fds[0]);
+  else
+    CloseHandle(r);
+  if (fds[1] >= 0)
+    _close(fds[1]);
+  else
+    CloseHandle(w);
+  return false;
+}
+
+uintptr_t HandleOf(int fd) {
+  return uintptr_t(_get_osfhandle(fd));
+}
+
+int DescriptorOf(uintptr_t handle, bool write) {
+  return _open_osfhandle(intptr_t(handle),
+                         (write ? _O_WRONLY : _O_RDONLY) | _O_BINARY);
+}
+
+uintptr_t SelfForChildren() {
+  HANDLE h = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(),
+                       GetCurrentProcess(), &h, SYNCHRONIZE, FALSE, 0))
+    return 0;
+  return reinterpret_cast<uintptr_t>(h);
+}
+
+bool StartSelf(const std::vector<std::string> &args,
+               const std::vector<uintptr_t> &inherit, Child *child) {
+  std::wstring exe = Wide(ModulePath().c_str());
+  if (exe.empty())
+    return false;
+  // The arguments are plain words: quotes only for the program's path.
+  std::wstring line = L"\"" + exe + L"\"";
+  for (const std::string &a : args)
+    line += L" " + Wide(a.c_str());
+  // Made inheritable for this one start alone, so that no other child
+  // holds a pipe's end open; one thread starts the children.
+  for (uintptr_t h : inherit)
+    SetHandleInformation(reinterpret_cast<HANDLE>(h), HANDLE_FLAG_INHERIT,
+                         HANDLE_FLAG_INHERIT);
+  STARTUPINFOW si = {};
+  si.cb           = sizeof si;
+  bool ok         = Launch(exe.c_str(), &line, CREATE_NO_WINDOW, &si, child);
+  for (uintptr_t h : inherit)
+    SetHandleInformation(reinterpret_cast<HANDLE>(h), HANDLE_FLAG_INHERIT, 0);
+  return ok;
+}
+
+bool NewConsole() {
+  FreeConsole();
+  return AllocConsole();
+}
+
+bool StartCommandLine(const std::string &line, Child *child) {
+  std::wstring w  = Wide(line.c_str());
+  STARTUPINFOW si = {};
+  si.cb           = sizeof si;
+  // The C runtime's standard descriptors (those this process was given,
+  // not the new console's) are the program's standard handles.
+  si.dwFlags     = STARTF_USESTDHANDLES;
+  HANDLE *ends[] = {&si.hStdInput, &si.hStdOutput, &si.hStdError};
+  for (int fd = 0; fd < 3; fd++)
+    if (!DuplicateHandle(GetCurrentProcess(), Handle(fd), GetCurrentProcess(),
+                         ends[fd], 0, TRUE, DUPLICATE_SAME_ACCESS))
+      *ends[fd] = nullptr;
+  bool ok = !w.empty() && Launch(nullptr, &w, 0, &si, child);
+  for (HANDLE *h : ends)
+    if (*h)
+      CloseHandle(*h);
+  return ok;
+}
+
+bool PressCtrlC() {
+  return GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+}
+
+bool WaitForEnd(uintptr_t process, int timeoutMs, unsigned long *code) {
+  HANDLE h = reinterpret_cast<HANDLE>(process);
+  if (WaitForSingleObject(h, timeoutMs < 0 ? INFINITE : DWORD(timeoutMs)) !=
+      WAIT_OBJECT_0)
+    return false;
+  DWORD c = 0;
+  GetExitCodeProcess(h, &c);
+  *code = c;
+  return true;
+}
+
+void Kill(uintptr_t process) {
+  TerminateProcess(reinterpret_cast<HANDLE>(process), 1);
+}
+
+void CloseSystemHandle(uintptr_t handle) {
+  CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
+void EndNow(unsigned code) {
+  TerminateProcess(GetCurrentProcess(), code);
+  ExitProcess(code); // not reached
+}
+
+int ScratchFile() {
+  wchar_t dir[MAX_PATH + 1], name[MAX_PATH + 1];
+  if (!GetTempPathW(MAX_PATH + 1, dir) ||
+      !GetTempFileNameW(dir, L"vst", 0, name))
+    return -1;
+  HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DeleteFileW(name);
+    return -1;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+  if (fd < 0)
+    CloseHandle(h);
+  return fd;
+}
+
+std::vector<std::string> FolderNames(const std::string &dir) {
+  std::vector<std::string> names;
+  std::wstring pattern = Wide(dir.c_str());
+  if (pattern.empty())
+    return names;
+  if (pattern.back() != L'\\' && pattern.back() != L'/')
+    pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW(pattern.c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE)
+    return names;
+  do {
+    std::wstring n = found.cFileName;
+    if (n != L"." && n != L"..")
+      names.push_back(Narrow(n.c_str()));
+  } while (FindNextFileW(h, &found));
+  FindClose(h);
+  return names;
+}
+
+std::string FileKey(const char *path) {
+  std::wstring w = Wide(path);
+  if (w.empty())
+    return std::string();
+  HANDLE h = CreateFileW(
+      w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION info;
+    bool ok = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    if (ok)
+      return "file " + std::to_string(info.dwVolumeSerialNumber) + ":" +
+             std::to_string((uint64_t(info.nFileIndexHigh) << 32) |
+                            info.nFileIndexLow);
+  }
+  DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+  if (n > 0) {
+    std::wstring full(n, L'\0');
+    n = GetFullPathNameW(w.c_str(), n, &full[0], nullptr);
+    full.resize(n);
+    w = full;
+  }
+  for (wchar_t &c : w)
+    if (c == L'/')
+      c = L'\\';
+  if (!w.empty())
+    CharLowerBuffW(&w[0], DWORD(w.size()));
+  return "name " + Narrow(w.c_str());
+}
+
+bool ConsoleTakesEscapes(int fd) {
+  HANDLE h   = Handle(fd);
+  DWORD mode = 0;
+  if (h == INVALID_HANDLE_VALUE || !GetConsoleMode(h, &mode))
+    return false;
+  return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ||
+         SetConsoleMode(h, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
+void WatchConsole(void (*onEvent)(int kind)) {
+  g_onConsole = onEvent;
+  if (onEvent)
+    SetConsoleCtrlHandler(OnConsoleKind, TRUE);
+  else
+    SetConsoleCtrlHandler(OnConsoleKind, FALSE);
 }
 
 } // namespace win16::winsys
