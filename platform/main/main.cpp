@@ -13,7 +13,6 @@
 #endif
 
 #include <string>
-#include <vector>
 
 int main(int argc, char **argv) {
   std::string error;
@@ -22,15 +21,7 @@ int main(int argc, char **argv) {
 #ifdef _WIN32
   // The C runtime's argv is in the ANSI code page: the system's own wide
   // command line, in UTF-8, names every file.
-  std::vector<std::string> args = win16::winsys::Arguments();
-  std::vector<char *> wide;
-  for (std::string &a : args)
-    wide.push_back(&a[0]);
-  wide.push_back(nullptr);
-  if (!args.empty()) {
-    argc = int(args.size());
-    argv = wide.data();
-  }
+  win16::winsys::UseArguments(&argc, &argv);
 #endif
   std::string cmdline = win16::kernel::JoinCommandLine(argc, argv);
 #ifdef __EMSCRIPTEN__
