@@ -2,6 +2,10 @@
 // removed whole when the test is done with it.
 #pragma once
 
+#ifdef _WIN32
+#include "folder_windows.h"
+#else
+
 #include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -85,3 +89,5 @@ public:
 private:
   std::string path_;
 };
+
+#endif // _WIN32
