@@ -1,5 +1,5 @@
-// folder_windows.h - folder.h's scratch folder on Windows: the same
-// helpers over std::filesystem, as Windows has no lstat or mkdtemp and
+// folder_windows.h - the parts of folder.h's scratch folder that differ on
+// Windows, over std::filesystem, as Windows has no lstat or mkdtemp and
 // keeps names in UTF-16. Paths are UTF-8 with forward slashes, as the
 // tests join them.
 #pragma once
@@ -38,60 +38,26 @@ inline bool RemoveTree(const std::string &path) {
   return !fs::exists(fs::symlink_status(p, ec));
 }
 
-// Removes what the folder holds and keeps the folder. True when it is
-// empty.
-inline bool EmptyFolder(const std::string &dir) {
-  bool all = true;
-  for (const std::string &name : FolderNames(dir))
-    all = RemoveTree(dir + "/" + name) && all;
-  return all;
-}
-
-// One test's scratch folder in the system's temporary folder, named from
-// a prefix; removed whole by Remove, or at the latest when the holder
-// goes.
-class ScratchFolder {
-public:
-  ScratchFolder()                                 = default;
-  ScratchFolder(const ScratchFolder &)            = delete;
-  ScratchFolder &operator=(const ScratchFolder &) = delete;
-  ~ScratchFolder() { Remove(); }
-
-  // Makes a fresh folder "<temp>/<prefix>XXXXXX"; false when it cannot.
-  bool Make(const std::string &prefix) {
-    namespace fs = std::filesystem;
-    Remove();
-    std::error_code ec;
-    fs::path temp = fs::temp_directory_path(ec);
+// Makes a fresh folder "<prefix>XXXXXX" in the system's temporary folder
+// and gives its path; "" when it cannot.
+inline std::string MakeFreshFolder(const std::string &prefix) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path temp = fs::temp_directory_path(ec);
+  if (ec)
+    return "";
+  std::random_device seed;
+  std::mt19937 next(seed());
+  const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = prefix;
+    for (int i = 0; i < 6; ++i)
+      name += letters[next() % (sizeof letters - 1)];
+    fs::path dir = temp / fs::u8path(name);
+    if (fs::create_directory(dir, ec))
+      return dir.generic_u8string();
     if (ec)
-      return false;
-    std::random_device seed;
-    std::mt19937 next(seed());
-    const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string name = prefix;
-      for (int i = 0; i < 6; ++i)
-        name += letters[next() % (sizeof letters - 1)];
-      fs::path dir = temp / fs::u8path(name);
-      if (fs::create_directory(dir, ec)) {
-        path_ = dir.generic_u8string();
-        return true;
-      }
-      if (ec)
-        return false;
-    }
-    return false;
+      return "";
   }
-  // True when no folder is held any more.
-  bool Remove() {
-    if (path_.empty())
-      return true;
-    bool gone = RemoveTree(path_);
-    path_.clear();
-    return gone;
-  }
-  const std::string &path() const { return path_; }
-
-private:
-  std::string path_;
-};
+  return "";
+}
