@@ -5,6 +5,9 @@
 // handed over with GiveToWriter; otherwise the child just stays us.
 #pragma once
 
+// Users, groups and forked children: not on Windows.
+#ifndef _WIN32
+
 #include <functional>
 #include <grp.h>
 #include <string>
@@ -59,3 +62,5 @@ inline bool OthersLinksCanBeMade(const std::string &dir) {
 }
 
 } // namespace unprivileged
+
+#endif // _WIN32

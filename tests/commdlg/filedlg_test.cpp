@@ -7,6 +7,7 @@
 #include "controls/folders.h"
 #include "folder.h"
 #include "hooks.h"
+#include "posix_names.h"
 #include "vestrola.h"
 
 #include <algorithm>
@@ -14,7 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#ifndef _WIN32
 #include <pwd.h>
+#endif
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -897,6 +900,8 @@ TEST_F(FileDialogTest, PlacesWalkToHomeAndRoot) {
   EXPECT_FALSE(Run(false));
 }
 
+// Not on Windows: the password file.
+#ifndef _WIN32
 // Without $HOME, Places offers the home that the password file names,
 // as every other part of the program finds it, and with no entry there
 // (as in a page) only the root.
@@ -918,6 +923,7 @@ TEST_F(FileDialogTest, PlacesFindTheHomeWithoutHOME) {
   });
   EXPECT_FALSE(Run(false));
 }
+#endif // _WIN32
 
 // The arrow of a combo box of the dialog, and a row of its open list
 // (which lies just below the box).

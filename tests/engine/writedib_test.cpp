@@ -5,9 +5,13 @@
 #include "folder.h"
 
 #include <algorithm>
+#ifndef _WIN32
 #include <grp.h>
+#endif
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 namespace {
 
@@ -46,6 +50,7 @@ protected:
   // The names in the scratch folder, sorted.
   Lines FolderNames() const { return ::FolderNames(dir_); }
 
+#ifndef _WIN32 // a forked child as another user: POSIX
   // Runs fn in a child process, as uid and gid 65534 when the tests run
   // as root; its result, or -1 when the child did not end normally.
   template <typename Fn> static int AsUnprivilegedUser(Fn fn) {
@@ -61,6 +66,7 @@ protected:
       return -1;
     return WEXITSTATUS(status);
   }
+#endif // _WIN32
 
   static Lines Writes(const Lines &trace) {
     Lines w;
@@ -428,6 +434,9 @@ TEST_F(WriteDIBTest, FailedConversionOntoTheSourceKeepsIt) {
   ExpectNothingLeft();
 }
 
+// Not on Windows, to the end: named pipes, devices, symbolic links, POSIX
+// permission bits and the umask, and a forked writer as another user.
+#ifndef _WIN32
 // Only a regular file is replaced: a named pipe (which has no reader and
 // would hang a writer), a device or a folder is refused before anything
 // is written, and stays what it was.
@@ -531,5 +540,6 @@ TEST_F(WriteDIBTest, ReadOnlyTargetsAreRefused) {
   Release(img);
   ExpectNothingLeft();
 }
+#endif // _WIN32
 
 } // namespace

@@ -13,7 +13,9 @@
 #include <random>
 #include <set>
 #include <string>
+#ifndef _WIN32
 #include <sys/mman.h>
+#endif
 #include <unistd.h>
 #include <vector>
 
@@ -112,6 +114,8 @@ void ExpectSamePixels(bool paletteDevice) {
       }
 }
 
+// Not on Windows: the unreadable page comes from mmap and mprotect.
+#ifndef _WIN32
 // 24-bit pixels are read a word at a time where a fourth byte follows
 // inside the row. A row without padding ends the buffer right behind its
 // last pixel: with an unreadable page there, a read past it would fault.
@@ -140,6 +144,7 @@ TEST(StretchDIBitsPaths, WordReadsStayInsideTheBuffer) {
   }
   munmap(base, size_t(2 * page));
 }
+#endif // _WIN32
 
 TEST(StretchDIBitsPaths, CopyLoopsMatchTheGeneralLoop) {
   ExpectSamePixels(false);

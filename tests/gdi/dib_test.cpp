@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#ifndef _WIN32
 #include <sys/mman.h>
+#endif
 #include <unistd.h>
 #include <vector>
 
@@ -206,6 +208,8 @@ TEST(StretchDIBits, BadHeadersDrawNothingAndReturnZero) {
             0);
 }
 
+// Not on Windows: the unreadable page comes from mmap and mprotect.
+#ifndef _WIN32
 // Pixel rows that end exactly at an unreadable page: a read past the
 // picture faults.
 class GuardedBits {
@@ -256,6 +260,7 @@ TEST(StretchDIBits, SourceRectangleOutsideThePictureIsNeverRead) {
     }
   }
 }
+#endif // _WIN32
 
 TEST(StretchDIBits, SourceRectangleCountsRowsFromTheBottom) {
   // 1 x 4 picture, rows top to bottom colours 0..3; source y 0, height 2 is

@@ -4,6 +4,7 @@
 // that come from a fallback face.
 #include "../fontref.h"
 #include "gdi_fixture.h"
+#include "posix_names.h"
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>

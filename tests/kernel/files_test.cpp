@@ -3,6 +3,7 @@
 // a replacement whose folder moves, and a read stopped by a request to end.
 #include "../unprivileged.h"
 #include "folder.h"
+#include "posix_names.h"
 #include "kernel/ending.h"
 #include "waits.h"
 #include "hooks.h"
@@ -19,7 +20,9 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -129,6 +132,8 @@ TEST_F(FilesTest, FullDiskGivesShortCountNotError) {
   _lclose(f);
 }
 
+// Not on Windows: named pipes in the file system (mkfifo) are POSIX.
+#ifndef _WIN32
 TEST_F(FilesTest, PipeDeliveringInPiecesStillGivesFullCounts) {
   std::string in = Path("fifo");
   ASSERT_EQ(mkfifo(in.c_str(), 0600), 0);
@@ -172,6 +177,7 @@ TEST_F(FilesTest, NamedPipeWithoutWriterDoesNotHang) {
   _lclose(f);
   EXPECT_EQ(_lopen(in.c_str(), OF_WRITE), HFILE_ERROR) << "no reader";
 }
+#endif // _WIN32
 
 TEST_F(FilesTest, InjectedReadAndWriteFaults) {
   std::string path = Path("data");
@@ -366,6 +372,9 @@ TEST_F(FilesTest, RenamedFolderNeverKeepsTheTemporaryFile) {
   }
 }
 
+// Not on Windows: a named pipe (mkfifo) read in a forked child that a
+// POSIX signal ends.
+#ifndef _WIN32
 // A read of a named pipe that no one writes to waits, but a request to
 // end the process stops it, as an error, whether it comes before the
 // read, while it waits, or after a part has come.
@@ -423,6 +432,7 @@ TEST_F(FilesTest, EndRequestStopsAWaitingRead) {
   }
 }
 
+// Not on Windows: symbolic links, the umask and other users' links.
 namespace {
 
 bool IsFolder(const std::string &path) {
@@ -524,3 +534,4 @@ TEST_F(FilesTest, FolderMakerDoesNotFollowPlantedLinks) {
 }
 
 } // namespace
+#endif // _WIN32

@@ -17,11 +17,14 @@
 namespace {
 
 // The program's place: where the kernel says the program is, or in a
-// page (no /proc) what WIN16_MODULE names.
+// page (no /proc) what WIN16_MODULE names, or on Windows (no /proc
+// either) what the C runtime was told at the start.
 std::string SelfExe() {
 #ifdef __EMSCRIPTEN__
   const char *env = getenv("WIN16_MODULE");
   return env ? env : "";
+#elif defined(_WIN32)
+  return _pgmptr ? _pgmptr : "";
 #else
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);

@@ -3,6 +3,7 @@
 // replacement, concurrent writers and garbage.
 #include "../unprivileged.h"
 #include "folder.h"
+#include "posix_names.h"
 #include "win16.h"
 #include "win16test.h"
 
@@ -17,10 +18,14 @@
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
+#ifndef _WIN32
 #include <sys/file.h>
 #include <sys/resource.h>
+#endif
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -70,11 +75,14 @@ protected:
   // Entries of the scratch folder: the settings file and what lies beside.
   int Entries() const { return static_cast<int>(FolderNames(dir_).size()); }
 
+#ifndef _WIN32 // forked writers, other users and /proc: POSIX
   // The permission cases' writer: see unprivileged.h.
   static void GiveToWriter(const std::string &path) {
     ASSERT_TRUE(unprivileged::GiveToWriter(path)) << path;
   }
-  static void DropToWriter() { unprivileged::DropToWriter(); }
+  static void DropToWriter() {
+    unprivileged::DropToWriter();
+  }
   static int InChild(bool drop, const std::function<int()> &fn) {
     return unprivileged::InChild(drop, fn);
   }
@@ -93,6 +101,7 @@ protected:
       fclose(f);
     return kb;
   }
+#endif // _WIN32
   std::string Read(const char *section, const char *key, const char *def,
                    int size = 64, int *count = nullptr) {
     char buf[256];
@@ -316,6 +325,11 @@ TEST_F(ProfileTest, UnwritablePlacesFailAndKeepTheOldFile) {
   EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
+// Not on Windows, up to GarbageAndLongLinesDoNoHarm: each test needs a
+// forked writer (as another user, killed, or under a memory or file size
+// limit), flock, a named pipe, /proc, POSIX permission bits or symbolic
+// links.
+#ifndef _WIN32
 TEST_F(ProfileTest, ReadOnlyFolderKeepsTheOldFile) {
   Put(kSample);
   GiveToWriter(file_);
@@ -702,6 +716,7 @@ TEST_F(ProfileTest, TwoProcessesWritingAtOnceBothKeepTheirChange) {
           << key;
     }
 }
+#endif // _WIN32
 
 TEST_F(ProfileTest, GarbageAndLongLinesDoNoHarm) {
   std::string garbage;

@@ -2,6 +2,10 @@
 // removed whole when the test is done with it.
 #pragma once
 
+#ifdef _WIN32
+#include "folder_windows.h"
+#else
+
 #include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -43,6 +47,17 @@ inline bool RemoveTree(const std::string &path) {
   return rmdir(path.c_str()) == 0;
 }
 
+// Makes a fresh folder "/tmp/<prefix>XXXXXX" and gives its path; "" when
+// it cannot.
+inline std::string MakeFreshFolder(const std::string &prefix) {
+  std::string pattern = "/tmp/" + prefix + "XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  return mkdtemp(buf.data()) ? buf.data() : "";
+}
+
+#endif // _WIN32
+
 // Removes what the folder holds and keeps the folder. True when it is
 // empty.
 inline bool EmptyFolder(const std::string &dir) {
@@ -61,16 +76,11 @@ public:
   ScratchFolder &operator=(const ScratchFolder &) = delete;
   ~ScratchFolder() { Remove(); }
 
-  // Makes a fresh folder "/tmp/<prefix>XXXXXX"; false when it cannot.
+  // Makes a fresh folder named from the prefix; false when it cannot.
   bool Make(const std::string &prefix) {
     Remove();
-    std::string pattern = "/tmp/" + prefix + "XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data()))
-      return false;
-    path_ = buf.data();
-    return true;
+    path_ = MakeFreshFolder(prefix);
+    return !path_.empty();
   }
   // True when no folder is held any more.
   bool Remove() {

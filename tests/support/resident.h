@@ -2,6 +2,9 @@
 // when it reads a file whose header promises far more pixels than it has.
 #pragma once
 
+// A forked child's resident size: not on Windows.
+#ifndef _WIN32
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -36,3 +39,5 @@ template <class Work> void ExpectChildHoldsLittle(long extraKB, Work work) {
       << "resident KB: " << child.ru_maxrss << " (this process "
       << self.ru_maxrss << ")";
 }
+
+#endif // _WIN32

@@ -40,6 +40,13 @@ inline bool Received(HWND hwnd, UINT msg) {
   return false;
 }
 
+// Every window of the test classes as it was made: the log a test may
+// clear does not hold them all.
+inline std::vector<HWND> &Made() {
+  static std::vector<HWND> made;
+  return made;
+}
+
 // What the window procedure does beyond logging, per test.
 inline WNDPROCPTR &Override() {
   static WNDPROCPTR p = nullptr;
@@ -48,6 +55,8 @@ inline WNDPROCPTR &Override() {
 
 inline LRESULT LoggingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Log().push_back({hwnd, msg, wParam, lParam});
+  if (msg == WM_NCCREATE)
+    Made().push_back(hwnd);
   if (Override()) {
     LRESULT r = Override()(hwnd, msg, wParam, lParam);
     if (r != -12345)
@@ -82,12 +91,19 @@ protected:
   // Where a suite runs in one process (Windows), what a test left behind
   // must not meet the next one: its windows go, and the classes with them.
   void TearDown() override {
+    Override() = nullptr; // the test's own procedure is done with
     for (int i = 0; i < 100; i++) {
       HWND h = GetWindow(GetDesktopWindow(), GW_CHILD);
       if (!h)
         break;
       DestroyWindow(h);
     }
+    // The desktop may not list the top-level windows: those of the test
+    // classes are known all the same.
+    for (HWND h : std::vector<HWND>(Made()))
+      if (IsWindow(h))
+        DestroyWindow(h);
+    Made().clear();
     TestPumpMessages();
     UnregisterClass("TestWnd", 1);
     UnregisterClass("TestGrey", 1);

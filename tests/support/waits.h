@@ -4,6 +4,9 @@
 // process that never gets there fails the test instead of hanging it.
 #pragma once
 
+// Processes are watched through /proc and pidfds: not on Windows.
+#ifndef _WIN32
+
 #include <dirent.h>
 #include <poll.h>
 #include <sched.h>
@@ -105,3 +108,5 @@ inline bool WaitForExit(pid_t pid, int timeoutMs, int *status) {
 }
 
 } // namespace waits
+
+#endif // _WIN32

@@ -12,16 +12,24 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#ifndef _WIN32
 #include <poll.h>
+#endif
 #include <string>
+#ifndef _WIN32
 #include <sys/file.h>
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace {
 
+// Not on Windows, to the end of this namespace: sessions in forked
+// children that POSIX signals end, and the file descriptors of the
+// process taken up for good.
+#ifndef _WIN32
 std::string g_file;
 
 LRESULT SessionProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -334,6 +342,7 @@ TEST(Session, FontsThatCannotOpenStopTheStart) {
   EXPECT_EQ(error, "cannot open the System font (fonts-wine) nor Liberation "
                    "Sans (fonts-liberation): too many open files");
 }
+#endif // _WIN32
 
 } // namespace
 
