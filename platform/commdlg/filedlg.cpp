@@ -424,7 +424,7 @@ bool FileAcceptable(HWND hDlg, const FileDialog &fd, const std::string &typed,
     // As Windows 3.1 asks: the whole path, then the question, with No as
     // the default, so that one Enter too many replaces nothing.
     std::string q =
-        full + "\nThis file already exists.\n\nReplace existing file?";
+        Shown(full) + "\nThis file already exists.\n\nReplace existing file?";
     if (MessageBox(hDlg, q.c_str(), fd.title.c_str(),
                    MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) {
       FocusName(hDlg);

@@ -658,6 +658,9 @@ BOOL ShowWindow(HWND hwnd, int nCmdShow) {
 }
 
 HWND GetWindow(HWND hwnd, UINT uCmd) {
+  // The desktop's children are the top-level windows, the topmost first.
+  if (hwnd == GetDesktopWindow() && uCmd == GW_CHILD)
+    return S().topLevels.empty() ? 0 : S().topLevels.front();
   Window *w = W(hwnd);
   if (!w)
     return 0;

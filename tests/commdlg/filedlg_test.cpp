@@ -822,7 +822,10 @@ TEST_F(FileDialogTest, OverwritePromptAsksAndNoKeepsTheDialogOpen) {
   ASSERT_NE(g_realMessageBox, nullptr);
   win16::hooks::messageBox = RecordMessageBox;
   g_asked.clear();
-  const std::string path = dir_ + "/a.bmp";
+  std::string path = dir_ + "/a.bmp";
+#ifdef _WIN32
+  std::replace(path.begin(), path.end(), '/', '\\'); // the system's slashes
+#endif
   TypeAndEnter("a.bmp");
   Step([&] {
     HWND box = GetActiveWindow();

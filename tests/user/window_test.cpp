@@ -81,6 +81,19 @@ TEST_F(Windows, UnknownClassAndMissingParentFail) {
   EXPECT_EQ(RegisterClass(&wc), 0); // no procedure, no name
 }
 
+// The desktop's first child is the topmost top-level window; the rest
+// follow it in Z order.
+TEST_F(Windows, DesktopChildrenAreTheTopLevelWindows) {
+  EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), 0);
+  HWND below = Top();
+  HWND above = Top(80, 60);
+  EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), above);
+  EXPECT_EQ(GetWindow(above, GW_HWNDNEXT), below);
+  DestroyWindow(above);
+  EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), below);
+  DestroyWindow(below);
+}
+
 // A window's own copy of the system menu goes with the window, so no
 // window made later meets it.
 TEST_F(Windows, SystemMenuCopyGoesWithItsWindow) {
