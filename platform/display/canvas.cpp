@@ -268,6 +268,12 @@ uint32_t CanvasPixel(uint32_t p) {
   return 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
 }
 
+uint32_t g_desktop = 0; // 0x00RRGGBB, as USER tells it
+
+void SetDesktopColor(uint32_t rgb) {
+  g_desktop = rgb;
+}
+
 // Puts the composed screen on the canvas when it changed; the page's
 // size is followed first.
 void Show() {
@@ -275,10 +281,8 @@ void Show() {
   int cx, cy;
   ScreenSize(&cx, &cy);
   g_screen.SetSize(cx / Scale(), cy / Scale());
-  COLORREF c       = GetSysColor(COLOR_BACKGROUND); // 0x00BBGGRR
-  uint32_t desktop = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
   bool changed;
-  const Surface &screen = g_screen.Compose(desktop, &changed);
+  const Surface &screen = g_screen.Compose(g_desktop, &changed);
   if (!changed && g_shown)
     return;
   size_t n = size_t(screen.width) * size_t(screen.height);
@@ -349,6 +353,7 @@ Backend MakeCanvas() {
   b.realScreenSize  = RealScreenSize;
   b.nextEvent       = NextEvent;
   b.setCursor       = SetCursorShape;
+  b.setDesktopColor = SetDesktopColor;
   UseMemoryScreen<g_screen>(b);
   b.createWindow  = CreateWin; // ids kept for drops
   b.destroyWindow = DestroyWin;

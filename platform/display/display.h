@@ -114,6 +114,10 @@ struct Backend {
   // The screen in memory, composed now (logical pixels, the desktop in
   // `desktop`); null where the screen is real and cannot be read.
   const Surface *(*composedScreen)(uint32_t desktop) = nullptr;
+  // The desktop's colour (0x00RRGGBB) for a display that shows a screen
+  // it composes itself; USER tells it once the display has started. Null:
+  // the display has no desktop of its own to draw.
+  void (*setDesktopColor)(uint32_t rgb) = nullptr;
 
   // --- windows
   // A native window for a top-level window, hidden; null on failure. Only

@@ -67,6 +67,8 @@ bool StartDisplay(std::string *error) {
       *error = why;
     return false;
   }
+  if (b->setDesktopColor)
+    b->setDesktopColor(SysPixel(COLOR_BACKGROUND));
   s.backend    = b;
   s.palette256 = pal;
   s.started    = true;
