@@ -15,16 +15,14 @@ namespace {
 // Set from the system's message hook; turned into events by PumpSystem.
 bool g_appDeactivated = false;
 
-// Losing the activation to another program, and the end of the session,
-// seen in the system's messages before SDL handles them.
+// Losing the activation to another program, seen in the system's messages
+// before SDL handles them. The end of the session is a sent message, which
+// the hook never sees: KERNEL watches it.
 void SDLCALL SystemMessage(void *, void *, unsigned int message, Uint64 wParam,
                            Sint64) {
-  const unsigned kActivateApp = 0x001C, kQueryEndSession = 0x0011,
-                 kEndSession = 0x0016;
+  const unsigned kActivateApp = 0x001C;
   if (message == kActivateApp && !wParam)
     g_appDeactivated = true;
-  else if (message == kQueryEndSession || (message == kEndSession && wParam))
-    winsys::RaiseEndRequest();
 }
 
 // The files of the drop under way (SDL_DROPBEGIN to SDL_DROPCOMPLETE).
@@ -37,6 +35,7 @@ uint32_t g_drops    = 0;
 bool SystemStart(std::string *) {
   SDL_SetMainReady();
   SDL_SetWindowsMessageHook(SystemMessage, nullptr);
+  winsys::WatchSessionEnd();
   return true;
 }
 

@@ -50,10 +50,18 @@ std::vector<std::string> Arguments();
 // the ANSI code page; kept for the program's life.
 void UseArguments(int *argc, char ***argv);
 // Calls onEnd (from another thread) on Ctrl+C, Ctrl+Break, closing the
-// console or the end of the session.
-void WatchEndRequests(void (*onEnd)());
-// Calls it for the system's end of the session (a window's message).
+// console or the end of the session; endNow when the session ends at once.
+void WatchEndRequests(void (*onEnd)(), void (*endNow)() = nullptr);
+// Calls onEnd for the system's end of the session (a window's message).
 void RaiseEndRequest();
+// The session ends now (WM_ENDSESSION): the system may end the process as
+// soon as the message is answered, so endNow does what the end needs
+// before this returns; without one, as RaiseEndRequest.
+void EndSessionNow();
+// Watches the system's end of the session from the calling thread, which
+// must take its window messages (a hidden window gets it): EndSessionNow
+// at WM_ENDSESSION. False when the window cannot be made.
+bool WatchSessionEnd();
 // The drives there are, A: first, with their volume labels.
 struct Drive {
   char letter    = 'a';

@@ -75,6 +75,10 @@ void TellEndSession() {
 
 // The session ends (SIGTERM, SIGHUP, Ctrl+C): told, and the process goes.
 void EndSession() {
+  static bool ending = false; // a message sent meanwhile may end it again
+  if (ending)
+    return;
+  ending       = true;
   g_endSession = 0;
   TellEndSession();
   fflush(nullptr);
@@ -673,8 +677,14 @@ void OnEndRequest() {
   OnEndSignal(0);
 }
 
+// The system's WM_ENDSESSION: the process may go once it is answered, so
+// the windows are told now, inside it, not at the loop's next turn.
+void OnEndNow() {
+  EndSession();
+}
+
 void InstallSignalHandlers() {
-  winsys::WatchEndRequests(OnEndRequest);
+  winsys::WatchEndRequests(OnEndRequest, OnEndNow);
 }
 #else
 void InstallSignalHandlers() {

@@ -264,6 +264,22 @@ def cases(run):
             b"\r\nOutputSize=4\r\n" in text and b"\n" not in \
             text.replace(b"\r\n", b""), text
 
+    def end_of_session():
+        # The system ends the session (wineboot -e sends WM_QUERYENDSESSION
+        # and WM_ENDSESSION): the size chosen is saved before the process
+        # goes, as Windows may end it once WM_ENDSESSION returns.
+        p = Program(run, args, ini=b"[Settings]\r\nOutputSize=1\r\n")
+        p.at(245, 104)  # 640 x 480
+        subprocess.run(["wineboot", "-e"], check=True, timeout=WAIT)
+        try:
+            p.proc.wait(WAIT)
+        except subprocess.TimeoutExpired:
+            p.proc.kill()
+            raise AssertionError("the program did not end with the session")
+        with open(p.ini, "rb") as f:
+            text = f.read()
+        assert b"\r\nOutputSize=0\r\n" in text, text
+
     def dropped():
         # As the golden "loaded" scene, with the file dropped (XDND, as
         # from a file manager: Wine makes it the system's drop).
@@ -305,6 +321,7 @@ def cases(run):
     run.case("conversion through Save As", save_as)
     run.case("settings read back and written with CRLF", settings)
     run.case("new settings file beside the exe", new_settings)
+    run.case("the end of the session saves the settings", end_of_session)
     if args.xdnd:
         run.case("a dropped file loads", dropped)
         run.case("a drop under a box is not taken", drop_under_box)

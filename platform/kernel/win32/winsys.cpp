@@ -43,7 +43,8 @@ HANDLE Handle(int fd) {
   return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
 }
 
-void (*g_onEnd)() = nullptr;
+void (*g_onEnd)()  = nullptr;
+void (*g_endNow)() = nullptr;
 
 BOOL WINAPI OnConsoleEvent(DWORD) {
   if (g_onEnd)
@@ -241,8 +242,9 @@ std::vector<std::string> Arguments() {
   return args;
 }
 
-void WatchEndRequests(void (*onEnd)()) {
-  g_onEnd = onEnd;
+void WatchEndRequests(void (*onEnd)(), void (*endNow)()) {
+  g_onEnd  = onEnd;
+  g_endNow = endNow;
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
@@ -276,6 +278,46 @@ uint32_t LowerCase(uint32_t cp) {
 void RaiseEndRequest() {
   if (g_onEnd)
     g_onEnd();
+}
+
+void EndSessionNow() {
+  if (g_endNow)
+    g_endNow();
+  else
+    RaiseEndRequest();
+}
+
+namespace {
+
+// The system sends the end of the session to every top-level window, and
+// sent messages never reach a message hook: a hidden window of its own
+// answers them.
+LRESULT CALLBACK SessionWatchProc(HWND hwnd, UINT message, WPARAM wParam,
+                                  LPARAM lParam) {
+  if (message == WM_QUERYENDSESSION)
+    return TRUE;
+  if (message == WM_ENDSESSION) {
+    if (wParam)
+      EndSessionNow();
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+} // namespace
+
+bool WatchSessionEnd() {
+  static HWND watch = nullptr;
+  if (watch)
+    return true;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc   = SessionWatchProc;
+  wc.hInstance     = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"Win16SessionWatch";
+  RegisterClassW(&wc);
+  watch = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0,
+                          nullptr, nullptr, wc.hInstance, nullptr);
+  return watch != nullptr;
 }
 
 unsigned long ProcessId() {
