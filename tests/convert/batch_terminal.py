@@ -16,8 +16,9 @@ import tempfile
 import time
 import tty
 
-from bmpfiles import bmp, leftovers, one_file, read, write
-from checks import report
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', 'support'))
+from bmp import picture, read, write  # noqa: E402
+from checks import leftovers, one_file, report  # noqa: E402
 
 PROGRAM = 'vestrola-convert'
 failures = []
@@ -65,7 +66,7 @@ def progress(tool, tmp):
     total = 300
     names = ['p%03d.bmp' % i for i in range(total)]
     for i, n in enumerate(names):
-        write(os.path.join(src, n), bmp(320, 240, 8, seed=i))
+        write(os.path.join(src, n), picture(320, 240, 8, seed=i))
     bad = os.path.join(src, 'p007.bmp')
     write(bad, b'not a bitmap at all')
     paths = [os.path.join(src, n) for n in names]
@@ -160,7 +161,7 @@ def same_inputs(tmp, folder, prefix, total, seed):
     """total copies of one small picture in a new folder: (names, paths)."""
     src = os.path.join(tmp, folder)
     os.mkdir(src)
-    data = bmp(64, 48, 8, seed=seed)
+    data = picture(64, 48, 8, seed=seed)
     names = ['%s%03d.bmp' % (prefix, i) for i in range(total)]
     for n in names:
         write(os.path.join(src, n), data)
@@ -277,7 +278,7 @@ def one_file_interrupted(tool, tmp):
     """The one-file form ended by a signal mid-write removes its temporary
     file and ends by that signal."""
     src = os.path.join(tmp, 'one-big.bmp')
-    write(src, bmp(64, 48, 24, seed=3))
+    write(src, picture(64, 48, 24, seed=3))
     for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         label = signal.strsignal(sig)
         # A copy finished before the signal came (a busy machine) proves
