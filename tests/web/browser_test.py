@@ -73,6 +73,10 @@ def tiny_bmp():
 # border, left of the scroll bar) and its list of types.
 FILE_ITEMS = (100, 194, 237, 284)
 FILE_LIST = (170, 240)
+# The storage cases' room from the start, before the page stores anything:
+# more than they ever store, and a bound on the room the browser can
+# remember (see Page.quota).
+START_ROOM = 12 * 1024 * 1024
 TYPES_ARROW = (246, 335)
 
 
@@ -114,7 +118,8 @@ class Page:
     started here, its DevTools on 127.0.0.1, and chromedriver attaches to
     it there (it would look for "localhost" otherwise)."""
 
-    def __init__(self, url, profile, downloads, ratio=1, query=""):
+    def __init__(self, url, profile, downloads, ratio=1, query="",
+                 room=None):
         port = free_port()
         args = ["/usr/bin/chromium", "--headless", "--disable-gpu",
                 "--disable-quic", "--no-first-run",
@@ -149,6 +154,8 @@ class Page:
                 "behavior": "allow", "downloadPath": downloads})
             self.url = url
             self.query = query
+            if room:
+                self.quota(room, wait=False)
             self.open()
         except Exception:
             self.quit()
@@ -305,12 +312,55 @@ class Page:
 
     def quota(self, size, wait=True):
         """Lets the browser's storage for the page hold size bytes in all.
-        Chromium holds on to the room it last found for 30 seconds: a
-        smaller quota is waited for."""
+        Chromium answers a write from the room it last found, for up to 30
+        seconds, while the write fits in what it remembers; a larger one
+        makes it ask again. A smaller quota (wait) is taken in at once by
+        one such write, which must then be refused: the page, started
+        with START_ROOM, cannot remember more room than that. What the
+        refused write leaves in the storage is added to the quota."""
         self.d.execute_cdp_cmd("Storage.overrideQuotaForOrigin", {
             "origin": self.url.rstrip("/"), "quotaSize": size})
-        if wait:
-            time.sleep(31)
+        if not wait:
+            return
+        before = self.usage()
+        end = time.time() + 40
+        while True:
+            got = self.probe_room(START_ROOM)
+            if got == "QuotaExceededError":
+                break
+            assert time.time() < end, \
+                "a write of %d bytes is still let through: %s" % (
+                    START_ROOM, got)
+            time.sleep(0.1)
+        left = self.usage() - before
+        if left > 0:
+            self.quota(size + left, wait=False)
+
+    def probe_room(self, size):
+        """Writes size bytes beside the page's files (under a name no file
+        has, and not one the page reads as a file): the error's name if
+        the browser refused it, else "stored" once it is taken back."""
+        return self.d.execute_async_script("""
+            var size = arguments[0], cb = arguments[1], key = 'room probe';
+            var req = indexedDB.open('/vestrola');
+            req.onerror = function () { cb('open: ' + req.error); };
+            req.onsuccess = function () {
+              var db = req.result, t = db.transaction(['FILE_DATA'],
+                                                      'readwrite');
+              t.objectStore('FILE_DATA').put(new Uint8Array(size), key);
+              t.onabort = function () {
+                db.close();
+                cb(String(t.error && t.error.name));
+              };
+              t.oncomplete = function () {
+                var u = db.transaction(['FILE_DATA'], 'readwrite');
+                u.objectStore('FILE_DATA').delete(key);
+                u.oncomplete = u.onabort = function () {
+                  db.close();
+                  cb('stored');
+                };
+              };
+            };""", size)
 
     def folder(self):
         """Every name in the working folder, hidden ones too."""
@@ -392,19 +442,19 @@ class Run:
         self.url = self.main_url
         shutil.rmtree(self.page_copy, ignore_errors=True)
 
-    def page(self, ratio=1, query=""):
+    def page(self, ratio=1, query="", room=None):
         self.tmp = tempfile.mkdtemp(prefix="vestrola-web-")
         self.downloads = os.path.join(self.tmp, "downloads")
         os.makedirs(self.downloads)
         return Page(self.url, os.path.join(self.tmp, "profile"),
-                    self.downloads, ratio, query)
+                    self.downloads, ratio, query, room)
 
-    def case(self, name, fn, ratio=1, query=""):
+    def case(self, name, fn, ratio=1, query="", room=None):
         if self.args.only and not any(w in name for w in self.args.only):
             return
         p = None
         try:
-            p = self.page(ratio, query)
+            p = self.page(ratio, query, room)
             fn(p)
             self.passed += 1
             print("ok   %s" % name)
@@ -851,9 +901,9 @@ def cases(run):
     run.case("pixel ratio 2: same pixels, Screen Size in device pixels",
              ratio_two, ratio=2)
     run.case("storage full: Disk full error, nothing lost; room: downloaded",
-             full_storage)
+             full_storage, room=START_ROOM)
     run.case("storage full: dropped files refused, the page says so",
-             drop_without_room)
+             drop_without_room, room=START_ROOM)
     run.case("a copy being written is stored once, whole", stored_once)
     app_cases(run, download, native)
 
