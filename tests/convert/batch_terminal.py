@@ -152,6 +152,18 @@ def wait_for_work(out, names, timeout=30):
     return []
 
 
+def group_gone(pgid, timeout=10):
+    """Waits until no process of the group is left, zombies included."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        try:
+            os.killpg(pgid, 0)
+        except ProcessLookupError:
+            return True
+        time.sleep(0.001)
+    return False
+
+
 def worker_pids(pid):
     with open('/proc/%d/task/%d/children' % (pid, pid)) as f:
         return [int(p) for p in f.read().split()]
@@ -192,13 +204,10 @@ def interrupted(tool, tmp):
         p.wait(timeout=30)
         check(p.returncode == -sig, '%s: ended with %d, not by the signal' %
               (label, p.returncode))
-        # Every worker is gone with it.
-        time.sleep(0.05)
-        try:
-            os.killpg(p.pid, 0)
-            failures.append('%s: processes of the batch still run' % label)
-        except ProcessLookupError:
-            pass
+        # Every worker is gone with it (once the system has reaped the
+        # ones the program left).
+        check(group_gone(p.pid), '%s: processes of the batch still run' %
+              label)
         finished = [n for n in os.listdir(out) if n in names]
         check(leftovers(out, names) == [], '%s: left %s' %
               (label, leftovers(out, names)))

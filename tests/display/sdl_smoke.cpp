@@ -338,10 +338,10 @@ TEST_F(SdlSmoke, CaptionDragShowsAnOutlineAndMovesOnRelease) {
 }
 
 // Another X client that maps a window of its own and takes the keyboard
-// focus, as a program does when the user clicks it; it holds the focus
-// for two seconds.
+// focus, as a program does when the user clicks it, once the server has
+// mapped it; it holds the focus until its standard input ends.
 const char kFocusThief[] = R"(
-import ctypes, time
+import ctypes, sys
 x = ctypes.CDLL("libX11.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p
 x.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -350,19 +350,23 @@ x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
 x.XCreateSimpleWindow.restype = ctypes.c_ulong
 x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + \
     [ctypes.c_int] * 2 + [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
 x.XMapRaised.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
 x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
                              ctypes.c_ulong]
 x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 d = x.XOpenDisplay(None)
 w = x.XCreateSimpleWindow(d, x.XDefaultRootWindow(d), 800, 500, 100, 100, 0,
                           0, 0xFFFFFF)
+x.XSelectInput(d, w, 1 << 17)  # StructureNotifyMask
 x.XMapRaised(d, w)
-x.XSync(d, 0)
-time.sleep(0.3)
+ev = ctypes.create_string_buffer(192)
+while ctypes.c_int.from_buffer(ev).value != 19:  # MapNotify
+    x.XNextEvent(d, ev)
 x.XSetInputFocus(d, w, 2, 0)
 x.XSync(d, 0)
-time.sleep(2)
+sys.stdin.read()
 )";
 
 // On a bare X server too, an open drop-down list closes when another
@@ -387,13 +391,14 @@ TEST_F(SdlSmoke, AnotherProgramTakingTheFocusClosesTheOpenList) {
   ASSERT_EQ(write(fd, kFocusThief, sizeof kFocusThief - 1),
             ssize_t(sizeof kFocusThief - 1));
   close(fd);
-  std::string cmd = std::string("/usr/bin/python3 ") + path + " &";
-  ASSERT_EQ(system(cmd.c_str()), 0);
-  Pump(1500);
-  EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0))
-      << "the list stayed open";
+  std::string cmd = std::string("/usr/bin/python3 ") + path;
+  FILE *thief     = popen(cmd.c_str(), "w");
+  ASSERT_NE(thief, nullptr);
+  EXPECT_TRUE(PumpUntil(5000, [&] {
+    return !SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0);
+  })) << "the list stayed open";
   EXPECT_EQ(GetCapture(), 0);
-  Pump(1000); // the other program ends
+  pclose(thief); // the other program ends
   unlink(path);
   DestroyWindow(cb);
   Pump(200);

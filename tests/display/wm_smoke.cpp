@@ -76,16 +76,6 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-// Pumps until `done` holds, at most `ms`.
-template <class F> bool PumpUntil(int ms, F done) {
-  for (int t = 0; t < ms; t += 50) {
-    if (done())
-      return true;
-    Pump(50);
-  }
-  return done();
-}
-
 // The standard output of a shell command.
 std::string Shell(const std::string &cmd) {
   std::string out;
