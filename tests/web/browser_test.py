@@ -192,8 +192,20 @@ class Page:
             time.sleep(0.05)
         raise AssertionError("timed out waiting for: " + script)
 
+    def poll(self, script, seconds):
+        """Whether script came true within seconds: for a wait whose
+        failure the assertions after it tell."""
+        end = time.time() + seconds
+        while time.time() < end:
+            if self.d.execute_script(script):
+                return True
+            time.sleep(0.05)
+        return False
+
     def settle(self):
-        """Waits until the canvas has not changed for a while."""
+        """Waits until the program has taken every input given it, and
+        then until the canvas has not changed for a while."""
+        self.poll("return !Module.vestrolaInbox.length", 10)
         last, same = None, 0
         for _ in range(100):
             n = self.d.execute_script("return Module.vestrolaPainted || 0")
@@ -286,6 +298,7 @@ class Page:
     def drop(self, files, x, y):
         """Drops files (name -> bytes) on the page at x, y."""
         spec = [[n, base64.b64encode(b).decode()] for n, b in files.items()]
+        taken = self.d.execute_script("return Module.vestrolaImports")
         self.d.execute_script("""
             var dt = new DataTransfer();
             arguments[0].forEach(function (f) {
@@ -298,7 +311,8 @@ class Page:
             window.droppedAt = performance.now();
             document.getElementById('screen').dispatchEvent(e);""",
                               spec, x, y)
-        time.sleep(0.3)
+        # The page stores the files before it hands any to the program.
+        self.wait("return Module.vestrolaImports > %d" % taken, 20)
         self.settle()
 
     def files(self):
@@ -476,7 +490,11 @@ class Run:
             time.sleep(0.1)
         assert os.path.exists(path), "no download of %s: %s" % (
             name, os.listdir(self.downloads))
-        time.sleep(0.3)
+        # The browser writes a download under a name of its own and gives
+        # it its name once it is whole; wait for any other still written.
+        while any(n.endswith(".crdownload") for n in
+                  os.listdir(self.downloads)) and time.time() < end:
+            time.sleep(0.05)
         with open(path, "rb") as f:
             return f.read()
 
@@ -594,7 +612,9 @@ def cases(run):
             "function (e) { return /Fallback/.test(e.name); })"), \
             "the fallback face was fetched before it was needed"
         p.click(*SELECT)
-        time.sleep(1)
+        # The dialog's text waits for the face fetched for it.
+        p.poll("return performance.getEntriesByType('resource').some("
+               "function (e) { return /Fallback/.test(e.name); })", 20)
         p.settle()
         run.same_as_golden(p, "open")
         assert p.d.execute_script(
@@ -753,7 +773,7 @@ def cases(run):
         p.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": 800, "height": 600, "deviceScaleFactor": 1,
             "mobile": False})
-        time.sleep(0.3)
+        p.poll("return document.getElementById('screen').width === 800", 10)
         p.settle()
         img = p.pixels()
         assert img.size == (800, 600), img.size
@@ -954,8 +974,6 @@ def open_with_many_files(p):
     list shows, so that the list has a scroll bar."""
     p.drop({"F%02d.BMP" % i: tiny_bmp() for i in range(30)}, 40, 40)
     p.click(*SELECT)
-    time.sleep(0.3)
-    p.settle()
 
 
 def same(a, b):
@@ -1124,7 +1142,6 @@ def input_cases(run):
         asked = p.pixels()
         assert not same(asked, save_as), "no question"
         p.alt("n", "KeyN", 78)
-        time.sleep(0.5)
         assert p.d.execute_script(
             "return Module.vestrolaDownloads.length") == 1
         # Back in Save As, with the name still there: Enter asks again.
