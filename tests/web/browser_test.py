@@ -953,16 +953,20 @@ def diff_box(a, b):
     return ImageChops.difference(a, b).getbbox()
 
 
-def give_file(p, script, name, data):
-    """Runs script in the page with a File (name, data) as arguments[0]."""
+def give_file(p, script, name, data, taken_in=True):
+    """Runs script in the page with a File (name, data) as arguments[0];
+    with taken_in, until the page has taken the file in as a drop (a
+    script that leaves the page waits for the next page itself)."""
+    taken = p.d.execute_script("return Module.vestrolaImports")
     p.d.execute_script("""
         var s = atob(arguments[1]), a = new Uint8Array(s.length);
         for (var i = 0; i < s.length; i++) a[i] = s.charCodeAt(i);
         var file = new File([a], arguments[0]);
         (function () {""" + script + """}).call(null, file);""",
                        name, base64.b64encode(data).decode())
-    time.sleep(0.3)
-    p.settle()
+    if taken_in:
+        p.wait("return Module.vestrolaImports > %d" % taken, 20)
+        p.settle()
 
 
 def focused(p):
@@ -1629,7 +1633,7 @@ def app_cases(run, download, native):
             input.files = dt.files;
             form.appendChild(input);
             document.body.appendChild(form);
-            form.submit();""", "SUNSET.BMP", run.sunset)
+            form.submit();""", "SUNSET.BMP", run.sunset, taken_in=False)
         p.wait("return location.search == '?shared'", 20)
         p.wait("return typeof Module !== 'undefined' &&"
                " (Module.vestrolaPainted || 0) > 0", 30)
