@@ -17,7 +17,9 @@ import subprocess
 import sys
 import time
 
-from bmpfiles import make, size as file_size
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', 'tests',
+                                'support'))
+from bmp import file_size, turned, write  # noqa: E402
 
 tool, work, batchfloor = (os.path.abspath(a) for a in sys.argv[1:4])
 rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 5
@@ -77,7 +79,7 @@ for count, w, h, bits, W, H in cases:
     os.mkdir(src)
     names = ['f%04d.bmp' % i for i in range(count)]
     for i, n in enumerate(names):
-        make(os.path.join(src, n), w, h, bits, i)
+        write(os.path.join(src, n), turned(w, h, bits, i))
     out = os.path.join(work, 'batch-out')
     for jobs in job_counts:
         cmds = commands(names, out, W, H, bits, jobs)

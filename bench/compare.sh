@@ -35,9 +35,9 @@ trap 'rm -rf "$work"' EXIT
 cc -O2 -o "$work/floor" "$here/floor.c"
 cc -O2 -o "$work/copyrate" "$here/copyrate.c"
 
-PYTHONPATH="$here" /usr/bin/python3 - "$convert_tool" "$work" "$rounds" <<'PY'
+PYTHONPATH="$here/../tests/support" /usr/bin/python3 - "$convert_tool" "$work" "$rounds" <<'PY'
 import os, statistics, struct, subprocess, sys, time
-from bmpfiles import make, size as file_size, stride
+from bmp import file_size, stride, turned, write
 
 tool, work, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
 
@@ -137,7 +137,7 @@ missed = 0
 for n, (w, h, bits, W, H) in enumerate(cases):
     src = os.path.join(work, 'in-%dx%dx%d.bmp' % (w, h, bits))
     out = os.path.join(work, 'out.bmp')
-    make(src, w, h, bits)
+    write(src, turned(w, h, bits))
     cmds = commands(src, out, W, H, bits)
     names = list(cmds)
     times = {name: [] for name in names}

@@ -49,7 +49,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "web"))
-import bmpfiles  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "support"))
+import bmp  # noqa: E402
 import browser_test as bt  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
@@ -215,11 +216,11 @@ def main():
 
     tmp = tempfile.mkdtemp(prefix="vestrola-bench-")
     src = os.path.join(tmp, "BIG.BMP")
-    data = bmpfiles.data(4000, 3000, 24)
+    data = bmp.turned(4000, 3000, 24)
     with open(src, "wb") as f:
         f.write(data)
     out = os.path.join(tmp, "OUT.BMP")
-    want = 54 + bmpfiles.stride(W, 24) * H
+    want = 54 + bmp.stride(W, 24) * H
     srvs = []
     native, rounds, paints, peers = [], [], [], []
     try:
@@ -346,7 +347,7 @@ def drop_time(url, tmp, n):
     d = tempfile.mkdtemp(dir=tmp)
     p = bt.Page(url, d + "/profile", d)
     try:
-        tiny = bmpfiles.data(2, 2, 24)
+        tiny = bmp.turned(2, 2, 24)
         p.drop({"F%05d.BMP" % i: tiny for i in range(n)}, 300, 250)
         p.wait("return Module.vestrolaImportedAt > 0", 600)
         return p.d.execute_script(

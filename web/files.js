@@ -122,7 +122,9 @@ function vestrolaNotOpened(names, why) {
 
 // Each file is handed to the program only once the browser's storage
 // holds it; what could not be read, may not be stored under its name or
-// does not fit is named on the page.
+// does not fit is named on the page. vestrolaImports counts the batches
+// taken in so far, kept or not: what a test waits for.
+Module.vestrolaImports = 0;
 Module.vestrolaImport = function (files, x, y) {
   var list = Array.prototype.slice.call(files || []);
   if (!list.length) return Promise.resolve([]);
@@ -152,5 +154,8 @@ Module.vestrolaImport = function (files, x, y) {
   }).catch(function (err) {
     console.warn('vestrola: the files could not be taken in', err);
     return [];
+  }).then(function (kept) {
+    Module.vestrolaImports++;
+    return kept;
   });
 };

@@ -13,8 +13,9 @@ import subprocess
 import sys
 import tempfile
 
-from bmpfiles import bmp, leftovers, one_file, read, write
-from checks import report
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', 'support'))
+from bmp import picture, read, write  # noqa: E402
+from checks import leftovers, one_file, report  # noqa: E402
 
 PROGRAM = 'vestrola-convert'
 failures = []
@@ -55,25 +56,25 @@ def run(tool, args, user=None, **kw):
 
 # name in the scratch folder -> contents; None: no such file
 INPUTS = [
-    ('one.bmp', bmp(13, 7, 1)),
-    ('four.bmp', bmp(9, 5, 4, seed=1)),
-    ('eight.bmp', bmp(21, 11, 8, seed=2)),
-    ('true.bmp', bmp(10, 6, 24, seed=3)),
-    ('topdown.bmp', bmp(5, -4, 24, seed=4)),
-    ('v5.bmp', bmp(6, 6, 8, header=124, seed=5)),
+    ('one.bmp', picture(13, 7, 1)),
+    ('four.bmp', picture(9, 5, 4, seed=1)),
+    ('eight.bmp', picture(21, 11, 8, seed=2)),
+    ('true.bmp', picture(10, 6, 24, seed=3)),
+    ('topdown.bmp', picture(5, -4, 24, seed=4)),
+    ('v5.bmp', picture(6, 6, 8, header=124, seed=5)),
     # two rows of four pixels: a run each, line end, bitmap end
-    ('rle8.bmp', bmp(4, 2, 8, compression=1,
-                     pixels=bytes([4, 7, 0, 0, 4, 9, 0, 1]))),
-    ('rle4.bmp', bmp(4, 2, 4, compression=2,
-                     pixels=bytes([4, 0x12, 0, 0, 4, 0x34, 0, 1]))),
-    ('short.bmp', bmp(8, 8, 24, cut=54 + 10)),
-    ('trunc.bmp', bmp(4, 4, 8, cut=30)),
+    ('rle8.bmp', picture(4, 2, 8, compression=1,
+                         pixels=bytes([4, 7, 0, 0, 4, 9, 0, 1]))),
+    ('rle4.bmp', picture(4, 2, 4, compression=2,
+                         pixels=bytes([4, 0x12, 0, 0, 4, 0x34, 0, 1]))),
+    ('short.bmp', picture(8, 8, 24, cut=54 + 10)),
+    ('trunc.bmp', picture(4, 4, 8, cut=30)),
     ('text.bmp', b'plain text, not a bitmap\n'),
-    ('bitfields.bmp', bmp(4, 4, 8, compression=3)),
-    ('wide.bmp', bmp(40000, 1, 1)),
+    ('bitfields.bmp', picture(4, 4, 8, compression=3)),
+    ('wide.bmp', picture(40000, 1, 1)),
     ('missing.bmp', None),
     ('a folder', 'dir'),
-    ('name with spaces.bmp', bmp(3, 3, 8, seed=6)),
+    ('name with spaces.bmp', picture(3, 3, 8, seed=6)),
 ]
 
 
@@ -159,7 +160,7 @@ def clashes_refused(tool, tmp, src):
     os.makedirs(os.path.join(tmp, 'a'))
     os.makedirs(os.path.join(tmp, 'b'))
     for d in 'ab':
-        write(os.path.join(tmp, d, 'x.bmp'), bmp(4, 4, 8))
+        write(os.path.join(tmp, d, 'x.bmp'), picture(4, 4, 8))
     ax, bx = os.path.join(tmp, 'a', 'x.bmp'), os.path.join(tmp, 'b', 'x.bmp')
     out = os.path.join(tmp, 'clash')
     cases = [
@@ -285,11 +286,11 @@ def dying_worker(tool, tmp, src):
     only: a new worker takes the files after it."""
     import resource
     big = os.path.join(tmp, 'big24.bmp')
-    write(big, bmp(64, 48, 24, seed=7))
+    write(big, picture(64, 48, 24, seed=7))
     small = []
     for k in range(3):
         small.append(os.path.join(tmp, 'small%d.bmp' % k))
-        write(small[-1], bmp(8, 8, 1, seed=k))
+        write(small[-1], picture(8, 8, 1, seed=k))
     ref = os.path.join(tmp, 'ref.bmp')
     limit = 200 * 1024  # a 300x300 copy: 270,054 bytes at 24 bits
 
@@ -352,7 +353,7 @@ def names_shown_quoted(tool, tmp, src):
           'batch form: %r' % err)
     # -v names the copies quoted too; a plain name stays as it is.
     good = os.path.join(folder, 'new\nline.bmp')
-    write(good, bmp(3, 3, 8))
+    write(good, picture(3, 3, 8))
     r = subprocess.run([tool, '-v', '-s', '4x4', '-o', out.decode(), good],
                        capture_output=True, timeout=60)
     want = "'%s/new'$'\\n''line.bmp' -> '%s/new'$'\\n''line.bmp'\n" % (
@@ -365,12 +366,12 @@ def lists_of_names(tool, tmp, src):
     # Names as find gives them: any byte but NUL, a newline included.
     odd = ['new\nline.bmp', ' lead.bmp', 'tab\there.bmp', '-dash.bmp']
     for n in odd:
-        write(os.path.join(src, n), bmp(5, 5, 8, seed=len(n)))
+        write(os.path.join(src, n), picture(5, 5, 8, seed=len(n)))
     many = os.path.join(tmp, 'many')
     os.mkdir(many)
     for i in range(300):
-        write(os.path.join(many, 'p%03d.bmp' % i), bmp(4 + i % 9, 3, 24,
-                                                       seed=i))
+        write(os.path.join(many, 'p%03d.bmp' % i),
+              picture(4 + i % 9, 3, 24, seed=i))
     out = os.path.join(tmp, 'listed')
     cases = []
     # find -print0 | vestrola-convert -0 --files-from -

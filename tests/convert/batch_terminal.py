@@ -16,8 +16,9 @@ import tempfile
 import time
 import tty
 
-from bmpfiles import bmp, leftovers, one_file, read, write
-from checks import report
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', 'support'))
+from bmp import picture, read, write  # noqa: E402
+from checks import leftovers, one_file, report  # noqa: E402
 
 PROGRAM = 'vestrola-convert'
 failures = []
@@ -65,7 +66,7 @@ def progress(tool, tmp):
     total = 300
     names = ['p%03d.bmp' % i for i in range(total)]
     for i, n in enumerate(names):
-        write(os.path.join(src, n), bmp(320, 240, 8, seed=i))
+        write(os.path.join(src, n), picture(320, 240, 8, seed=i))
     bad = os.path.join(src, 'p007.bmp')
     write(bad, b'not a bitmap at all')
     paths = [os.path.join(src, n) for n in names]
@@ -151,6 +152,18 @@ def wait_for_work(out, names, timeout=30):
     return []
 
 
+def group_gone(pgid, timeout=10):
+    """Waits until no process of the group is left, zombies included."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        try:
+            os.killpg(pgid, 0)
+        except ProcessLookupError:
+            return True
+        time.sleep(0.001)
+    return False
+
+
 def worker_pids(pid):
     with open('/proc/%d/task/%d/children' % (pid, pid)) as f:
         return [int(p) for p in f.read().split()]
@@ -160,7 +173,7 @@ def same_inputs(tmp, folder, prefix, total, seed):
     """total copies of one small picture in a new folder: (names, paths)."""
     src = os.path.join(tmp, folder)
     os.mkdir(src)
-    data = bmp(64, 48, 8, seed=seed)
+    data = picture(64, 48, 8, seed=seed)
     names = ['%s%03d.bmp' % (prefix, i) for i in range(total)]
     for n in names:
         write(os.path.join(src, n), data)
@@ -191,13 +204,10 @@ def interrupted(tool, tmp):
         p.wait(timeout=30)
         check(p.returncode == -sig, '%s: ended with %d, not by the signal' %
               (label, p.returncode))
-        # Every worker is gone with it.
-        time.sleep(0.05)
-        try:
-            os.killpg(p.pid, 0)
-            failures.append('%s: processes of the batch still run' % label)
-        except ProcessLookupError:
-            pass
+        # Every worker is gone with it (once the system has reaped the
+        # ones the program left).
+        check(group_gone(p.pid), '%s: processes of the batch still run' %
+              label)
         finished = [n for n in os.listdir(out) if n in names]
         check(leftovers(out, names) == [], '%s: left %s' %
               (label, leftovers(out, names)))
@@ -277,7 +287,7 @@ def one_file_interrupted(tool, tmp):
     """The one-file form ended by a signal mid-write removes its temporary
     file and ends by that signal."""
     src = os.path.join(tmp, 'one-big.bmp')
-    write(src, bmp(64, 48, 24, seed=3))
+    write(src, picture(64, 48, 24, seed=3))
     for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         label = signal.strsignal(sig)
         # A copy finished before the signal came (a busy machine) proves

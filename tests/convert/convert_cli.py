@@ -11,8 +11,9 @@ import subprocess
 import sys
 import tempfile
 
-from bmpfiles import bmp
-from checks import report
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', 'support'))
+from bmp import picture  # noqa: E402
+from checks import report  # noqa: E402
 
 
 def main():
@@ -23,18 +24,18 @@ def main():
             return os.path.join(tmp, name)
 
         files = {
-            'ok.bmp': bmp(6, 4, 8),
-            'bitfields.bmp': bmp(4, 4, 8, compression=3),
+            'ok.bmp': picture(6, 4, 8),
+            'bitfields.bmp': picture(4, 4, 8, compression=3),
             # two rows of four pixels: a run each, line end, bitmap end
-            'rle.bmp': bmp(4, 2, 8, compression=1,
-                           pixels=bytes([4, 7, 0, 0, 4, 9, 0, 1])),
-            'topdown.bmp': bmp(3, -2, 24),
+            'rle.bmp': picture(4, 2, 8, compression=1,
+                                   pixels=bytes([4, 7, 0, 0, 4, 9, 0, 1])),
+            'topdown.bmp': picture(3, -2, 24),
             # 62 bytes: a width whose 32-bit image size wraps to 4 bytes
-            'wrap.bmp': bmp(0x0AAAAAAB, 1, 24, pixels=bytes(8)),
-            'short.bmp': bmp(8, 8, 24, cut=54 + 10),
-            'trunc.bmp': bmp(4, 4, 8, cut=30),
+            'wrap.bmp': picture(0x0AAAAAAB, 1, 24, pixels=bytes(8)),
+            'short.bmp': picture(8, 8, 24, cut=54 + 10),
+            'trunc.bmp': picture(4, 4, 8, cut=30),
             'text.bmp': b'hello, world: plain text, not a bitmap\n',
-            'wide.bmp': bmp(40000, 1, 1),
+            'wide.bmp': picture(40000, 1, 1),
         }
         for name, data in files.items():
             with open(path(name), 'wb') as f:
@@ -181,7 +182,7 @@ def main():
         # (2 GB) converts after the warning in a few megabytes: what the
         # file does not hold costs no memory.
         with open(path('huge.bmp'), 'wb') as f:
-            f.write(bmp(21844, 32767, 24, pixels=b''))
+            f.write(picture(21844, 32767, 24, pixels=b''))
         if os.path.exists(out):
             os.remove(out)
         quiet = [(os.POSIX_SPAWN_OPEN, fd, os.devnull, os.O_WRONLY, 0)

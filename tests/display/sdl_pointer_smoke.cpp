@@ -39,6 +39,13 @@ bool Pushed(HWND button) {
   return (SendMessage(button, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
 }
 
+// Whether the program has taken the pointer's move to x, y.
+bool PointerAt(int x, int y) {
+  POINT p;
+  GetCursorPos(&p);
+  return p.x == x && p.y == y;
+}
+
 class SdlPointer : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -74,8 +81,8 @@ TEST_F(SdlPointer, PressedButtonFollowsThePointerOffAndBack) {
   POINT c{70, 35};
   ClientToScreen(g_main, &c);
   Mouse(At(c.x, c.y) + " mousedown 1");
-  Pump(300);
-  EXPECT_TRUE(Pushed(g_button)) << "the press does not push the button in";
+  EXPECT_TRUE(PumpUntil(3000, [] { return Pushed(g_button); }))
+      << "the press does not push the button in";
   struct Step {
     int x, y;
     bool pushed;
@@ -88,16 +95,21 @@ TEST_F(SdlPointer, PressedButtonFollowsThePointerOffAndBack) {
   };
   for (const Step &s : steps) {
     Mouse(At(s.x, s.y));
-    Pump(300);
+    PumpUntil(3000, [&] {
+      return PointerAt(s.x, s.y) && Pushed(g_button) == s.pushed;
+    });
+    EXPECT_TRUE(PointerAt(s.x, s.y)) << s.what << ": the move never came";
     EXPECT_EQ(Pushed(g_button), s.pushed) << s.what;
   }
+  // The release ends the button's capture.
   Mouse("mouseup 1");
-  Pump(300);
+  PumpUntil(3000, [] { return GetCapture() == 0; });
+  EXPECT_EQ(GetCapture(), 0) << "released: the button holds the mouse";
   EXPECT_EQ(g_clicks, 0) << "released off the button, yet it clicked";
   EXPECT_FALSE(Pushed(g_button)) << "released: still pushed";
   Mouse(At(c.x, c.y) + " click 1");
-  Pump(300);
-  EXPECT_EQ(g_clicks, 1) << "a click on the button did not click";
+  EXPECT_TRUE(PumpUntil(3000, [] { return g_clicks == 1; }))
+      << "a click on the button did not click";
 }
 
 // No window manager: the window stands as an icon of its own, which a
@@ -108,8 +120,7 @@ TEST_F(SdlPointer, DoubleClickAtAPersonsPaceRestoresTheIcon) {
   RECT ic;
   GetWindowRect(g_main, &ic);
   Mouse(At(ic.left + 16, ic.top + 16) + " click --repeat 2 --delay 150 1");
-  Pump(1000);
-  EXPECT_FALSE(IsIconic(g_main))
+  EXPECT_TRUE(PumpUntil(5000, [] { return !IsIconic(g_main); }))
       << "a double click on the icon did not restore it";
 }
 

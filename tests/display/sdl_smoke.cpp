@@ -63,6 +63,12 @@ void Expect(const char *what, int x, int y, unsigned long want) {
                        << std::hex << got << ", expected " << want;
 }
 
+// Expect, once the screen shows that pixel or 5 s have passed.
+void ExpectSoon(const char *what, int x, int y, unsigned long want) {
+  PumpUntil(5000, [&] { return ScreenPixel(x, y) == want; });
+  Expect(what, x, y, want);
+}
+
 // The SDL window that stands for `hwnd`.
 SDL_Window *NativeOf(HWND hwnd) {
   for (Uint32 id = 1; id < 64; ++id)
@@ -148,8 +154,7 @@ TEST_F(SdlSmoke, PaintsTheClientTheOutlineAndTheActiveCaption) {
 
 TEST_F(SdlSmoke, MovedWindowLeavesItsOldPlace) {
   SetWindowPos(g_main, 0, 300, 250, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  Pump(500);
-  Expect("moved client", 300 + 100, 250 + 80, 0xFF0000);
+  ExpectSoon("moved client", 300 + 100, 250 + 80, 0xFF0000);
   EXPECT_NE(ScreenPixel(100 + 20, 100 + 80), 0xFF0000ul)
       << "the old place still shows the window";
 }
@@ -158,12 +163,14 @@ TEST_F(SdlSmoke, MovedWindowLeavesItsOldPlace) {
 // left, as on the headless screen (this class has none: a white box).
 TEST_F(SdlSmoke, MinimizedWindowStandsAsItsIconBottomLeft) {
   ShowWindow(g_main, SW_MINIMIZE);
-  Pump(500);
+  RECT ic;
+  GetWindowRect(g_main, &ic);
+  // Shown once the icon's inside is there.
+  PumpUntil(5000,
+            [&] { return ScreenPixel(ic.left + 16, ic.top + 16) == 0xFFFFFF; });
   EXPECT_TRUE(IsIconic(g_main)) << "not minimized";
   EXPECT_NE(ScreenPixel(300 + 100, 250 + 80), 0xFF0000ul)
       << "the minimized window is still shown";
-  RECT ic;
-  GetWindowRect(g_main, &ic);
   EXPECT_EQ(ic.left, 22) << "icon rectangle";
   EXPECT_EQ(ic.top, 768 - 61) << "icon rectangle"; // two title lines below
   EXPECT_EQ(ic.right - ic.left, 32) << "icon rectangle";
@@ -188,8 +195,7 @@ TEST_F(SdlSmoke, AltSpaceThenRRestoresDespiteAReReportedAlt) {
   PushKey(nw, SDL_KEYDOWN, SDLK_r, KMOD_NONE);
   PushText(nw, "r");
   PushKey(nw, SDL_KEYUP, SDLK_r, KMOD_NONE);
-  Pump(500);
-  EXPECT_FALSE(IsIconic(g_main))
+  EXPECT_TRUE(PumpUntil(5000, [] { return !IsIconic(g_main); }))
       << "Alt+Space, R (with a re-reported Alt) did not restore";
 }
 
@@ -201,12 +207,11 @@ TEST_F(SdlSmoke, RealAltSpaceShowsTheIconMenuAndRRestores) {
   g_menuSeen = false;
   SetTimer(0, 0, 500, MenuShown);
   Keys("alt+space");
-  Pump(1500);
+  PumpUntil(5000, [] { return g_menuSeen && !IsIconic(g_main); });
   EXPECT_TRUE(g_menuSeen) << "the timer never ran";
   EXPECT_FALSE(IsIconic(g_main)) << "xdotool Alt+Space, R did not restore";
   ShowWindow(g_main, SW_RESTORE);
-  Pump(500);
-  Expect("restored client", 300 + 100, 250 + 80, 0xFF0000);
+  ExpectSoon("restored client", 300 + 100, 250 + 80, 0xFF0000);
   Expect("restored outline", 300, 250 + 80, 0x000000);
 }
 
@@ -252,8 +257,7 @@ TEST_F(SdlSmoke, WindowPlacedWhileHiddenShowsAtItsPlace) {
   SetWindowPos(h2, 0, 640, 440, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ShowWindow(h2, SW_SHOWNORMAL);
   UpdateWindow(h2);
-  Pump(500);
-  Expect("hidden-moved client", 640 + 80, 440 + 80, 0xFF0000);
+  ExpectSoon("hidden-moved client", 640 + 80, 440 + 80, 0xFF0000);
   Expect("hidden-moved outline", 640, 440 + 80, 0x000000);
   EXPECT_NE(ScreenPixel(40 + 80, 40 + 80), 0xFF0000ul)
       << "the window shows at its creation place";
@@ -262,8 +266,7 @@ TEST_F(SdlSmoke, WindowPlacedWhileHiddenShowsAtItsPlace) {
   Pump(200);
   SetWindowPos(h2, 0, 500, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ShowWindow(h2, SW_SHOWNORMAL);
-  Pump(500);
-  Expect("re-shown client", 500 + 80, 120 + 80, 0xFF0000);
+  ExpectSoon("re-shown client", 500 + 80, 120 + 80, 0xFF0000);
   DestroyWindow(h2);
   Pump(200);
 }
@@ -322,7 +325,8 @@ TEST_F(SdlSmoke, CaptionDragShowsAnOutlineAndMovesOnRelease) {
                   std::to_string(cx + 60) + " " + std::to_string(cy + 40);
   ASSERT_EQ(system(cmd.c_str()), 0);
   SetTimer(0, 0, 400, DragOn);
-  Pump(2000);
+  // The loop ends with the release that the probe makes.
+  PumpUntil(5000, [] { return g_probe.ran && GetCapture() == 0; });
   EXPECT_TRUE(g_probe.ran) << "the probe did not run";
   EXPECT_TRUE(g_probe.stayed) << "the window moved live";
   EXPECT_EQ(g_probe.during, g_probe.before ^ 0xFFFFFFul) << "no outline";
@@ -330,18 +334,19 @@ TEST_F(SdlSmoke, CaptionDragShowsAnOutlineAndMovesOnRelease) {
   GetWindowRect(g_main, &r);
   EXPECT_EQ(r.left, s.left + 60);
   EXPECT_EQ(r.top, s.top + 40);
-  Pump(300);
   // The window now covers where the outline was: its red client shows
   // there, not inverted.
+  PumpUntil(5000,
+            [] { return ScreenPixel(g_probe.px, g_probe.py) == 0xFF0000ul; });
   EXPECT_EQ(ScreenPixel(g_probe.px, g_probe.py), 0xFF0000ul)
       << "the outline was left behind";
 }
 
 // Another X client that maps a window of its own and takes the keyboard
-// focus, as a program does when the user clicks it; it holds the focus
-// for two seconds.
+// focus, as a program does when the user clicks it, once the server has
+// mapped it; it holds the focus until its standard input ends.
 const char kFocusThief[] = R"(
-import ctypes, time
+import ctypes, sys
 x = ctypes.CDLL("libX11.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p
 x.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -350,19 +355,23 @@ x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
 x.XCreateSimpleWindow.restype = ctypes.c_ulong
 x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + \
     [ctypes.c_int] * 2 + [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
 x.XMapRaised.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
 x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
                              ctypes.c_ulong]
 x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 d = x.XOpenDisplay(None)
 w = x.XCreateSimpleWindow(d, x.XDefaultRootWindow(d), 800, 500, 100, 100, 0,
                           0, 0xFFFFFF)
+x.XSelectInput(d, w, 1 << 17)  # StructureNotifyMask
 x.XMapRaised(d, w)
-x.XSync(d, 0)
-time.sleep(0.3)
+ev = ctypes.create_string_buffer(192)
+while ctypes.c_int.from_buffer(ev).value != 19:  # MapNotify
+    x.XNextEvent(d, ev)
 x.XSetInputFocus(d, w, 2, 0)
 x.XSync(d, 0)
-time.sleep(2)
+sys.stdin.read()
 )";
 
 // On a bare X server too, an open drop-down list closes when another
@@ -387,13 +396,14 @@ TEST_F(SdlSmoke, AnotherProgramTakingTheFocusClosesTheOpenList) {
   ASSERT_EQ(write(fd, kFocusThief, sizeof kFocusThief - 1),
             ssize_t(sizeof kFocusThief - 1));
   close(fd);
-  std::string cmd = std::string("/usr/bin/python3 ") + path + " &";
-  ASSERT_EQ(system(cmd.c_str()), 0);
-  Pump(1500);
-  EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0))
-      << "the list stayed open";
+  std::string cmd = std::string("/usr/bin/python3 ") + path;
+  FILE *thief     = popen(cmd.c_str(), "w");
+  ASSERT_NE(thief, nullptr);
+  EXPECT_TRUE(PumpUntil(5000, [&] {
+    return !SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0);
+  })) << "the list stayed open";
   EXPECT_EQ(GetCapture(), 0);
-  Pump(1000); // the other program ends
+  pclose(thief); // the other program ends
   unlink(path);
   DestroyWindow(cb);
   Pump(200);

@@ -1,6 +1,7 @@
 // smoke.h - what the programs that test a real display share: their
-// GoogleTest entry, their windows, and a wait that lets the message loop
-// and the X server settle for a while.
+// GoogleTest entry, their windows, a wait that lets the message loop and
+// the X server settle for a while, and one that pumps until a condition
+// holds.
 #pragma once
 
 // gtest first: Xlib, which some of them include, defines macros (None,
@@ -64,4 +65,14 @@ inline void Pump(int ms) {
     WaitMessage();
   }
   KillTimer(0, tick);
+}
+
+// Pumps until `done` holds, at most `ms`.
+template <class F> bool PumpUntil(int ms, F done) {
+  for (int t = 0; t < ms; t += 50) {
+    if (done())
+      return true;
+    Pump(50);
+  }
+  return done();
 }

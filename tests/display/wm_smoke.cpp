@@ -76,16 +76,6 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-// Pumps until `done` holds, at most `ms`.
-template <class F> bool PumpUntil(int ms, F done) {
-  for (int t = 0; t < ms; t += 50) {
-    if (done())
-      return true;
-    Pump(50);
-  }
-  return done();
-}
-
 // The standard output of a shell command.
 std::string Shell(const std::string &cmd) {
   std::string out;
@@ -236,9 +226,18 @@ TEST_F(WmSmoke, OwnedWindowsAreTransientAndOffTheTaskbar) {
                      120, 50, g_main, 0, SmokeInstance(), nullptr);
     ShowWindow(o.hwnd, SW_SHOWNOACTIVATE);
   }
-  Pump(500);
   char mainId[32];
   snprintf(mainId, sizeof mainId, "window id # 0x%lx", xMain_);
+  // Until the X server holds what is checked below.
+  PumpUntil(3000, [&] {
+    for (Owned &o : owned) {
+      unsigned long x = Xid(o.hwnd);
+      if (!Has(Prop(x, "_NET_WM_STATE"), "SKIP_TASKBAR") ||
+          !Has(Prop(x, "WM_TRANSIENT_FOR"), mainId))
+        return false;
+    }
+    return !g_wm || Has(Shell("wmctrl -l"), "Smoke main");
+  });
   for (Owned &o : owned) {
     unsigned long x = Xid(o.hwnd);
     std::string s   = Prop(x, "_NET_WM_STATE");
@@ -284,7 +283,10 @@ TEST_F(WmSmoke, ClickAtTheScaledPlaceReachesTheButton) {
 // window; without one the window stands as our own icon.
 TEST_F(WmSmoke, MinimizedWindowComesBackWhole) {
   SendMessage(g_main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  Pump(700);
+  PumpUntil(3000, [] {
+    return IsIconic(g_main) &&
+           (g_wm ? Has(Prop(xMain_, "WM_STATE"), "Iconic") : Viewable(xMain_));
+  });
   EXPECT_TRUE(IsIconic(g_main)) << "not minimized";
   std::string ws = Prop(xMain_, "WM_STATE");
   RECT ic;
@@ -304,7 +306,10 @@ TEST_F(WmSmoke, MinimizedWindowComesBackWhole) {
     EXPECT_EQ(ic.top, 768 / g_scale - 61) << "icon place";
     g_sizes = g_paints = 0;
     SendMessage(g_main, WM_SYSCOMMAND, SC_RESTORE, 0);
-    Pump(700);
+    PumpUntil(3000, [] {
+      return !IsIconic(g_main) && g_sizes >= 1 && g_paints >= 1 &&
+             Viewable(xMain_);
+    });
   }
   EXPECT_FALSE(IsIconic(g_main)) << "still iconic";
   EXPECT_GE(g_sizes, 1) << "no WM_SIZE on restoring";
@@ -323,7 +328,10 @@ TEST_F(WmSmoke, ShownMinimizedFromHiddenBecomesAnIcon) {
   HWND h2 = CreateSmokeMain("WmSmoke", "Smoke second", 400, 60, 160, 100);
   ASSERT_NE(h2, 0);
   ShowWindow(h2, SW_SHOWMINNOACTIVE);
-  Pump(700);
+  PumpUntil(3000, [&] {
+    return IsIconic(h2) && (g_wm ? Has(Prop(Xid(h2), "WM_STATE"), "Iconic")
+                                 : Viewable(Xid(h2)));
+  });
   unsigned long x2 = Xid(h2);
   EXPECT_TRUE(IsIconic(h2)) << "shown minimized, not iconic";
   if (g_wm) {
@@ -341,6 +349,8 @@ TEST_F(WmSmoke, CloseRequestsReachOnlyAnEnabledWindow) {
   EnableWindow(g_main, FALSE);
   g_closes = 0;
   CloseRequest(xMain_, g_wm);
+  // A request that must bring nothing: no event to wait for, only a time
+  // in which a wrong WM_CLOSE would have come.
   Pump(700);
   EXPECT_EQ(g_closes, 0) << "a disabled window got WM_CLOSE";
   EnableWindow(g_main, TRUE);

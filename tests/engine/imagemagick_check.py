@@ -16,45 +16,24 @@ import struct
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', 'support'))
+import bmp  # noqa: E402
+
 MAGICK = '/usr/bin/convert'
 SKIP = 77
 
 
-def stride(width, bits):
-    return ((width * bits + 31) >> 3) & ~3
-
-
 def plain_bmp(width, height, bits, palette, index_at, rgb_at):
     """A bottom-up BMP with a 40-byte header and 2^bits table entries."""
-    rows = []
-    for y in range(height - 1, -1, -1):
-        row = bytearray()
-        if bits == 24:
-            for x in range(width):
-                r, g, b = rgb_at(x, y)
-                row += bytes((b, g, r))
-        else:
-            acc = nbits = 0
-            for x in range(width):
-                acc = (acc << bits) | index_at(x, y)
-                nbits += bits
-                if nbits == 8:
-                    row.append(acc)
-                    acc = nbits = 0
-            if nbits:
-                row.append(acc << (8 - nbits))
-        row += bytes(stride(width, bits) - len(row))
-        rows.append(bytes(row))
+    at = rgb_at if bits == 24 else index_at
+    pixels = b''.join(bmp.row([at(x, y) for x in range(width)], width, bits)
+                      for y in range(height - 1, -1, -1))
     table = b''
     if bits <= 8:
-        entries = list(palette) + [(0, 0, 0)] * ((1 << bits) - len(palette))
-        table = b''.join(bytes((b, g, r, 0)) for r, g, b in entries)
-    pixels = b''.join(rows)
-    off = 14 + 40 + len(table)
-    header = struct.pack('<IiiHHIIiiII', 40, width, height, 1, bits, 0,
-                         len(pixels), 2835, 2835, 0, 0)
-    return (struct.pack('<2sIHHI', b'BM', off + len(pixels), 0, 0, off) +
-            header + table + pixels)
+        table = bmp.colour_table(list(palette) +
+                                 [(0, 0, 0)] * ((1 << bits) - len(palette)))
+    return bmp.file(bmp.info_header(width, height, bits,
+                                    image_size=len(pixels)), table, pixels)
 
 
 def ppm(width, height, rgb_at):
@@ -81,7 +60,7 @@ def decode(path):
             b, g, r = d[54 + 4 * i:57 + 4 * i]
             table.append((r, g, b))
     rows = []
-    st = stride(width, bits)
+    st = bmp.stride(width, bits)
     for y in range(height):
         row = d[off + (height - 1 - y) * st:off + (height - y) * st]
         out = []

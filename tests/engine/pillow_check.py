@@ -10,15 +10,14 @@ import struct
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', 'support'))
+import bmp  # noqa: E402
+
 try:
     from PIL import Image
 except ImportError:
     print('SKIP: Pillow is not installed')
     sys.exit(77)
-
-
-def stride(width, bits):
-    return ((width * bits + 31) >> 3) & ~3
 
 
 def build(width, height, bits, core, rng):
@@ -29,30 +28,14 @@ def build(width, height, bits, core, rng):
     values = [[rng.randrange(entries) if entries else
                tuple(rng.randrange(256) for _ in range(3))
                for _ in range(width)] for _ in range(height)]
-    rows = b''
-    for y in reversed(range(height)):  # stored bottom row first
-        row = bytearray(stride(width, bits))
-        for x, v in enumerate(values[y]):
-            if bits == 24:
-                row[3 * x:3 * x + 3] = bytes((v[2], v[1], v[0]))
-            else:
-                bit = x * bits
-                row[bit >> 3] |= v << (8 - bits - (bit & 7))
-        # Non-zero padding must not reach the output.
-        used = (width * bits + 7) // 8
-        for i in range(used, len(row)):
-            row[i] = 0xA5
-        rows += bytes(row)
+    # Stored bottom row first; non-zero padding must not reach the output.
+    rows = b''.join(bmp.row(values[y], width, bits, pad=0xA5)
+                    for y in reversed(range(height)))
     if core:
-        header = struct.pack('<IHHHH', 12, width, height, 1, bits)
-        table = b''.join(bytes((b, g, r)) for r, g, b in palette)
+        header = bmp.core_header(width, height, bits)
     else:
-        header = struct.pack('<IiiHHIIiiII', 40, width, height, 1, bits, 0,
-                             0, 2835, 2835, 0, 0)
-        table = b''.join(bytes((b, g, r, 0)) for r, g, b in palette)
-    off = 14 + len(header) + len(table)
-    data = struct.pack('<2sIHHI', b'BM', off + len(rows), 0, 0, off)
-    data += header + table + rows
+        header = bmp.info_header(width, height, bits)
+    data = bmp.file(header, bmp.colour_table(palette, quads=not core), rows)
     model = [[palette[v] if entries else v for v in row] for row in values]
     return data, model
 

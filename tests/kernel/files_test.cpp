@@ -150,9 +150,13 @@ TEST_F(FilesTest, PipeDeliveringInPiecesStillGivesFullCounts) {
       std::vector<unsigned char> piece(n);
       for (size_t k = 0; k < n; ++k)
         piece[k] = static_cast<unsigned char>((i + k) % 251);
+      // Each piece once the reader has taken the last, so that each of its
+      // reads finds one piece; what lies past its 32768 bytes stays for
+      // the second call.
+      if (i < 32768 && !waits::WaitUntilDrained(w))
+        break;
       if (write(w, piece.data(), n) != ssize_t(n))
         break;
-      usleep(20);
     }
     close(w);
   });

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 
@@ -237,10 +238,20 @@ TEST(Misc, ProcInstanceAndTickCount) {
   FARPROC p = reinterpret_cast<FARPROC>(&SelfExe);
   EXPECT_EQ(MakeProcInstance(p, 1), p);
   FreeProcInstance(p);
-  DWORD t0 = GetTickCount();
-  usleep(30000);
+  // The count is the monotonic clock's milliseconds: read between two
+  // readings of that clock it lies between them, and it moves with it.
+  auto clockMs = [] {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return DWORD(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
+  };
+  DWORD before = clockMs(), t0 = GetTickCount(), after = clockMs();
+  EXPECT_LE(DWORD(t0 - before), DWORD(after - before));
+  while (DWORD(clockMs() - after) < 30u)
+    ;
   DWORD t1 = GetTickCount();
-  EXPECT_GE(DWORD(t1 - t0), 25u);
+  EXPECT_GE(DWORD(t1 - t0), 30u);
+  EXPECT_LE(DWORD(t1 - t0), DWORD(clockMs() - before));
 }
 
 } // namespace

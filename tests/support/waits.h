@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -79,6 +80,23 @@ inline bool WaitUntilAsleep(pid_t pid, const std::string &holding = "") {
     if (state == 'Z' || state == 0)
       return true;
     if (state == 'S' && (holding.empty() || HoldsOpen(pid, holding)))
+      return true;
+    if (MsSince(start) > 10000)
+      return false;
+    sched_yield();
+  }
+}
+
+// Waits until the pipe that `fd` is an end of holds no unread bytes: its
+// reader has taken everything written so far. False after 10 s.
+inline bool WaitUntilDrained(int fd) {
+  struct timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    int unread = 0;
+    if (ioctl(fd, FIONREAD, &unread) != 0)
+      return false;
+    if (unread == 0)
       return true;
     if (MsSince(start) > 10000)
       return false;

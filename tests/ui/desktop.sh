@@ -87,23 +87,32 @@ import -window "$main" "$work/$mode-before.png"
 
 # Esc minimizes; back again, the focus is on "Select Bitmap" as before,
 # so Space opens the Open dialog.
+# iconic - the main window is minimized: iconified under the window
+# manager, else the Windows 3.1 icon at the bottom of the screen (a small
+# window); y and h are its place.
+iconic() {
+  if [ "$mode" = wm ]; then
+    prop WM_STATE | grep -q Iconic
+  else
+    geo=$(xwininfo -id "$main")
+    y=$(echo "$geo" | awk '/Absolute upper-left Y/ {print $4}')
+    h=$(echo "$geo" | awk '/Height/ {print $2}')
+    [ "$((y + h))" -ge 700 ] && [ "$h" -lt 100 ]
+  fi
+}
 xdotool key Escape
-sleep 1
+for _ in $(seq 1 50); do iconic && break; sleep 0.1; done
 if [ "$mode" = wm ]; then
-  prop WM_STATE | grep -q Iconic || fail "not iconified: $(prop WM_STATE)"
+  iconic || fail "not iconified: $(prop WM_STATE)"
   wmctrl -i -a "$main" # as the taskbar does
 else
-  # The Windows 3.1 icon at the bottom of the screen: a small window.
-  geo=$(xwininfo -id "$main")
-  y=$(echo "$geo" | awk '/Absolute upper-left Y/ {print $4}')
-  h=$(echo "$geo" | awk '/Height/ {print $2}')
-  [ "$((y + h))" -ge 700 ] && [ "$h" -lt 100 ] || fail "no icon: y $y height $h"
+  iconic || fail "no icon: y $y height $h"
+  before=$(screen_sum)
   xdotool key alt+space
-  sleep 0.5
+  changed_from "$before" || fail "Alt+Space: no system menu"
   xdotool key r
 fi
 focus Vestrola
-sleep 0.5
 import -window "$main" "$work/$mode-after.png"
 xdotool key space
 focus Open
@@ -115,7 +124,7 @@ if [ "$mode" = wm ]; then
   y=$(echo "$geo" | awk '/Absolute upper-left Y/ {print $4}')
   h=$(echo "$geo" | awk '/Height/ {print $2}')
   xdotool mousemove $((x + 20)) $((y + h - 10)) click 1
-  sleep 0.5
+  settle || true
   /usr/bin/python3 - "$main" "$open" "$(xprop -root _NET_CLIENT_LIST_STACKING)" <<'PY' || fail "the dialog went below its owner"
 import re, sys
 ids = [int(v, 16) for v in re.findall(r"0x[0-9a-f]+", sys.argv[3])]
@@ -132,11 +141,14 @@ focus Vestrola
 geo=$(xwininfo -id "$main")
 x=$(echo "$geo" | awk '/Absolute upper-left X/ {print $4}')
 y=$(echo "$geo" | awk '/Absolute upper-left Y/ {print $4}')
+before=$(screen_sum)
 xdotool mousemove $((x + 12)) $((y + 12)) click 1
-sleep 0.5
+changed_from "$before" || fail "no system menu"
 xdotool key a
 focus "About Vestrola"
 close_request "$main" >/dev/null
+# A request that must change nothing: no event to wait for, only a time
+# in which a wrong close would have come.
 sleep 1
 kill -0 $pid 2>/dev/null || fail "ended by a close request while disabled"
 [ -n "$(window_id Vestrola)" ] || fail "main window gone under the About box"

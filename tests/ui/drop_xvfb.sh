@@ -48,14 +48,14 @@ wmpid=""
 if [ -n "$wm" ]; then
   "$wm" >/dev/null 2>&1 &
   wmpid=$!
-  sleep 1
+  wait_wm || { echo "drop: $wm did not start" >&2; exit 1; }
 fi
 WIN16_DISPLAY=sdl "$work/prog/vestrola" &
 pid=$!
 trap 'kill "$pid" $wmpid 2>/dev/null || true' EXIT
 id=$(wait_window Vestrola)
 [ -n "$id" ] || { echo "drop: no window" >&2; exit 1; }
-sleep 0.5
+settle || true
 fail=0
 # pixels R G B - how many pixels of that colour the screen shows.
 pixels() {
@@ -83,7 +83,7 @@ shows() {
 none() {
   local name=$1 n
   shift
-  sleep 0.5
+  settle || true
   n=$(pixels "$@")
   echo "drop: $name: $n pixels of $*" >&2
   [ "$n" -eq 0 ] || { echo "drop: FAILED: $name shows $*" >&2; fail=1; }
@@ -109,7 +109,6 @@ hears() {
 eval "$(xdotool getwindowgeometry --shell "$id")"
 x=$((X + WIDTH / 3)) y=$((Y + HEIGHT / 2))
 xdotool mousemove "$x" "$y"
-sleep 0.2
 
 none "before any drop" 255 0 0
 hears "one picture" "0:finished: accepted" "$work/red pict"$'\xc3\xbc'"re.bmp"
@@ -153,23 +152,26 @@ shows "types listed" 255 0 0
 # not shown now), and once it is over a drop is taken again.
 # The drops go beside the menu, where only the main window is.
 x=$((X + WIDTH * 5 / 6))
+before=$(screen_sum)
 xdotool mousemove $((X + 12)) $((Y + 12)) click 1 # the system menu
-sleep 0.5
+changed_from "$before" || echo "drop: the system menu did not open" >&2
 hears "menu open" "2:status: refused" "$work/yellow.bmp"
 hears "menu open, dropped anyway" "3:finished: not accepted" --drop-anyway "$work/yellow.bmp"
+before=$(screen_sum)
 xdotool key m # Move, by the keyboard
-sleep 0.5
+changed_from "$before" || echo "drop: the menu did not close for Move" >&2
 hears "moving" "2:status: refused" "$work/yellow.bmp"
 hears "moving, dropped anyway" "3:finished: not accepted" --drop-anyway "$work/yellow.bmp"
-xdotool key Escape
-sleep 0.3
+xdotool key Escape # the outline, where drawn, goes: nothing else changes
 none "loops" 255 255 0
+before=$(screen_sum)
 hears "broken file" "0:finished: accepted" "$work/broken.bmp"
-sleep 0.5
+changed_from "$before" || echo "drop: no error box" >&2
 hears "under the error box" "2:status: refused" "$work/yellow.bmp"
 hears "under the error box, dropped anyway" "3:finished: not accepted" --drop-anyway "$work/yellow.bmp"
+before=$(screen_sum)
 xdotool key Return
-sleep 0.5
+changed_from "$before" || echo "drop: the error box stayed" >&2
 none "under the box" 255 255 0
 xdotool mousemove "$x" "$y"
 hears "after the box" "0:finished: accepted" "$work/yellow.bmp"
@@ -177,7 +179,10 @@ shows "after the box" 255 255 0
 
 # Closed as the user would, so that the program ends cleanly and says so.
 xdotool windowfocus "$id" 2>/dev/null || true
-sleep 0.3
+for _ in $(seq 1 50); do
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ] && break
+  sleep 0.1
+done
 xdotool key alt+F4 2>/dev/null || true
 for _ in $(seq 1 50); do
   kill -0 "$pid" 2>/dev/null || break

@@ -69,7 +69,7 @@ other=$(cat "$work/client")
 # of ours.
 if [ "$mode" = wm ]; then
   xdotool windowmove "$other" 880 40
-  sleep 0.5
+  settle
 fi
 eval "$(xdotool getwindowgeometry --shell "$main")"
 mx=$X my=$Y
@@ -88,15 +88,15 @@ fi
 if [ "$mode" = nowm ]; then
   # F10 alone selects the box; Esc leaves; Alt alone, then Down, opens.
   xdotool key F10
-  sleep 0.5
+  wait_pixel $box_x $box_y $inverted
   shot f10
   [ "$(pixel f10 $box_x $box_y)" = $inverted ] || fail "F10: box not selected: $(pixel f10 $box_x $box_y)"
   xdotool key Escape
-  sleep 0.5
+  wait_pixel $box_x $box_y $face
   shot f10-esc
   [ "$(pixel f10-esc $box_x $box_y)" = $face ] || fail "Esc: box still selected"
   xdotool key alt
-  sleep 0.3
+  wait_pixel $box_x $box_y $inverted || fail "Alt: box not selected"
   xdotool key Down
   wait_windows $((one + 1)) || fail "Alt, Down: no menu"
   xdotool key Escape Escape
@@ -129,7 +129,7 @@ done
 xdotool key space
 if wait_focus Open; then
   xdotool key alt+p
-  sleep 0.3
+  settle
   xdotool key alt+Down
   wait_windows $((one + 2)) || fail "Places did not drop down"
   shot places-open
@@ -149,12 +149,16 @@ if [ "$mode" = wm ]; then
 else
   xdotool windowfocus "$other"
 fi
-sleep 0.7
+wait_pixel $cap_x $cap_y $white
 shot other-focused
 [ "$(pixel other-focused $cap_x $cap_y)" = $white ] || fail "caption still active: $(pixel other-focused $cap_x $cap_y)"
 xdotool mousemove $((mx + 100)) $((my + 150)) click 1
-sleep 0.7
+for _ in $(seq 1 50); do
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ] && break
+  sleep 0.1
+done
 [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ] || fail "the click did not take the focus back"
+wait_pixel $cap_x $cap_y $navy
 shot focus-back
 [ "$(pixel focus-back $cap_x $cap_y)" = $navy ] || fail "caption not active again: $(pixel focus-back $cap_x $cap_y)"
 exit $rc

@@ -24,7 +24,7 @@ pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 id=$(wait_window Vestrola)
 [ -n "$id" ] || { echo "screen: no window" >&2; exit 1; }
-sleep 0.5
+settle || true
 eval "$(xdotool getwindowgeometry --shell "$id")"
 got="$X,$Y ${WIDTH}x$HEIGHT"
 echo "screen: window at $got" >&2

@@ -49,16 +49,15 @@ xdotool key space
 focus Open
 xdotool type --delay 20 "$1/in.bmp"
 xdotool key Return
-sleep 1
 focus Vestrola
 # Tab to "Shrink/Expand", Space opens Save As.
+before=$(screen_sum)
 xdotool key Tab
-sleep 0.3
+changed_from "$before" || echo "smoke: Tab moved no focus" >&2
 xdotool key space
 focus "Save As"
 xdotool type --delay 20 "$1/out.bmp"
 xdotool key Return
-sleep 1
 focus Vestrola
 # The window goes while xdotool still releases the keys: its complaint
 # about the vanished window does not count.

@@ -6,8 +6,8 @@ kept until the process is killed. Prints its window id once mapped.
     xclient.py X Y W H
 """
 import ctypes
+import signal
 import sys
-import time
 
 x = ctypes.CDLL("libX11.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p
@@ -32,4 +32,4 @@ x.XMapWindow(d, w)
 x.XSync(d, 0)
 print(hex(w), flush=True)
 while True:
-    time.sleep(1)
+    signal.pause()

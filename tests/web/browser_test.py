@@ -73,6 +73,10 @@ def tiny_bmp():
 # border, left of the scroll bar) and its list of types.
 FILE_ITEMS = (100, 194, 237, 284)
 FILE_LIST = (170, 240)
+# The storage cases' room from the start, before the page stores anything:
+# more than they ever store, and a bound on the room the browser can
+# remember (see Page.quota).
+START_ROOM = 12 * 1024 * 1024
 TYPES_ARROW = (246, 335)
 
 
@@ -114,7 +118,8 @@ class Page:
     started here, its DevTools on 127.0.0.1, and chromedriver attaches to
     it there (it would look for "localhost" otherwise)."""
 
-    def __init__(self, url, profile, downloads, ratio=1, query=""):
+    def __init__(self, url, profile, downloads, ratio=1, query="",
+                 room=None):
         port = free_port()
         args = ["/usr/bin/chromium", "--headless", "--disable-gpu",
                 "--disable-quic", "--no-first-run",
@@ -149,6 +154,8 @@ class Page:
                 "behavior": "allow", "downloadPath": downloads})
             self.url = url
             self.query = query
+            if room:
+                self.quota(room, wait=False)
             self.open()
         except Exception:
             self.quit()
@@ -185,8 +192,20 @@ class Page:
             time.sleep(0.05)
         raise AssertionError("timed out waiting for: " + script)
 
+    def poll(self, script, seconds):
+        """Whether script came true within seconds: for a wait whose
+        failure the assertions after it tell."""
+        end = time.time() + seconds
+        while time.time() < end:
+            if self.d.execute_script(script):
+                return True
+            time.sleep(0.05)
+        return False
+
     def settle(self):
-        """Waits until the canvas has not changed for a while."""
+        """Waits until the program has taken every input given it, and
+        then until the canvas has not changed for a while."""
+        self.poll("return !Module.vestrolaInbox.length", 10)
         last, same = None, 0
         for _ in range(100):
             n = self.d.execute_script("return Module.vestrolaPainted || 0")
@@ -279,6 +298,7 @@ class Page:
     def drop(self, files, x, y):
         """Drops files (name -> bytes) on the page at x, y."""
         spec = [[n, base64.b64encode(b).decode()] for n, b in files.items()]
+        taken = self.d.execute_script("return Module.vestrolaImports")
         self.d.execute_script("""
             var dt = new DataTransfer();
             arguments[0].forEach(function (f) {
@@ -291,7 +311,8 @@ class Page:
             window.droppedAt = performance.now();
             document.getElementById('screen').dispatchEvent(e);""",
                               spec, x, y)
-        time.sleep(0.3)
+        # The page stores the files before it hands any to the program.
+        self.wait("return Module.vestrolaImports > %d" % taken, 20)
         self.settle()
 
     def files(self):
@@ -305,12 +326,55 @@ class Page:
 
     def quota(self, size, wait=True):
         """Lets the browser's storage for the page hold size bytes in all.
-        Chromium holds on to the room it last found for 30 seconds: a
-        smaller quota is waited for."""
+        Chromium answers a write from the room it last found, for up to 30
+        seconds, while the write fits in what it remembers; a larger one
+        makes it ask again. A smaller quota (wait) is taken in at once by
+        one such write, which must then be refused: the page, started
+        with START_ROOM, cannot remember more room than that. What the
+        refused write leaves in the storage is added to the quota."""
         self.d.execute_cdp_cmd("Storage.overrideQuotaForOrigin", {
             "origin": self.url.rstrip("/"), "quotaSize": size})
-        if wait:
-            time.sleep(31)
+        if not wait:
+            return
+        before = self.usage()
+        end = time.time() + 40
+        while True:
+            got = self.probe_room(START_ROOM)
+            if got == "QuotaExceededError":
+                break
+            assert time.time() < end, \
+                "a write of %d bytes is still let through: %s" % (
+                    START_ROOM, got)
+            time.sleep(0.1)
+        left = self.usage() - before
+        if left > 0:
+            self.quota(size + left, wait=False)
+
+    def probe_room(self, size):
+        """Writes size bytes beside the page's files (under a name no file
+        has, and not one the page reads as a file): the error's name if
+        the browser refused it, else "stored" once it is taken back."""
+        return self.d.execute_async_script("""
+            var size = arguments[0], cb = arguments[1], key = 'room probe';
+            var req = indexedDB.open('/vestrola');
+            req.onerror = function () { cb('open: ' + req.error); };
+            req.onsuccess = function () {
+              var db = req.result, t = db.transaction(['FILE_DATA'],
+                                                      'readwrite');
+              t.objectStore('FILE_DATA').put(new Uint8Array(size), key);
+              t.onabort = function () {
+                db.close();
+                cb(String(t.error && t.error.name));
+              };
+              t.oncomplete = function () {
+                var u = db.transaction(['FILE_DATA'], 'readwrite');
+                u.objectStore('FILE_DATA').delete(key);
+                u.oncomplete = u.onabort = function () {
+                  db.close();
+                  cb('stored');
+                };
+              };
+            };""", size)
 
     def folder(self):
         """Every name in the working folder, hidden ones too."""
@@ -392,19 +456,19 @@ class Run:
         self.url = self.main_url
         shutil.rmtree(self.page_copy, ignore_errors=True)
 
-    def page(self, ratio=1, query=""):
+    def page(self, ratio=1, query="", room=None):
         self.tmp = tempfile.mkdtemp(prefix="vestrola-web-")
         self.downloads = os.path.join(self.tmp, "downloads")
         os.makedirs(self.downloads)
         return Page(self.url, os.path.join(self.tmp, "profile"),
-                    self.downloads, ratio, query)
+                    self.downloads, ratio, query, room)
 
-    def case(self, name, fn, ratio=1, query=""):
+    def case(self, name, fn, ratio=1, query="", room=None):
         if self.args.only and not any(w in name for w in self.args.only):
             return
         p = None
         try:
-            p = self.page(ratio, query)
+            p = self.page(ratio, query, room)
             fn(p)
             self.passed += 1
             print("ok   %s" % name)
@@ -426,7 +490,11 @@ class Run:
             time.sleep(0.1)
         assert os.path.exists(path), "no download of %s: %s" % (
             name, os.listdir(self.downloads))
-        time.sleep(0.3)
+        # The browser writes a download under a name of its own and gives
+        # it its name once it is whole; wait for any other still written.
+        while any(n.endswith(".crdownload") for n in
+                  os.listdir(self.downloads)) and time.time() < end:
+            time.sleep(0.05)
         with open(path, "rb") as f:
             return f.read()
 
@@ -544,7 +612,9 @@ def cases(run):
             "function (e) { return /Fallback/.test(e.name); })"), \
             "the fallback face was fetched before it was needed"
         p.click(*SELECT)
-        time.sleep(1)
+        # The dialog's text waits for the face fetched for it.
+        p.poll("return performance.getEntriesByType('resource').some("
+               "function (e) { return /Fallback/.test(e.name); })", 20)
         p.settle()
         run.same_as_golden(p, "open")
         assert p.d.execute_script(
@@ -703,7 +773,7 @@ def cases(run):
         p.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": 800, "height": 600, "deviceScaleFactor": 1,
             "mobile": False})
-        time.sleep(0.3)
+        p.poll("return document.getElementById('screen').width === 800", 10)
         p.settle()
         img = p.pixels()
         assert img.size == (800, 600), img.size
@@ -851,9 +921,9 @@ def cases(run):
     run.case("pixel ratio 2: same pixels, Screen Size in device pixels",
              ratio_two, ratio=2)
     run.case("storage full: Disk full error, nothing lost; room: downloaded",
-             full_storage)
+             full_storage, room=START_ROOM)
     run.case("storage full: dropped files refused, the page says so",
-             drop_without_room)
+             drop_without_room, room=START_ROOM)
     run.case("a copy being written is stored once, whole", stored_once)
     app_cases(run, download, native)
 
@@ -883,16 +953,20 @@ def diff_box(a, b):
     return ImageChops.difference(a, b).getbbox()
 
 
-def give_file(p, script, name, data):
-    """Runs script in the page with a File (name, data) as arguments[0]."""
+def give_file(p, script, name, data, taken_in=True):
+    """Runs script in the page with a File (name, data) as arguments[0];
+    with taken_in, until the page has taken the file in as a drop (a
+    script that leaves the page waits for the next page itself)."""
+    taken = p.d.execute_script("return Module.vestrolaImports")
     p.d.execute_script("""
         var s = atob(arguments[1]), a = new Uint8Array(s.length);
         for (var i = 0; i < s.length; i++) a[i] = s.charCodeAt(i);
         var file = new File([a], arguments[0]);
         (function () {""" + script + """}).call(null, file);""",
                        name, base64.b64encode(data).decode())
-    time.sleep(0.3)
-    p.settle()
+    if taken_in:
+        p.wait("return Module.vestrolaImports > %d" % taken, 20)
+        p.settle()
 
 
 def focused(p):
@@ -904,8 +978,6 @@ def open_with_many_files(p):
     list shows, so that the list has a scroll bar."""
     p.drop({"F%02d.BMP" % i: tiny_bmp() for i in range(30)}, 40, 40)
     p.click(*SELECT)
-    time.sleep(0.3)
-    p.settle()
 
 
 def same(a, b):
@@ -1074,7 +1146,6 @@ def input_cases(run):
         asked = p.pixels()
         assert not same(asked, save_as), "no question"
         p.alt("n", "KeyN", 78)
-        time.sleep(0.5)
         assert p.d.execute_script(
             "return Module.vestrolaDownloads.length") == 1
         # Back in Save As, with the name still there: Enter asks again.
@@ -1562,7 +1633,7 @@ def app_cases(run, download, native):
             input.files = dt.files;
             form.appendChild(input);
             document.body.appendChild(form);
-            form.submit();""", "SUNSET.BMP", run.sunset)
+            form.submit();""", "SUNSET.BMP", run.sunset, taken_in=False)
         p.wait("return location.search == '?shared'", 20)
         p.wait("return typeof Module !== 'undefined' &&"
                " (Module.vestrolaPainted || 0) > 0", 30)
