@@ -20,8 +20,11 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                '..', 'support'))
 from batch_cli import INPUTS, make_inputs  # noqa: E402  the native table
-from bmpfiles import bmp, leftovers, read, write  # noqa: E402
+from bmp import picture as bmp, read, write  # noqa: E402
+from checks import leftovers  # noqa: E402
 
 PROGRAM = 'vestrola-convert'
 
