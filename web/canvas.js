@@ -9,7 +9,7 @@ function vestrolaRatio() {
 // The program asks before every paint; the answer changes only with a
 // resize (a zoom or a new pixel ratio is one too).
 var vestrolaSize = null;
-Module.vestrolaViewport = function () {
+Module.win16Viewport = function () {
   if (!vestrolaSize) {
     var d = vestrolaRatio();
     vestrolaSize = [Math.round(window.innerWidth * d),
@@ -19,7 +19,7 @@ Module.vestrolaViewport = function () {
 };
 window.addEventListener('resize', function () { vestrolaSize = null; });
 
-Module.vestrolaPut = function (rgba, cx, cy, scale) {
+Module.win16Put = function (rgba, cx, cy, scale) {
   var c = vestrolaCanvas;
   if (c.width !== cx || c.height !== cy) {
     c.width = cx;
@@ -40,7 +40,7 @@ Module.vestrolaPut = function (rgba, cx, cy, scale) {
     Module.vestrolaFirstPaint();
 };
 
-Module.vestrolaCursor = function (rgba, cx, cy, hx, hy, scale) {
+Module.win16Cursor = function (rgba, cx, cy, hx, hy, scale) {
   if (!rgba) {
     vestrolaCanvas.style.cursor = 'none';
     return;

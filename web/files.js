@@ -4,7 +4,7 @@
 
 // --- files out
 Module.vestrolaDownloads = [];
-Module.vestrolaFileCompleted = function (path, output) {
+Module.win16FileCompleted = function (path, output) {
   vestrolaChanged(path);
   if (output) {
     var data = FS.readFile(path);

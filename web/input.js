@@ -12,15 +12,15 @@
 var VESTROLA_MOUSE = 0, VESTROLA_KEY = 1, VESTROLA_CHAR = 2,
     VESTROLA_BLUR = 3, VESTROLA_DROP = 4, VESTROLA_END_SESSION = 5;
 
-Module.vestrolaInbox = [];
+Module.win16Inbox = [];
 function vestrolaPost(kind, numbers, names) {
   var e = [kind].concat(numbers || []);
   if (names) e.names = names;
-  Module.vestrolaInbox.push(e);
+  Module.win16Inbox.push(e);
   // The program's wait ends at once; while the program runs (or waits
   // for something else) there is no wait to end, and it takes the entry
   // when it next waits.
-  if (Module.vestrolaWake) Module.vestrolaWake();
+  if (Module.win16Wake) Module.win16Wake();
 }
 
 function vestrolaPos(c, e) {

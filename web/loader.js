@@ -100,7 +100,7 @@ var VESTROLA_FACES = ['LiberationSans-Regular.ttf', 'LiberationSans-Bold.ttf',
   'LiberationSans-Italic.ttf', 'LiberationSans-BoldItalic.ttf'];
 var VESTROLA_FACES_DIR = '/usr/share/fonts/truetype/liberation';
 var vestrolaFacesBrought = null;
-Module.vestrolaFaces = function () {
+Module.win16Faces = function () {
   if (!vestrolaFacesBrought) {
     vestrolaFacesBrought = Promise.all(VESTROLA_FACES.map(function (name) {
       return fetch('fonts/' + name).then(function (res) {
@@ -123,7 +123,7 @@ Module.vestrolaFaces = function () {
   return vestrolaFacesBrought;
 };
 vestrolaWhenPainted(function () {
-  setTimeout(Module.vestrolaFaces, 0);
+  setTimeout(Module.win16Faces, 0);
 });
 
 // The service worker keeps the page's files, so that it starts offline;

@@ -28,7 +28,7 @@ Module.onRuntimeInitialized = function () {
 };
 
 // The display starts: the canvas and its input are the program's.
-Module.vestrolaCanvasStart = function () {
+Module.win16CanvasStart = function () {
   var c = document.getElementById('screen');
   if (!c) return false;
   vestrolaCanvas = c;
@@ -58,7 +58,7 @@ function vestrolaNotice(kind, text) {
 }
 
 // The program has ended; the page stays, with the way to start it again.
-Module.vestrolaEnded = function (code) {
+Module.win16Ended = function (code) {
   Module.vestrolaExitCode = code;
   Module.vestrolaSync();
   var n = document.getElementById('ended');

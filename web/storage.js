@@ -271,7 +271,7 @@ function vestrolaLoadChanged(dir, paths) {
 // A file still being written (a temporary name) is nobody's until it is
 // complete, and the storage holds whole files: it is stored once, by the
 // write that completes it, which then meets a full storage as before.
-Module.vestrolaWriteKept = function (fd) {
+Module.win16WriteKept = function (fd) {
   var s = FS.getStream(fd);
   if (!s || !s.node || !s.node.mount || s.node.mount.type !== IDBFS)
     return Promise.resolve(true);

@@ -1,6 +1,6 @@
 // typing.js - text for the program's edit controls on a touch screen.
 // While an edit control has the caret (the canvas display says so through
-// Module.vestrolaTextInput) a hidden text input at the caret keeps the
+// Module.win16TextInput) a hidden text input at the caret keeps the
 // focus, so that the on-screen keyboard shows; what it types (composed
 // text too) goes to the program as characters, its Enter, Backspace and
 // other keys as keys, through the one inbox (input.js). With a mouse and keyboard the canvas keeps the
@@ -15,7 +15,7 @@ function vestrolaTypingInput() {
   return document.getElementById('typing');
 }
 
-Module.vestrolaTextInput = function (on, x, y, h) {
+Module.win16TextInput = function (on, x, y, h) {
   var t = vestrolaTypingInput(), c = document.getElementById('screen');
   vestrolaTyping = on && vestrolaTouchScreen();
   if (!t || !c) return;

@@ -68,13 +68,13 @@ void SaveSoon() {
 
 // clang-format off
 EM_JS(int, JsStart, (), {
-  if (typeof document === 'undefined' || !Module.vestrolaCanvasStart)
+  if (typeof document === 'undefined' || !Module.win16CanvasStart)
     return 0;
-  return Module.vestrolaCanvasStart() ? 1 : 0;
+  return Module.win16CanvasStart() ? 1 : 0;
 });
 
 EM_JS(void, JsViewport, (int *cx, int *cy), {
-  var v = Module.vestrolaViewport();
+  var v = Module.win16Viewport();
   HEAP32[cx >> 2] = v[0];
   HEAP32[cy >> 2] = v[1];
 });
@@ -90,12 +90,12 @@ EM_JS(double, JsPixelRatio, (), {
 });
 
 EM_JS(void, JsPut, (const uint8_t *rgba, int cx, int cy, int scale), {
-  Module.vestrolaPut(HEAPU8.subarray(rgba, rgba + cx * cy * 4), cx, cy, scale);
+  Module.win16Put(HEAPU8.subarray(rgba, rgba + cx * cy * 4), cx, cy, scale);
 });
 
 EM_JS(void, JsCursor, (const uint8_t *rgba, int cx, int cy, int hx, int hy,
                        int scale), {
-  Module.vestrolaCursor(rgba ? HEAPU8.subarray(rgba, rgba + cx * cy * 4) : null,
+  Module.win16Cursor(rgba ? HEAPU8.subarray(rgba, rgba + cx * cy * 4) : null,
                         cx, cy, hx, hy, scale);
 });
 
@@ -106,39 +106,39 @@ EM_ASYNC_JS(void, JsWait, (int ms), {
     var timer;
     function wake() {
       clearTimeout(timer);
-      Module.vestrolaWake = null;
+      Module.win16Wake = null;
       resolve();
     }
     timer               = setTimeout(wake, ms);
-    Module.vestrolaWake = wake;
+    Module.win16Wake = wake;
   });
 });
 
 EM_JS(void, JsWake, (), {
-  if (Module.vestrolaWake)
-    Module.vestrolaWake();
+  if (Module.win16Wake)
+    Module.win16Wake();
 });
 
 EM_JS(void, JsEnded, (int code), {
-  if (Module.vestrolaEnded) Module.vestrolaEnded(code);
+  if (Module.win16Ended) Module.win16Ended(code);
 });
 
 // The inbox's next entry: its kind (Entry), or -1 when it is empty; its
 // five numbers in f. A drop's names are taken one by one after it.
 EM_JS(int, JsTake, (int *f), {
-  var e = Module.vestrolaInbox && Module.vestrolaInbox.shift();
+  var e = Module.win16Inbox && Module.win16Inbox.shift();
   if (!e)
     return -1;
   for (var i = 0; i < 5; i++)
     HEAP32[(f >> 2) + i] = e[i + 1] | 0;
-  Module.vestrolaTaken = e;
+  Module.win16Taken = e;
   return e[0];
 });
 
 // Name i of the drop just taken, malloc'ed (the caller frees); null past
 // the last.
 EM_JS(char *, JsTakenName, (int i), {
-  var names = Module.vestrolaTaken && Module.vestrolaTaken.names;
+  var names = Module.win16Taken && Module.win16Taken.names;
   if (!names || i >= names.length)
     return 0;
   var n = lengthBytesUTF8(names[i]) + 1, p = _malloc(n);
@@ -151,14 +151,14 @@ EM_JS(char *, JsTakenName, (int i), {
 // none has: the page keeps its text input focused meanwhile, so that a
 // phone shows its keyboard.
 EM_JS(void, JsTextInput, (int on, int x, int y, int h), {
-  if (Module.vestrolaTextInput) Module.vestrolaTextInput(on != 0, x, y, h);
+  if (Module.win16TextInput) Module.win16TextInput(on != 0, x, y, h);
 });
 
 // The outline faces, fetched after the first paint so that the page
 // starts sooner: the font mapper waits for them before it first needs
 // one.
 EM_ASYNC_JS(void, JsBringFaces, (), {
-  await Module.vestrolaFaces();
+  await Module.win16Faces();
 });
 // clang-format on
 

@@ -14,12 +14,12 @@ namespace {
 
 // clang-format off
 EM_JS(void, JsFileCompleted, (const char *path, int output), {
-  Module.vestrolaFileCompleted(UTF8ToString(path), output != 0);
+  Module.win16FileCompleted(UTF8ToString(path), output != 0);
 });
 
 // Waits for the browser's storage to take the file as written.
 EM_ASYNC_JS(int, JsWriteKept, (int fd), {
-  return (await Module.vestrolaWriteKept(fd)) ? 1 : 0;
+  return (await Module.win16WriteKept(fd)) ? 1 : 0;
 });
 // clang-format on
 

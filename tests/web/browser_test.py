@@ -205,7 +205,7 @@ class Page:
     def settle(self):
         """Waits until the program has taken every input given it, and
         then until the canvas has not changed for a while."""
-        self.poll("return !Module.vestrolaInbox.length", 10)
+        self.poll("return !Module.win16Inbox.length", 10)
         last, same = None, 0
         for _ in range(100):
             n = self.d.execute_script("return Module.vestrolaPainted || 0")
@@ -792,7 +792,7 @@ def cases(run):
                     # Which wait the program is in: input it has not
                     # taken, or a store of its files that has not ended.
                     state = p.d.execute_script("""return [
-                      (Module.vestrolaInbox || []).map(function (e) {
+                      (Module.win16Inbox || []).map(function (e) {
                         return e.join(' '); }),
                       Module.vestrolaSyncIdle(), Module.vestrolaSynced || 0];""")
                     raise AssertionError(
@@ -839,9 +839,9 @@ def cases(run):
             Date.now = function () { return at; };
             var s = Module.FS.open(path, 'w');
             Module.FS.write(s, new Uint8Array(14), 0, 14);
-            Module.vestrolaWriteKept(s.fd).then(function (first) {
+            Module.win16WriteKept(s.fd).then(function (first) {
               Module.FS.write(s, new Uint8Array(big), 0, big.length);
-              return Module.vestrolaWriteKept(s.fd).then(function (second) {
+              return Module.win16WriteKept(s.fd).then(function (second) {
                 Date.now = function () { return at + 1; };
                 Module.FS.write(s, new Uint8Array(1), 0, 1);
                 Date.now = real;
