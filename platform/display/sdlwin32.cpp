@@ -1,7 +1,7 @@
 // sdlwin32.cpp - the SDL display's Windows side: the system manages every
 // window, the monitor's DPI gives the scale, Explorer's drops come through
 // SDL, and the system's own messages (activation, the end of the session)
-// through SDL's message hook. SDL_syswm.h is not included: on Windows it
+// through KERNEL's watch. SDL_syswm.h is not included: on Windows it
 // brings the system's <windows.h>, whose names our headers declare too.
 #include "display/sdlpriv.h"
 #include "winsys.h"
@@ -12,17 +12,12 @@
 namespace win16::display::sdl {
 namespace {
 
-// Set from the system's message hook; turned into events by PumpSystem.
+// Set when another program becomes the active one; turned into events by
+// PumpSystem.
 bool g_appDeactivated = false;
 
-// Losing the activation to another program, seen in the system's messages
-// before SDL handles them. The end of the session is a sent message, which
-// the hook never sees: KERNEL watches it.
-void SDLCALL SystemMessage(void *, void *, unsigned int message, Uint64 wParam,
-                           Sint64) {
-  const unsigned kActivateApp = 0x001C;
-  if (message == kActivateApp && !wParam)
-    g_appDeactivated = true;
+void OnAppDeactivated() {
+  g_appDeactivated = true;
 }
 
 // The files of the drop under way (SDL_DROPBEGIN to SDL_DROPCOMPLETE).
@@ -34,8 +29,7 @@ uint32_t g_drops    = 0;
 
 bool SystemStart(std::string *) {
   SDL_SetMainReady();
-  SDL_SetWindowsMessageHook(SystemMessage, nullptr);
-  winsys::WatchSessionEnd();
+  winsys::WatchSystem(OnAppDeactivated);
   return true;
 }
 
@@ -101,7 +95,7 @@ bool TranslateSystem(const SDL_Event &e) {
 
 void ButtonsReleased() {}
 
-// The system tells the loss of the activation itself (SystemMessage).
+// The system tells the loss of the activation itself (OnAppDeactivated).
 bool FocusLeftProgram() {
   return false;
 }

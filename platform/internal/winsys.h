@@ -58,10 +58,11 @@ void RaiseEndRequest();
 // soon as the message is answered, so endNow does what the end needs
 // before this returns; without one, as RaiseEndRequest.
 void EndSessionNow();
-// Watches the system's end of the session from the calling thread, which
-// must take its window messages (a hidden window gets it): EndSessionNow
-// at WM_ENDSESSION. False when the window cannot be made.
-bool WatchSessionEnd();
+// Watches the system's messages to the program from the calling thread,
+// which must take its window messages (a hidden window gets them):
+// EndSessionNow at WM_ENDSESSION, onDeactivated when another program
+// becomes the active one. False when the window cannot be made.
+bool WatchSystem(void (*onDeactivated)());
 // The drives there are, A: first, with their volume labels.
 struct Drive {
   char letter    = 'a';

@@ -280,6 +280,44 @@ def cases(run):
             text = f.read()
         assert b"\r\nOutputSize=0\r\n" in text, text
 
+    def another_program_activated():
+        # Under a window manager, a click on another program's window makes
+        # it the active one: our caption is drawn inactive, and active
+        # again once a click brings the focus back.
+        wm = subprocess.Popen(["openbox", "--sm-disable"],
+                              stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        other = None
+        try:
+            def managed():
+                return "window id" in subprocess.run(
+                    ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                    capture_output=True, text=True).stdout
+            wait_for("the window manager", managed)
+            p = Program(run, args)
+            other = subprocess.Popen(
+                ["/usr/bin/python3", os.path.join(os.path.dirname(__file__),
+                                                  "..", "ui", "xclient.py"),
+                 "440", "300", "200", "150"],
+                stdout=subprocess.PIPE, text=True)
+            other.stdout.readline()
+            caption = (p.rect[0] + 60, p.rect[1] + 10)
+            navy, white = (0, 0, 128), (255, 255, 255)
+            wait_for("an active caption",
+                     lambda: screen().getpixel(caption) == navy)
+            xdo("mousemove", 540, 400, "click", 1)
+            wait_for("an inactive caption",
+                     lambda: screen().getpixel(caption) == white)
+            p.at(100, 150)
+            wait_for("the caption active again",
+                     lambda: screen().getpixel(caption) == navy)
+            assert p.close() == 0
+        finally:
+            if other:
+                other.kill()
+            wm.kill()
+            wm.wait()
+
     def dropped():
         # As the golden "loaded" scene, with the file dropped (XDND, as
         # from a file manager: Wine makes it the system's drop).
@@ -322,6 +360,8 @@ def cases(run):
     run.case("settings read back and written with CRLF", settings)
     run.case("new settings file beside the exe", new_settings)
     run.case("the end of the session saves the settings", end_of_session)
+    run.case("another program activated: the caption inactive",
+             another_program_activated)
     if args.xdnd:
         run.case("a dropped file loads", dropped)
         run.case("a drop under a box is not taken", drop_under_box)

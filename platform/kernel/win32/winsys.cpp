@@ -289,11 +289,13 @@ void EndSessionNow() {
 
 namespace {
 
-// The system sends the end of the session to every top-level window, and
-// sent messages never reach a message hook: a hidden window of its own
-// answers them.
-LRESULT CALLBACK SessionWatchProc(HWND hwnd, UINT message, WPARAM wParam,
-                                  LPARAM lParam) {
+void (*g_onDeactivated)() = nullptr;
+
+// The system sends the end of the session and the change of the active
+// program to every top-level window, and sent messages never reach a
+// message hook: a hidden window of its own takes them.
+LRESULT CALLBACK SystemWatchProc(HWND hwnd, UINT message, WPARAM wParam,
+                                 LPARAM lParam) {
   if (message == WM_QUERYENDSESSION)
     return TRUE;
   if (message == WM_ENDSESSION) {
@@ -301,19 +303,22 @@ LRESULT CALLBACK SessionWatchProc(HWND hwnd, UINT message, WPARAM wParam,
       EndSessionNow();
     return 0;
   }
+  if (message == WM_ACTIVATEAPP && !wParam && g_onDeactivated)
+    g_onDeactivated();
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 } // namespace
 
-bool WatchSessionEnd() {
+bool WatchSystem(void (*onDeactivated)()) {
   static HWND watch = nullptr;
+  g_onDeactivated   = onDeactivated;
   if (watch)
     return true;
   WNDCLASSW wc{};
-  wc.lpfnWndProc   = SessionWatchProc;
+  wc.lpfnWndProc   = SystemWatchProc;
   wc.hInstance     = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"Win16SessionWatch";
+  wc.lpszClassName = L"Win16SystemWatch";
   RegisterClassW(&wc);
   watch = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0,
                           nullptr, nullptr, wc.hInstance, nullptr);
