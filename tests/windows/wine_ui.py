@@ -230,7 +230,6 @@ def cases(run):
         p.at(245, 104)
         p.at(288, 222)
         wait_for("the Save As dialog", lambda: window("Save As"))
-        time.sleep(0.2)
         xdo("type", "--delay", "20", "OUT.BMP")
         p.keys("Return")
         wait_for("OUT.BMP", lambda: os.path.exists(out) and
