@@ -11,6 +11,7 @@
 #include "vestrola.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -195,6 +196,39 @@ TEST_F(FileDialogTest, FolderTreeShowsThePathAndTheSubFolders) {
   });
   EXPECT_FALSE(Run(false));
 }
+
+#ifdef _WIN32
+// On Windows the dialog is 3.1's: the path from its drive with
+// backslashes, the tree's top named "c:\\", and the "Drives:" list with
+// the system's drives, the current one chosen.
+TEST_F(FileDialogTest, WindowsShowsDrivesAndBackslashedPaths) {
+  Step([] {
+    // The path, shortened from the left when long ("...\\pics").
+    std::string path = ItemText(FILEDLG_IDC_PATH);
+    EXPECT_NE(path.find('\\'), std::string::npos) << path;
+    EXPECT_EQ(path.find('/'), std::string::npos) << path;
+    std::vector<std::string> dirs = ListItems(Item(FILEDLG_IDC_DIRS));
+    ASSERT_FALSE(dirs.empty());
+    std::string top = dirs.front();
+    ASSERT_EQ(top.size(), 3u) << top;
+    EXPECT_TRUE(islower((unsigned char)top[0])) << top;
+    EXPECT_EQ(top.substr(1), ":\\");
+    EXPECT_EQ(ItemText(FILEDLG_IDC_PLACES_LABEL), "Dri&ves:");
+    HWND drives = Item(FILEDLG_IDC_PLACES);
+    int n       = (int)SendMessage(drives, CB_GETCOUNT, 0, 0);
+    bool found  = false;
+    for (int i = 0; i < n; ++i) {
+      char item[64] = "";
+      SendMessage(drives, CB_GETLBTEXT, (WPARAM)i, (LPARAM)item);
+      found = found || std::string(item).rfind(top.substr(0, 2), 0) == 0;
+    }
+    EXPECT_TRUE(found) << "no " << top.substr(0, 2) << " in the drives";
+    EXPECT_EQ(ItemText(FILEDLG_IDC_PLACES).substr(0, 2), top.substr(0, 2));
+    TestKeyPress(VK_ESCAPE);
+  });
+  EXPECT_FALSE(Run(false));
+}
+#endif
 
 // ------------------------------------------- the filter index carries over
 
