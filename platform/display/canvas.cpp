@@ -200,32 +200,13 @@ void ScreenSize(int *cx, int *cy) {
   *cy   = std::max(*cy / n, kMinHeight) * n;
 }
 
-// The edit control with the focus, which has the caret: its place on the
-// screen is told to the page whenever it changes.
-void FollowCaret() {
-  static bool was   = false;
-  static POINT at   = {-1, -1};
-  static int height = 0;
-  HWND f            = GetFocus();
-  char cls[8];
-  bool on = f && IsWindowVisible(f) && IsWindowEnabled(f) &&
-            GetClassName(f, cls, sizeof cls) && lstrcmpi(cls, "Edit") == 0 &&
-            !(GetWindowLong(f, GWL_STYLE) & ES_READONLY);
-  POINT pt = {0, 0};
-  int h    = 0;
-  if (on) {
-    GetCaretPos(&pt);
-    ClientToScreen(f, &pt);
-    RECT r;
-    GetClientRect(f, &r);
-    h = r.bottom - r.top;
-  }
-  if (on == was && (!on || (pt.x == at.x && pt.y == at.y && h == height)))
-    return;
-  was    = on;
-  at     = pt;
-  height = h;
-  JsTextInput(on, pt.x, pt.y, h);
+// USER tells where a writable edit control's caret is; the page keeps
+// its own text input there (a phone's keyboard).
+bool g_typing = false;
+
+void TextInput(bool on, int x, int y, int height) {
+  g_typing = on;
+  JsTextInput(on, x, y, height);
 }
 
 bool Start(int, int, std::string *error) {
@@ -277,7 +258,6 @@ void SetDesktopColor(uint32_t rgb) {
 // Puts the composed screen on the canvas when it changed; the page's
 // size is followed first.
 void Show() {
-  FollowCaret();
   int cx, cy;
   ScreenSize(&cx, &cy);
   g_screen.SetSize(cx / Scale(), cy / Scale());
@@ -354,6 +334,7 @@ Backend MakeCanvas() {
   b.nextEvent       = NextEvent;
   b.setCursor       = SetCursorShape;
   b.setDesktopColor = SetDesktopColor;
+  b.textInput       = TextInput;
   UseMemoryScreen<g_screen>(b);
   b.createWindow  = CreateWin; // ids kept for drops
   b.destroyWindow = DestroyWin;
@@ -493,15 +474,12 @@ void TakeInbox() {
 const Backend kCanvasBackend = MakeCanvas();
 
 void ProgramEnded(int exitCode) {
+  // A program that has ended takes no more typing.
+  if (g_typing)
+    TextInput(false, 0, 0, 0);
   g_shown = false;
   Show();
   JsEnded(exitCode);
 }
 
 } // namespace win16::display
-
-// A caret that never blinks, set before the program starts (a test's
-// steady pixels).
-extern "C" EMSCRIPTEN_KEEPALIVE void canvas_caret_blink(unsigned ms) {
-  SetCaretBlinkTime(ms);
-}

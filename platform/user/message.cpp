@@ -565,6 +565,9 @@ void PushInput(const display::Event &ev) {
 void WaitForWork() {
   State &s = S();
   PresentAll();
+  // Where the caret is now, once before each wait: the focus, the caret,
+  // the control's style and its window's place all settle by then.
+  TellTextInput();
   if (g_endSession)
     return;
   if (g_idleHook) {
