@@ -176,11 +176,16 @@ class Page:
     def errors(self):
         return self.d.execute_script("return window.vestrolaErrors")
 
+    def saved(self):
+        """Waits until the program has saved what it keeps after the
+        user's last input (soon after it) and the browser's storage has
+        taken it."""
+        self.wait("return !Module.win16Inbox.length &&"
+                  " !Module.vestrolaSavePending && Module.vestrolaSyncIdle()",
+                  10)
+
     def reload(self):
-        # The program saves soon after the user's last input, and the
-        # browser's storage is written after that.
-        time.sleep(0.8)
-        self.wait("return Module.vestrolaSyncIdle()", 10)
+        self.saved()
         self.d.refresh()
         self.open()
 
@@ -1287,7 +1292,7 @@ def page_cases(run):
         p.d.switch_to.window(a)
         p.drop({"fromA.bmp": tiny_bmp()}, 300, 250)
         p.click(*RADIO["640"])  # A's settings, stored soon after
-        time.sleep(0.8)
+        p.saved()
         stored = p.stored()
         assert sorted(stored) == ["fromA.bmp", "fromB.bmp"], sorted(stored)
         assert "vestrola.INI" in p.stored("/program"), "no settings stored"
