@@ -643,6 +643,7 @@ bool AwaitInputDown(int button, int x, int y, int ms) {
       int left = ms - int(GetTickCount() - start);
       if (other || left <= 0 || g_endSession)
         break;
+      TellTextInput();
       display::Event ev;
       if (s.backend->nextEvent(&ev, std::min(left, 50), g_wakePipe[0]))
         s.input.push_back(ev);
