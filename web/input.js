@@ -23,6 +23,14 @@ function vestrolaPost(kind, numbers, names) {
   if (Module.win16Wake) Module.win16Wake();
 }
 
+// Whether the program has yet to save what it keeps after the user's
+// last input (the canvas display says so): tests wait on it before the
+// page is left.
+Module.vestrolaSavePending = false;
+Module.win16SavePending = function (on) {
+  Module.vestrolaSavePending = on;
+};
+
 function vestrolaPos(c, e) {
   var r = c.getBoundingClientRect(), d = vestrolaRatio();
   return [Math.floor((e.clientX - r.left) * d), Math.floor((e.clientY - r.top) * d)];

@@ -57,15 +57,6 @@ void DestroyWin(void *native) {
 std::vector<uint32_t> g_rgba; // the screen as the canvas takes it
 bool g_shown     = false;     // the canvas holds the last composition
 bool g_keys[256] = {};        // virtual keys held, let go when focus goes
-// A page can be closed or reloaded at any moment without the program
-// hearing of it in time to save: so the settings are saved as at the end
-// of a session soon after each press of the user's ends.
-double g_inputEnded = -1; // when the last button or key went up; -1: saved
-
-void SaveSoon() {
-  g_inputEnded = emscripten_get_now();
-}
-
 // clang-format off
 EM_JS(int, JsStart, (), {
   if (typeof document === 'undefined' || !Module.win16CanvasStart)
@@ -154,6 +145,12 @@ EM_JS(void, JsTextInput, (int on, int x, int y, int h), {
   if (Module.win16TextInput) Module.win16TextInput(on != 0, x, y, h);
 });
 
+// Whether the program has yet to save what it keeps after the user's
+// last input, for the page to report.
+EM_JS(void, JsSavePending, (int on), {
+  if (Module.win16SavePending) Module.win16SavePending(on != 0);
+});
+
 // The outline faces, fetched after the first paint so that the page
 // starts sooner: the font mapper waits for them before it first needs
 // one.
@@ -181,10 +178,41 @@ const char *FetchFallbackFace(uint32_t) {
                                                          : nullptr;
 }
 
+// A page can be closed or reloaded at any moment without the program
+// hearing of it in time to save: so the settings are saved as at the end
+// of a session soon after each press of the user's ends.
+double g_inputEnded = -1; // when the last button or key went up; -1: saved
+// The end of a session was handed to the program, which has not come
+// back to wait since: it is still saving.
+bool g_saving = false;
+
+bool EndSessionQueued() {
+  return std::any_of(g_queue.begin(), g_queue.end(), [](const Event &e) {
+    return e.type == EventType::EndSession;
+  });
+}
+
+// Tells the page when a save starts or stops being pending: an input that
+// ended, an end of session queued or being handled.
+void TellSavePending() {
+  static bool told = false;
+  bool on          = g_inputEnded >= 0 || g_saving || EndSessionQueued();
+  if (on == told)
+    return;
+  told = on;
+  JsSavePending(on);
+}
+
 void Queue(Event e) {
   e.time = GetTickCount();
   g_queue.push_back(std::move(e));
+  TellSavePending();
   JsWake();
+}
+
+void SaveSoon() {
+  g_inputEnded = emscripten_get_now();
+  TellSavePending();
 }
 
 // The smallest desktop, in logical pixels: the program's dialogs are made
@@ -200,32 +228,13 @@ void ScreenSize(int *cx, int *cy) {
   *cy   = std::max(*cy / n, kMinHeight) * n;
 }
 
-// The edit control with the focus, which has the caret: its place on the
-// screen is told to the page whenever it changes.
-void FollowCaret() {
-  static bool was   = false;
-  static POINT at   = {-1, -1};
-  static int height = 0;
-  HWND f            = GetFocus();
-  char cls[8];
-  bool on = f && IsWindowVisible(f) && IsWindowEnabled(f) &&
-            GetClassName(f, cls, sizeof cls) && lstrcmpi(cls, "Edit") == 0 &&
-            !(GetWindowLong(f, GWL_STYLE) & ES_READONLY);
-  POINT pt = {0, 0};
-  int h    = 0;
-  if (on) {
-    GetCaretPos(&pt);
-    ClientToScreen(f, &pt);
-    RECT r;
-    GetClientRect(f, &r);
-    h = r.bottom - r.top;
-  }
-  if (on == was && (!on || (pt.x == at.x && pt.y == at.y && h == height)))
-    return;
-  was    = on;
-  at     = pt;
-  height = h;
-  JsTextInput(on, pt.x, pt.y, h);
+// USER tells where a writable edit control's caret is; the page keeps
+// its own text input there (a phone's keyboard).
+bool g_typing = false;
+
+void TextInput(bool on, int x, int y, int height) {
+  g_typing = on;
+  JsTextInput(on, x, y, height);
 }
 
 bool Start(int, int, std::string *error) {
@@ -277,7 +286,6 @@ void SetDesktopColor(uint32_t rgb) {
 // Puts the composed screen on the canvas when it changed; the page's
 // size is followed first.
 void Show() {
-  FollowCaret();
   int cx, cy;
   ScreenSize(&cx, &cy);
   g_screen.SetSize(cx / Scale(), cy / Scale());
@@ -305,10 +313,16 @@ bool NextEvent(Event *event, int timeoutMs, int) {
     if (!g_queue.empty()) {
       *event = g_queue.front();
       g_queue.pop_front();
+      if (event->type == EventType::EndSession)
+        g_saving = true;
       return true;
     }
     if (timeoutMs == 0)
       return false;
+    if (g_saving) { // back in its wait: what it keeps is saved
+      g_saving = false;
+      TellSavePending();
+    }
     if (g_inputEnded >= 0 && emscripten_get_now() - g_inputEnded > 300) {
       g_inputEnded = -1;
       Event e;
@@ -354,6 +368,7 @@ Backend MakeCanvas() {
   b.nextEvent       = NextEvent;
   b.setCursor       = SetCursorShape;
   b.setDesktopColor = SetDesktopColor;
+  b.textInput       = TextInput;
   UseMemoryScreen<g_screen>(b);
   b.createWindow  = CreateWin; // ids kept for drops
   b.destroyWindow = DestroyWin;
@@ -493,15 +508,12 @@ void TakeInbox() {
 const Backend kCanvasBackend = MakeCanvas();
 
 void ProgramEnded(int exitCode) {
+  // A program that has ended takes no more typing.
+  if (g_typing)
+    TextInput(false, 0, 0, 0);
   g_shown = false;
   Show();
   JsEnded(exitCode);
 }
 
 } // namespace win16::display
-
-// A caret that never blinks, set before the program starts (a test's
-// steady pixels).
-extern "C" EMSCRIPTEN_KEEPALIVE void canvas_caret_blink(unsigned ms) {
-  SetCaretBlinkTime(ms);
-}

@@ -118,6 +118,12 @@ struct Backend {
   // it composes itself; USER tells it once the display has started. Null:
   // the display has no desktop of its own to draw.
   void (*setDesktopColor)(uint32_t rgb) = nullptr;
+  // Whether a writable edit control has the focus and its caret, and
+  // where: the caret's top left on the screen and the control's client
+  // height (logical pixels), for a display whose own text input follows
+  // it (a phone's keyboard). USER tells each change before it waits.
+  // Null: the display takes typing without it.
+  void (*textInput)(bool on, int x, int y, int height) = nullptr;
 
   // --- windows
   // A native window for a top-level window, hidden; null on failure. Only

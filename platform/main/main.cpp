@@ -6,6 +6,8 @@
 #include "user/user.h"
 #ifdef __EMSCRIPTEN__
 #include "display/display.h"
+
+#include <emscripten.h>
 #endif
 #include "win16.h"
 #ifdef _WIN32
@@ -13,6 +15,15 @@
 #endif
 
 #include <string>
+
+#ifdef __EMSCRIPTEN__
+// A caret that never blinks, set by the page before the program starts
+// (a test's steady pixels). Here rather than in the page's display, which
+// calls nothing of USER's.
+extern "C" EMSCRIPTEN_KEEPALIVE void canvas_caret_blink(unsigned ms) {
+  SetCaretBlinkTime(ms);
+}
+#endif
 
 int main(int argc, char **argv) {
   std::string error;

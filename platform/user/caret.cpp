@@ -5,7 +5,10 @@
 // rectangle on the owner's client area, so drawing it twice takes it
 // away again; a timer on the owner flips it every half second. A new
 // caret starts hidden: its owner calls ShowCaret once, and each
-// HideCaret needs its own ShowCaret.
+// HideCaret needs its own ShowCaret. Where the caret of a text box is
+// goes to the display too, for a text input of its own.
+#include "user/user.h"
+#include "user/wnd.h"
 #include "win16.h"
 
 namespace {
@@ -142,3 +145,43 @@ void GetCaretPos(LPPOINT lpPoint) {
   lpPoint->x = (int16_t)K().x;
   lpPoint->y = (int16_t)K().y;
 }
+
+namespace win16::user {
+
+void TellTextInput() {
+  struct Told {
+    const display::Backend *to = nullptr; // a display told nothing yet: off
+    bool on                    = false;
+    POINT at                   = {-1, -1};
+    int height                 = 0;
+  };
+  static Told told;
+  State &s = S();
+  if (!s.started || !s.backend || !s.backend->textInput)
+    return;
+  if (told.to != s.backend)
+    told = Told{s.backend};
+  HWND f = GetFocus();
+  char cls[8];
+  bool on = f && IsWindowVisible(f) && IsWindowEnabled(f) &&
+            GetClassName(f, cls, sizeof cls) && lstrcmpi(cls, "Edit") == 0 &&
+            !(GetWindowLong(f, GWL_STYLE) & ES_READONLY);
+  POINT pt = {0, 0};
+  int h    = 0;
+  if (on) {
+    GetCaretPos(&pt);
+    ClientToScreen(f, &pt);
+    RECT r;
+    GetClientRect(f, &r);
+    h = r.bottom - r.top;
+  }
+  if (on == told.on &&
+      (!on || (pt.x == told.at.x && pt.y == told.at.y && h == told.height)))
+    return;
+  told.on     = on;
+  told.at     = pt;
+  told.height = h;
+  s.backend->textInput(on, pt.x, pt.y, h);
+}
+
+} // namespace win16::user

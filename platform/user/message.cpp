@@ -565,6 +565,9 @@ void PushInput(const display::Event &ev) {
 void WaitForWork() {
   State &s = S();
   PresentAll();
+  // Where the caret is now, once before each wait: the focus, the caret,
+  // the control's style and its window's place all settle by then.
+  TellTextInput();
   if (g_endSession)
     return;
   if (g_idleHook) {
@@ -640,6 +643,7 @@ bool AwaitInputDown(int button, int x, int y, int ms) {
       int left = ms - int(GetTickCount() - start);
       if (other || left <= 0 || g_endSession)
         break;
+      TellTextInput();
       display::Event ev;
       if (s.backend->nextEvent(&ev, std::min(left, 50), g_wakePipe[0]))
         s.input.push_back(ev);

@@ -201,6 +201,12 @@ bool ProcessOneInput(); // turns one input event into messages
 void WaitButtonUp(HWND hwnd);
 void InstallSignalHandlers();
 
+// --- caret.cpp
+// Tells the display, when it changed since it was last told, whether a
+// visible, enabled, writable edit control has the focus, and where its
+// caret is on the screen.
+void TellTextInput();
+
 // --- paint.cpp
 void Invalidate(Window *w, const IRect *clientRect, bool erase, bool children);
 void InvalidateWhole(Window *w, bool erase); // frame and client, children

@@ -176,11 +176,16 @@ class Page:
     def errors(self):
         return self.d.execute_script("return window.vestrolaErrors")
 
+    def saved(self):
+        """Waits until the program has saved what it keeps after the
+        user's last input (soon after it) and the browser's storage has
+        taken it."""
+        self.wait("return !Module.win16Inbox.length &&"
+                  " !Module.vestrolaSavePending && Module.vestrolaSyncIdle()",
+                  10)
+
     def reload(self):
-        # The program saves soon after the user's last input, and the
-        # browser's storage is written after that.
-        time.sleep(0.8)
-        self.wait("return Module.vestrolaSyncIdle()", 10)
+        self.saved()
         self.d.refresh()
         self.open()
 
@@ -718,6 +723,27 @@ def cases(run):
         assert got == native("%dx%d" % (sw, sh)), \
             "download differs from vestrola-convert's %dx%d" % (sw, sh)
 
+    # A click's settings are saved soon after it: the page says a save is
+    # still to come from the click until the program has written them.
+    def save_pending(p):
+        p.d.execute_script("""
+            window.savesTold = [];
+            var tell = Module.win16SavePending;
+            Module.win16SavePending = function (on) {
+              tell(on);
+              savesTold.push([on, Module.vestrolaSavePending]);
+            };""")
+
+        def choose(size):
+            p.d.execute_script("savesTold.length = 0")
+            p.click(*RADIO[size])
+            p.saved()
+            told = p.d.execute_script("return savesTold")
+            assert told == [[True, True], [False, False]], (size, told)
+            ini = p.stored("/program")["vestrola.INI"].decode()
+            return re.search(r"OutputSize=(\S+)", ini).group(1)
+        assert choose("1024") != choose("640")
+
     def reload_keeps(p):
         p.drop({"SUNSET.BMP": run.sunset}, 300, 250)
         p.click(*RADIO["640"])
@@ -913,6 +939,8 @@ def cases(run):
                      ("flow: drop, 640 x 480, Shrink/Expand, name, Enter",
                       flow),
                      ("settings and files survive a reload", reload_keeps),
+                     ("a save is pending until the settings are stored",
+                      save_pending),
                      ("keyboard: Enter, Esc, Tab, Space", keyboard),
                      ("a resized page is a resized desktop", resize)]:
         run.case(name, fn)
@@ -1287,7 +1315,7 @@ def page_cases(run):
         p.d.switch_to.window(a)
         p.drop({"fromA.bmp": tiny_bmp()}, 300, 250)
         p.click(*RADIO["640"])  # A's settings, stored soon after
-        time.sleep(0.8)
+        p.saved()
         stored = p.stored()
         assert sorted(stored) == ["fromA.bmp", "fromB.bmp"], sorted(stored)
         assert "vestrola.INI" in p.stored("/program"), "no settings stored"
