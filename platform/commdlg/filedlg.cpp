@@ -18,18 +18,15 @@
 #include "controls/folders.h"
 #include "dialog/dialog.h"
 #include "commdlg/filedlg.h"
+#include "kernel/folders.h"
 #include "user/wndstate.h"
 #include "win16.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <memory>
 #include <new>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 #ifdef _WIN32
 #include "winsys.h"
@@ -64,25 +61,17 @@ struct FileDialog {
 
 // ---------------------------------------------------------- file system
 
-bool IsDir(const std::string &path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool Exists(const std::string &path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
+using win16::kernel::IsFolder;
+using win16::kernel::PathExists;
+using win16::kernel::SetCurrentFolder;
 
 std::string CurrentDir() {
-  std::vector<char> buf(WIN16_MAX_PATH);
-  if (!getcwd(buf.data(), buf.size()))
-    return {};
+  std::string cwd = win16::kernel::CurrentFolder();
 #ifdef _WIN32
-  return ResolvePath(buf.data(), "C:/", "");
-#else
-  return buf.data();
+  if (!cwd.empty())
+    return ResolvePath(cwd, "C:/", "");
 #endif
+  return cwd;
 }
 
 // How a path is shown and handed on: with the system's slashes.
@@ -118,26 +107,19 @@ struct Listing {
 // what it points to.
 Listing ReadFolder(const std::string &path, const std::string &pattern) {
   Listing l;
-  DIR *d = opendir(path.c_str());
-  if (!d) {
-    l.err = errno;
+  std::vector<win16::kernel::FolderEntry> entries;
+  l.err = win16::kernel::ListFolder(path, &entries);
+  if (l.err)
     return l;
-  }
   l.ok = true;
-  while (struct dirent *de = readdir(d)) {
-    std::string name = de->d_name;
-    if (name.empty() || name[0] == '.')
+  for (const win16::kernel::FolderEntry &e : entries) {
+    if (e.name.empty() || e.name[0] == '.')
       continue;
-    std::string full = JoinPath(path, name);
-    struct stat st;
-    if (stat(full.c_str(), &st) != 0)
-      continue; // a dangling link
-    if (S_ISDIR(st.st_mode))
-      l.dirs.push_back(name);
-    else if (MatchesPattern(pattern, name))
-      l.files.push_back(name);
+    if (e.folder)
+      l.dirs.push_back(e.name);
+    else if (MatchesPattern(pattern, e.name))
+      l.files.push_back(e.name);
   }
-  closedir(d);
   std::sort(l.files.begin(), l.files.end(), NaturalLess);
   std::sort(l.dirs.begin(), l.dirs.end(), NaturalLess);
   return l;
@@ -293,18 +275,14 @@ bool Refresh(HWND hDlg, FileDialog &fd) {
 
 // Walks into a folder; an unreadable one is refused with a message.
 bool ChangeFolder(HWND hDlg, FileDialog &fd, const std::string &path) {
-  DIR *d  = opendir(path.c_str());
-  int err = errno;
-  if (!d || chdir(path.c_str()) != 0) {
-    if (d) {
-      err = errno;
-      closedir(d);
-    }
+  int err = win16::kernel::CanListFolder(path);
+  if (!err)
+    err = SetCurrentFolder(path);
+  if (err) {
     Complain(hDlg, fd,
              path + "\nThis folder cannot be opened.\n" + strerror(err));
     return false;
   }
-  closedir(d);
   fd.cwd = path;
   Refresh(hDlg, fd);
   if (fd.typedPattern)
@@ -380,7 +358,7 @@ std::string TypedName(HWND hDlg) {
 void ApplyPattern(HWND hDlg, FileDialog &fd, const std::string &typed,
                   const std::string &full) {
   std::string dir = DirName(full);
-  if (!IsDir(dir)) {
+  if (!IsFolder(dir)) {
     RefuseName(hDlg, fd, PathNotFound(typed));
     return;
   }
@@ -402,12 +380,12 @@ void ApplyPattern(HWND hDlg, FileDialog &fd, const std::string &typed,
 bool FileAcceptable(HWND hDlg, const FileDialog &fd, const std::string &typed,
                     const std::string &dir, std::string &full) {
   const OPENFILENAME *ofn = fd.ofn;
-  if (!IsDir(dir)) {
+  if (!IsFolder(dir)) {
     // Without OFN_PATHMUSTEXIST there is still nowhere to put the file.
     RefuseName(hDlg, fd, PathNotFound(typed));
     return false;
   }
-  bool exists = Exists(full);
+  bool exists = PathExists(full);
   if (!fd.save && (ofn->Flags & OFN_FILEMUSTEXIST) && !exists) {
     RefuseName(hDlg, fd,
                typed + "\nFile not found.\nPlease verify the correct "
@@ -418,7 +396,7 @@ bool FileAcceptable(HWND hDlg, const FileDialog &fd, const std::string &typed,
       BaseName(full).find('.') == std::string::npos) {
     full += ".";
     full += ofn->lpstrDefExt;
-    exists = Exists(full);
+    exists = PathExists(full);
   }
   if (fd.save && exists && (ofn->Flags & OFN_OVERWRITEPROMPT)) {
     // As Windows 3.1 asks: the whole path, then the question, with No as
@@ -434,7 +412,7 @@ bool FileAcceptable(HWND hDlg, const FileDialog &fd, const std::string &typed,
   // Windows creates and deletes a test file; asking the system whether
   // the folder takes new files tells the same without touching it.
   if (fd.save && !exists && !(ofn->Flags & OFN_NOTESTFILECREATE) &&
-      access(dir.c_str(), W_OK) != 0) {
+      !IsFolderWritable(dir.c_str())) {
     RefuseName(hDlg, fd,
                BaseName(full) + "\nCannot create the file.\nMake sure the "
                                 "path and filename are correct.");
@@ -448,7 +426,7 @@ void AcceptFile(HWND hDlg, FileDialog &fd, const std::string &dir,
                 const std::string &full) {
   // The folder of the chosen file becomes the current one, as if the
   // user had walked there.
-  if (dir != fd.cwd && chdir(dir.c_str()) == 0)
+  if (dir != fd.cwd && SetCurrentFolder(dir) == 0)
     fd.cwd = dir;
 
   HWND types = GetDlgItem(hDlg, FILEDLG_IDC_TYPES);
@@ -494,7 +472,7 @@ void Confirm(HWND hDlg, FileDialog &fd, bool fromFileList) {
   }
   // A folder: walk into it. The name box then shows the pattern the list
   // follows again, the type's or a typed one, as Windows 3.1 did.
-  if (IsDir(full)) {
+  if (IsFolder(full)) {
     if (ChangeFolder(hDlg, fd, full))
       SetDlgItemText(hDlg, FILEDLG_IDC_FILENAME, fd.pattern.c_str());
     FocusName(hDlg);
@@ -772,7 +750,7 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
     fd.cwd = start;
     if (ofn->lpstrInitialDir && *ofn->lpstrInitialDir) {
       std::string dir = ResolvePath(ofn->lpstrInitialDir, fd.cwd, fd.home);
-      if (IsDir(dir) && chdir(dir.c_str()) == 0)
+      if (IsFolder(dir) && SetCurrentFolder(dir) == 0)
         fd.cwd = dir;
     }
 
@@ -809,7 +787,7 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
         inst, &tmpl, ofn->hwndOwner,
         win16::StateDlgProc<FileDialog, g_fileDialogClass>, (LPARAM)&fd);
     if ((ofn->Flags & OFN_NOCHANGEDIR) && !start.empty())
-      (void)chdir(start.c_str());
+      (void)SetCurrentFolder(start);
     if (r == -1) {
       g_dwExtendedError = CDERR_DIALOGFAILURE;
       return FALSE;

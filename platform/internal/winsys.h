@@ -115,6 +115,18 @@ void CloseSystemHandle(uintptr_t handle);
 int ScratchFile();
 // The names in a folder, "." and ".." left out.
 std::vector<std::string> FolderNames(const std::string &dir);
+// A folder's entry, and whether it is a folder itself.
+struct FolderItem {
+  std::string name;
+  bool folder = false;
+};
+// The entries of a folder, "." and ".." left out, into *items unless it
+// is nullptr; 0, or an errno value when the folder cannot be read.
+int ListFolder(const std::string &dir, std::vector<FolderItem> *items);
+// The current folder; "" when it cannot be told.
+std::string CurrentFolder();
+// 0 when the current folder is now dir, else an errno value.
+int SetCurrentFolder(const std::string &dir);
 // What a path leads to, for telling whether two paths are one file: an
 // existing file by its volume and file index, otherwise the full path as
 // the system folds its case.

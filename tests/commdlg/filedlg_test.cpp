@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #ifndef _WIN32
 #include <pwd.h>
@@ -684,6 +685,49 @@ TEST_F(FileDialogTest, MouseDoubleClicksEnterFoldersAndChooseFiles) {
   });
   ASSERT_TRUE(Run(false));
   EXPECT_EQ(std::string(buf_), dir_ + "/img9.bmp");
+}
+
+// Names outside any one code page are listed, walked into and chosen:
+// the folder is made through the wide calls std::filesystem makes on
+// Windows, so the dialog has to read it the same way.
+TEST_F(FileDialogTest, NamesOutsideTheCodePageAreListedWalkedAndChosen) {
+  namespace fs      = std::filesystem;
+  std::string uni   = dir_ + "/uni";
+  std::string sub   = u8"\u00dcn\u00efcode";
+  std::string photo = u8"\u5199\u771f.bmp";
+  std::error_code ec;
+  ASSERT_TRUE(fs::create_directories(fs::u8path(uni + "/" + sub), ec));
+  for (const std::string &name : {std::string(u8"\u03b1\u03b2.bmp"), photo})
+    std::ofstream(fs::u8path(uni + "/" + name)) << "x";
+  ASSERT_EQ(chdir(uni.c_str()), 0);
+  Step([&] {
+    std::vector<std::string> files = ListItems(Item(FILEDLG_IDC_FILES));
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> both = {u8"\u03b1\u03b2.bmp", photo};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(files, both);
+    std::vector<std::string> dirs = ListItems(Item(FILEDLG_IDC_DIRS));
+    ASSERT_FALSE(dirs.empty());
+    EXPECT_EQ(dirs.back(), sub);
+    ClickItem(FILEDLG_IDC_DIRS, sub, true);
+  });
+  Step([&] {
+    std::string shown = ItemText(FILEDLG_IDC_PATH);
+    EXPECT_NE(shown.find(sub), std::string::npos) << shown;
+    std::vector<std::string> dirs = ListItems(Item(FILEDLG_IDC_DIRS));
+    HWND tree                     = Item(FILEDLG_IDC_DIRS);
+    int cur                       = (int)SendMessage(tree, LB_GETCURSEL, 0, 0);
+    ASSERT_GE(cur, 0);
+    EXPECT_EQ(dirs[(size_t)cur], sub);
+    ClickItem(FILEDLG_IDC_DIRS, "uni", true); // and up again
+  });
+  Step([&] { ClickItem(FILEDLG_IDC_FILES, photo, true); });
+  ASSERT_TRUE(Run(false, (int16_t)sizeof buf_));
+  std::string want = uni + "/" + photo;
+#ifdef _WIN32
+  std::replace(want.begin(), want.end(), '/', '\\');
+#endif
+  EXPECT_EQ(std::string(buf_), want);
 }
 
 TEST_F(FileDialogTest, ListedNameWithAStarIsAFileNotAPattern) {

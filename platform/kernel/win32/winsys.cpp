@@ -39,6 +39,22 @@ std::string Narrow(const wchar_t *w) {
   return s;
 }
 
+// The errno value that tells the same as a system error.
+int ErrnoOf(DWORD error) {
+  if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND ||
+      error == ERROR_INVALID_NAME)
+    return ENOENT;
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)
+    return EACCES;
+  if (error == ERROR_DIRECTORY)
+    return ENOTDIR;
+  if (error == ERROR_FILENAME_EXCED_RANGE)
+    return ENAMETOOLONG;
+  if (error == ERROR_DISK_FULL)
+    return ENOSPC;
+  return EIO;
+}
+
 HANDLE Handle(int fd) {
   return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
 }
@@ -205,15 +221,7 @@ int MakeFolder(const char *path) {
                ? 0
                : ENOTDIR;
   }
-  if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND)
-    return ENOENT;
-  if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)
-    return EACCES;
-  if (error == ERROR_FILENAME_EXCED_RANGE)
-    return ENAMETOOLONG;
-  if (error == ERROR_DISK_FULL)
-    return ENOSPC;
-  return EIO;
+  return ErrnoOf(error);
 }
 
 void UseArguments(int *argc, char ***argv) {
@@ -504,24 +512,61 @@ int ScratchFile() {
 }
 
 std::vector<std::string> FolderNames(const std::string &dir) {
+  std::vector<FolderItem> items;
   std::vector<std::string> names;
+  (void)ListFolder(dir, &items);
+  for (FolderItem &item : items)
+    names.push_back(std::move(item.name));
+  return names;
+}
+
+int ListFolder(const std::string &dir, std::vector<FolderItem> *items) {
+  if (items)
+    items->clear();
   std::wstring pattern = Wide(dir.c_str());
   if (pattern.empty())
-    return names;
+    return ENOENT;
   if (pattern.back() != L'\\' && pattern.back() != L'/')
     pattern += L'\\';
   pattern += L'*';
   WIN32_FIND_DATAW found;
   HANDLE h = FindFirstFileW(pattern.c_str(), &found);
-  if (h == INVALID_HANDLE_VALUE)
-    return names;
-  do {
-    std::wstring n = found.cFileName;
-    if (n != L"." && n != L"..")
-      names.push_back(Narrow(n.c_str()));
-  } while (FindNextFileW(h, &found));
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    // A drive's empty root has not even "." to find.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES)
+      return 0;
+    return ErrnoOf(error);
+  }
+  if (items) {
+    do {
+      std::wstring n = found.cFileName;
+      if (n != L"." && n != L"..")
+        items->push_back({Narrow(n.c_str()), (found.dwFileAttributes &
+                                              FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileW(h, &found));
+  }
   FindClose(h);
-  return names;
+  return 0;
+}
+
+std::string CurrentFolder() {
+  DWORD n = GetCurrentDirectoryW(0, nullptr);
+  if (n == 0)
+    return std::string();
+  std::wstring w(n, L'\0');
+  DWORD got = GetCurrentDirectoryW(n, &w[0]);
+  if (got == 0 || got >= n)
+    return std::string();
+  w.resize(got);
+  return Narrow(w.c_str());
+}
+
+int SetCurrentFolder(const std::string &dir) {
+  std::wstring w = Wide(dir.c_str());
+  if (w.empty())
+    return ENOENT;
+  return SetCurrentDirectoryW(w.c_str()) ? 0 : ErrnoOf(GetLastError());
 }
 
 std::string FileKey(const char *path) {
