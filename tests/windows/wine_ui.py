@@ -293,18 +293,31 @@ def cases(run):
                     ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
                     capture_output=True, text=True).stdout
             wait_for("the window manager", managed)
-            p = Program(run, args)
+            # The other program first, so that the window manager's focus
+            # of a new window cannot come after ours was looked at.
             other = subprocess.Popen(
                 ["/usr/bin/python3", os.path.join(os.path.dirname(__file__),
                                                   "..", "ui", "xclient.py"),
                  "440", "300", "200", "150"],
                 stdout=subprocess.PIPE, text=True)
-            other.stdout.readline()
+            oid = other.stdout.readline().strip()
+            p = Program(run, args)
+            # The window manager places a new window where it likes: the
+            # other one goes back beside ours, its middle clear of it.
+            xdo("windowmove", oid, 440, 300)
+            def placed():
+                g = geometry(oid)
+                return g if g == geometry(oid) and g[0] >= 400 else None
+            ox, oy, ow, oh = wait_for("the other window in place", placed)
+            mx, my, mw, mh = p.rect
+            assert not (mx <= ox + ow // 2 < mx + mw and
+                        my <= oy + oh // 2 < my + mh), (p.rect, ox, oy)
             caption = (p.rect[0] + 60, p.rect[1] + 10)
             navy, white = (0, 0, 128), (255, 255, 255)
+            p.at(100, 150)
             wait_for("an active caption",
                      lambda: screen().getpixel(caption) == navy)
-            xdo("mousemove", 540, 400, "click", 1)
+            xdo("mousemove", ox + ow // 2, oy + oh // 2, "click", 1)
             wait_for("an inactive caption",
                      lambda: screen().getpixel(caption) == white)
             p.at(100, 150)
