@@ -3,7 +3,6 @@
 // push button, WM_CLOSE as Cancel and WM_NEXTDLGCTL; and the dialog
 // manager's state of each dialog, which DefDlgProc keeps.
 #include "dialog/dlgpriv.h"
-#include "menu/menu.h"
 #include "user/wndstate.h"
 
 #include <memory>
@@ -139,11 +138,6 @@ LRESULT DefaultDialogHandling(HWND hDlg, UINT msg, WPARAM wParam,
     if (target && IsChild(hDlg, target))
       SetDialogFocus(hDlg, target);
     return 0;
-  }
-  case WM_NCDESTROY: {
-    LRESULT r = DefWindowProc(hDlg, msg, wParam, lParam);
-    menu::ForgetSystemMenu(hDlg);
-    return r;
   }
   default:
     return DefWindowProc(hDlg, msg, wParam, lParam);
